@@ -1,0 +1,114 @@
+#include "runtime/convert.h"
+
+#include <cctype>
+#include <climits>
+#include <vector>
+
+int32_t ParseIntUnits(const uint16_t* units, int32_t n) {
+  // The platform's conversion reads at most 63 bytes, each unit's low byte.
+  unsigned char text[64];
+  int32_t length = n < 63 ? n : 63;
+  for (int32_t i = 0; i < length; ++i) text[i] = static_cast<unsigned char>(units[i]);
+  text[length] = 0;
+  int32_t i = 0;
+  while (std::isspace(text[i])) ++i;
+  bool negative = false;
+  if (text[i] == '+' || text[i] == '-') negative = text[i++] == '-';
+  // Saturate instead of wrapping: a number outside 32 bits reads as the
+  // nearest representable value.
+  int64_t value = 0;
+  for (; text[i] >= '0' && text[i] <= '9'; ++i) {
+    value = value * 10 + (text[i] - '0');
+    if (value > int64_t{INT32_MAX} + 1) value = int64_t{INT32_MAX} + 1;
+  }
+  if (negative) value = -value;
+  if (value > INT32_MAX) return INT32_MAX;
+  return static_cast<int32_t>(value);
+}
+
+void AppendUtf8(const uint16_t* units, int32_t n, std::string& out) {
+  out.reserve(out.size() + static_cast<size_t>(n));
+  for (int32_t i = 0; i < n; ++i) {
+    uint16_t u = units[i];
+    if (u < 0x80) {
+      out.push_back(static_cast<char>(u));
+    } else if (u < 0x800) {
+      out.push_back(static_cast<char>(0xC0 + (u >> 6)));
+      out.push_back(static_cast<char>(0x80 + (u & 0x3F)));
+    } else {
+      out.push_back(static_cast<char>(0xE0 + (u >> 12)));
+      out.push_back(static_cast<char>(0x80 + ((u >> 6) & 0x3F)));
+      out.push_back(static_cast<char>(0x80 + (u & 0x3F)));
+    }
+  }
+}
+
+void AppendOneByte(const uint16_t* units, int32_t n, std::string& out) {
+  out.reserve(out.size() + static_cast<size_t>(n));
+  for (int32_t i = 0; i < n; ++i) out.push_back(static_cast<char>(units[i] & 0xFF));
+}
+
+namespace {
+String DecodeUtf16(const uint8_t* bytes, int32_t n, bool bigEndian) {
+  int32_t count = (n - 2) / 2;
+  if (count <= 0) return String();
+  String result = String::WithLength(count);
+  uint16_t* out = result.MutableUnits();
+  for (int32_t i = 0; i < count; ++i) {
+    uint8_t first = bytes[2 + 2 * i], second = bytes[3 + 2 * i];
+    out[i] = bigEndian ? static_cast<uint16_t>(first << 8 | second) : static_cast<uint16_t>(second << 8 | first);
+  }
+  return result;
+}
+
+bool IsContinuation(uint8_t b) { return (b & 0xC0) == 0x80; }
+
+// Decodes the accepted UTF-8 forms into out; false on any other byte pattern.
+bool DecodeUtf8(const uint8_t* p, int32_t n, std::vector<uint16_t>& out) {
+  int32_t i = 0;
+  while (i < n) {
+    uint8_t b0 = p[i];
+    if (b0 < 0x80) {
+      out.push_back(b0);
+      i += 1;
+    } else if ((b0 & 0xE0) == 0xC0) {
+      if (i + 1 >= n || !IsContinuation(p[i + 1])) return false;
+      out.push_back(static_cast<uint16_t>(((b0 & 0x1F) << 6) + (p[i + 1] & 0x3F)));
+      i += 2;
+    } else if ((b0 & 0xF0) == 0xE0) {
+      if (i + 2 >= n || !IsContinuation(p[i + 1]) || !IsContinuation(p[i + 2])) return false;
+      out.push_back(static_cast<uint16_t>(((b0 & 0x0F) << 12) + ((p[i + 1] & 0x3F) << 6) + (p[i + 2] & 0x3F)));
+      i += 3;
+    } else {
+      return false;
+    }
+  }
+  return true;
+}
+}  // namespace
+
+String DecodeText(const uint8_t* bytes, int32_t n) {
+  if (n >= 2 && bytes[0] == 0xFE && bytes[1] == 0xFF) return DecodeUtf16(bytes, n, true);
+  if (n >= 2 && bytes[0] == 0xFF && bytes[1] == 0xFE) return DecodeUtf16(bytes, n, false);
+  if (n >= 3 && bytes[0] == 239 && bytes[1] == 187 && bytes[2] == 191) {
+    bytes += 3;
+    n -= 3;
+  }
+  std::vector<uint16_t> units;
+  units.reserve(static_cast<size_t>(n));
+  if (DecodeUtf8(bytes, n, units)) return String::FromUnits(units.data(), static_cast<int32_t>(units.size()));
+  units.assign(bytes, bytes + n);  // not UTF-8: one unit per byte
+  return String::FromUnits(units.data(), n);
+}
+
+String DecodeFileText(std::FILE* file) {
+  std::vector<uint8_t> bytes;
+  uint8_t block[4096];
+  for (;;) {
+    size_t got = std::fread(block, 1, sizeof block, file);
+    bytes.insert(bytes.end(), block, block + got);
+    if (got < sizeof block) break;
+    if (bytes.size() > static_cast<size_t>(INT32_MAX) - sizeof block) break;  // 32-bit lengths
+  }
+  return DecodeText(bytes.data(), static_cast<int32_t>(bytes.size()));
+}

@@ -1,0 +1,30 @@
+// Conversions between values and text, and the text encodings.
+//
+// Encoders work unit by unit: a surrogate unit is encoded like any other, so a
+// character outside the basic plane becomes two 3-byte UTF-8 sequences, which
+// the decoder accepts back unit by unit. Text files are read with byte-order-
+// mark detection and UTF-8 decoding, falling back to one unit per byte when
+// the bytes are not the UTF-8 this program writes.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+
+#include "runtime/string.h"
+
+// Decimal text to a signed 32-bit integer: leading blanks, one optional sign,
+// digits up to the first non-digit; only the first 63 units are looked at.
+// Values outside 32 bits saturate at INT32_MIN / INT32_MAX.
+int32_t ParseIntUnits(const uint16_t* units, int32_t n);
+
+// UTF-8 encoding of units, appended to out (no mark, no terminator).
+void AppendUtf8(const uint16_t* units, int32_t n, std::string& out);
+// One byte per unit (the low 8 bits), appended to out.
+void AppendOneByte(const uint16_t* units, int32_t n, std::string& out);
+
+// The bytes of a text file as a String: UTF-16 by mark, else UTF-8 (an
+// optional mark skipped); invalid UTF-8 is read one unit per byte.
+String DecodeText(const uint8_t* bytes, int32_t n);
+// The whole remaining contents of an open file, decoded with DecodeText.
+String DecodeFileText(std::FILE* file);

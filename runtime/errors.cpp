@@ -1,0 +1,120 @@
+#include "runtime/errors.h"
+
+#include <cinttypes>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "runtime/convert.h"
+
+const char* stackInfoText = nullptr;
+
+namespace {
+std::string printBuffer;  // reused by PrintLine
+std::string debugBuffer;  // reused by WriteDebugLine
+
+void WriteAll(std::FILE* stream, const std::string& bytes) {
+  std::fwrite(bytes.data(), 1, bytes.size(), stream);
+  std::fflush(stream);
+}
+
+// The "@" command: print the debug text of a live collected object. The
+// address is only compared against the collector's lists, never followed
+// unless it names a live object.
+void DescribeAddress(const char* text) {
+  void* address = nullptr;
+  if (std::sscanf(text, "%p", &address) == 1 && GcIsLiveObject(address)) {
+    auto* object = dynamic_cast<Object*>(static_cast<gc_object*>(address));
+    if (object) {
+      WriteDebugLine(object->DebugText());
+      return;
+    }
+  }
+  WriteDebugLine(String());
+}
+}  // namespace
+
+void PrintLine(const String& text) {
+  printBuffer.clear();
+  AppendUtf8(text.Units(), text.UnitCount(), printBuffer);
+  printBuffer.push_back('\n');
+  WriteAll(stdout, printBuffer);
+}
+
+void WriteDebugLine(const String& text) {
+  size_t need = static_cast<size_t>(text.UnitCount()) + 100;
+  if (debugBuffer.capacity() < need) debugBuffer.reserve(need);
+  debugBuffer.clear();
+  AppendOneByte(text.Units(), text.UnitCount(), debugBuffer);
+  debugBuffer.push_back('\n');
+  WriteAll(stderr, debugBuffer);
+}
+
+void RaiseError(const String& message) {
+  if (message.IsEmpty()) std::exit(0);
+  std::string narrow = message.ToNarrow();
+  ReportFatal(narrow.c_str());
+}
+
+void ReportFatal(const char* text) {
+  for (;;) {
+    PrintLine(String::Concat(String::FromText("Kelvaran Runtime Error : "), String::FromText(text)));
+    PrintLine(CallStackText());
+    DebuggerStop();
+  }
+}
+
+String CallStackText() {
+  if (!stackInfoText || !*stackInfoText) return String();
+  return String::Concat(String::FromText(stackInfoText), String::FromText("\n"));
+}
+
+void DebuggerStop() {
+  std::fprintf(stderr, "{{~~%s~~}}\n", stackInfoText ? stackInfoText : "");
+  std::fflush(stderr);
+  WriteDebugLine(String());
+  for (;;) {
+    char line[256];
+    if (!std::fgets(line, sizeof line, stdin)) std::exit(-1);
+    char* newline = std::strchr(line, '\n');
+    if (!newline) std::exit(-1);
+    *newline = 0;
+    switch (line[0]) {
+      case '?':
+        continue;
+      case '@':
+        DescribeAddress(line + 1);
+        continue;
+      case 'e':
+      case 'l':
+      case 'r':
+      case 's':
+        return;
+      case 'q':
+        std::exit(0);
+      default:
+        std::fprintf(stdout, "????? %s ?????", line);
+        std::fflush(stdout);
+        std::exit(-1);
+    }
+  }
+}
+
+void OnSignal(int number) {
+  switch (number) {
+    case 11:
+      ReportFatal("Memory access violation");
+    case 4:
+      ReportFatal("Illegal instruction");
+    case 8:
+      ReportFatal("Floating point exception");
+    default:
+      ReportFatal("Unknown signal");
+  }
+}
+
+void ReportUncaughtBase() {
+  PrintLine(String::FromText("Kelvaran Runtime Error : Uncaught Kelvaran Exception"));
+  std::exit(-1);
+}

@@ -1,0 +1,309 @@
+// [SECTION] State
+// [SECTION] Objects
+// [SECTION] Lists
+// [SECTION] Allocation and release
+// [SECTION] Marking
+// [SECTION] Sweeping and the collection step
+// [SECTION] Roots
+// [SECTION] Heap checker
+#include "runtime/gc.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "runtime/errors.h"
+#include "runtime/string.h"
+
+// ---- [SECTION] State
+
+int32_t gcWhiteColour = 1;
+gc_object gcWhiteList{gc_object::PermanentTag{}};
+gc_object gcGreyQueue{gc_object::PermanentTag{}};
+gc_object gcBlackList{gc_object::PermanentTag{}};
+gc_object gcDeadList{gc_object::PermanentTag{}};
+gc_object* gcPools[8];
+
+int32_t gcBytesSinceCycle;
+int32_t gcLiveBytes;
+int32_t gcPeakLiveBytes;
+int32_t gcBlackBytes;
+int32_t gcDeadBytes;
+std::atomic<int32_t> gcExternalBytes{0};
+
+namespace {
+constexpr int32_t kLargestPooled = 63;  // sizes up to 56 round into pools 1..7
+GcRoot* rootChain = nullptr;            // constant-initialised chain head
+}  // namespace
+
+// ---- [SECTION] Objects
+
+gc_object::~gc_object() {}
+
+void gc_object::DestroyingRelease() {
+  this->~gc_object();
+  GcReleaseStorage(this);
+}
+
+void gc_object::TraceRefs() {}
+
+bool Object::IsSame(Object* other) { return other == this; }
+
+int32_t Object::CompareTo(Object* other) {
+  uintptr_t diff = reinterpret_cast<uintptr_t>(this) - reinterpret_cast<uintptr_t>(other);
+  return static_cast<int32_t>(static_cast<uint32_t>(diff));
+}
+
+String Object::DebugText() { return String::FromText("+Object\n"); }
+
+// ---- [SECTION] Lists
+
+namespace {
+bool ListEmpty(const gc_object& list) { return list.listNext == &list; }
+
+void Unlink(gc_object* x) {
+  x->listPrev->listNext = x->listNext;
+  x->listNext->listPrev = x->listPrev;
+}
+
+void AppendTo(gc_object& list, gc_object* x) {
+  gc_object* tail = list.listPrev;
+  x->listPrev = tail;
+  x->listNext = &list;
+  tail->listNext = x;
+  list.listPrev = x;
+}
+
+void MakeEmpty(gc_object& list) { list.listNext = list.listPrev = &list; }
+
+// Moves every object of `from` to the tail of `to`, in order; `from` ends empty.
+void SpliceAll(gc_object& from, gc_object& to) {
+  if (ListEmpty(from)) return;
+  gc_object* first = from.listNext;
+  gc_object* last = from.listPrev;
+  gc_object* tail = to.listPrev;
+  tail->listNext = first;
+  first->listPrev = tail;
+  last->listNext = &to;
+  to.listPrev = last;
+  MakeEmpty(from);
+}
+
+void DestroyDead(int32_t size) {
+  int32_t limit = gcDeadBytes - size;
+  if (limit < 0) limit = 0;
+  while (gcDeadBytes > limit && !ListEmpty(gcDeadList)) {
+    gc_object* x = gcDeadList.listNext;
+    Unlink(x);
+    x->DestroyingRelease();
+  }
+}
+
+void* SystemAllocate(size_t size) {
+  void* p = std::malloc(size);
+  if (!p) ReportFatal("Out of memory");
+  return p;
+}
+}  // namespace
+
+void GcInit() {
+  MakeEmpty(gcWhiteList);
+  MakeEmpty(gcGreyQueue);
+  MakeEmpty(gcBlackList);
+  MakeEmpty(gcDeadList);
+}
+
+// ---- [SECTION] Allocation and release
+
+void* GcAllocate(int32_t n) {
+  if (gcWhiteList.listNext == nullptr) GcInit();  // allocation before GcInit
+  if (n < 0 || n > INT32_MAX - 7) ReportFatal("Out of memory");
+  int32_t size = (n + 7) & ~7;
+  gcBytesSinceCycle += size;
+  DestroyDead(size);
+  gc_object* x;
+  if (size <= kLargestPooled && gcPools[size / 8]) {
+    x = gcPools[size / 8];
+    gcPools[size / 8] = x->listNext;
+  } else {
+    x = static_cast<gc_object*>(SystemAllocate(static_cast<size_t>(size)));
+  }
+  x->sizeColour = size | gcWhiteColour;
+  AppendTo(gcWhiteList, x);
+  gcLiveBytes += size;
+  if (gcLiveBytes > gcPeakLiveBytes) gcPeakLiveBytes = gcLiveBytes;
+  return x;
+}
+
+void GcReleaseStorage(gc_object* object) {
+  int32_t size = object->sizeColour & ~7;
+  gcDeadBytes -= size;
+  if (size > kLargestPooled) {
+    std::free(object);
+    return;
+  }
+  object->listNext = gcPools[size / 8];
+  gcPools[size / 8] = object;
+}
+
+// ---- [SECTION] Marking
+
+void GcEnqueueSlow(gc_object* x) {
+  x->sizeColour ^= 1;
+  Unlink(x);
+  AppendTo(gcGreyQueue, x);
+}
+
+void GcMarkNowSlow(gc_object* x) {
+  x->sizeColour ^= 1;
+  Unlink(x);
+  AppendTo(gcBlackList, x);
+  gcBlackBytes += x->sizeColour & ~7;
+  x->TraceRefs();
+}
+
+void GcDrain(int32_t target) {
+  while (gcBlackBytes < target && !ListEmpty(gcGreyQueue)) {
+    gc_object* x = gcGreyQueue.listNext;
+    Unlink(x);
+    AppendTo(gcBlackList, x);
+    gcBlackBytes += x->sizeColour & ~7;
+    x->TraceRefs();
+  }
+}
+
+// ---- [SECTION] Sweeping and the collection step
+
+void GcSweep() {
+  if (gcLiveBytes != gcBlackBytes) {
+    SpliceAll(gcWhiteList, gcDeadList);
+    gcDeadBytes += gcLiveBytes - gcBlackBytes;
+  }
+  MakeEmpty(gcWhiteList);
+  SpliceAll(gcBlackList, gcWhiteList);
+  gcWhiteColour ^= 1;
+  gcLiveBytes = gcBlackBytes;
+  gcBlackBytes = 0;
+}
+
+void GcCollectStep() {
+  int32_t n = gcBytesSinceCycle;
+  int32_t e = gcExternalBytes.load(std::memory_order_relaxed);
+#ifdef TW_GC_STRESS
+  const bool fullCycle = true;
+#else
+  const bool fullCycle = static_cast<int64_t>(n) + e > GcCycleThreshold;
+#endif
+  if (!fullCycle) {
+    int64_t target = n + (static_cast<int64_t>(n) * (gcLiveBytes - n)) / GcCycleThreshold;
+    GcDrain(static_cast<int32_t>(target));
+  } else {
+    gcExternalBytes.fetch_sub(e);
+    GcDrain(INT32_MAX);
+    GcSweep();
+    GcEnqueueGlobals();
+    gcBytesSinceCycle = 0;
+  }
+#ifdef TW_GC_CHECK
+  GcCheckHeap("GcCollectStep");
+#endif
+}
+
+void GcAddExternalBytes(int32_t n) { gcExternalBytes.fetch_add(n); }
+
+bool GcIsLiveObject(const void* p) {
+  if (!p || gcWhiteList.listNext == nullptr) return false;
+  for (gc_object* list : {&gcWhiteList, &gcGreyQueue, &gcBlackList})
+    for (gc_object* x = list->listNext; x != list; x = x->listNext)
+      if (x == p) return true;
+  return false;
+}
+
+// ---- [SECTION] Roots
+
+GcRoot::GcRoot() : nextRoot(rootChain) { rootChain = this; }
+
+GcRoot::~GcRoot() {
+  for (GcRoot** link = &rootChain; *link; link = &(*link)->nextRoot) {
+    if (*link == this) {
+      *link = nextRoot;
+      return;
+    }
+  }
+}
+
+void GcEnqueueGlobals() {
+  for (GcRoot* root = rootChain; root; root = root->nextRoot) root->EnqueueRoot();
+}
+
+// ---- [SECTION] Heap checker
+//
+// Checks, after every collector step in checked builds: each live object sits
+// in exactly one of the white, grey and black lists with that list's colour;
+// the list sums equal gcLiveBytes, gcBlackBytes and gcDeadBytes; no black
+// object refers to a white one; the pools hold blocks of their own size only.
+// A breach stops the process with a message naming it.
+
+namespace {
+[[noreturn]] void HeapBreach(const char* where, const char* what) {
+  std::fprintf(stdout, "Collector heap check failed after %s: %s\n", where, what);
+  std::fflush(stdout);
+  std::abort();
+}
+
+// Walks a list both ways; returns its byte sum and checks each colour.
+int64_t CheckList(const char* where, const gc_object& list, int expectColour, const char* name) {
+  int64_t bytes = 0;
+  const gc_object* prev = &list;
+  for (const gc_object* x = list.listNext; x != &list; prev = x, x = x->listNext) {
+    if (x->listPrev != prev) HeapBreach(where, name);
+    int32_t size = x->sizeColour & ~7;
+    if (size <= 0 || (x->sizeColour & 4)) HeapBreach(where, "object header holds a bad size");
+    if (expectColour >= 0 && (x->sizeColour & 3) != expectColour) HeapBreach(where, name);
+    bytes += size;
+  }
+  if (list.listPrev != prev) HeapBreach(where, name);
+  return bytes;
+}
+
+// While black objects are traced, GcEnqueue must find nothing white: the
+// invariant says a black object's references are all grey or black already.
+// The check traces each black object with the queue redirected to a scratch
+// list and looks for any object that left the white list.
+void CheckNoBlackToWhite(const char* where) {
+  int64_t whiteCount = 0;
+  for (gc_object* x = gcWhiteList.listNext; x != &gcWhiteList; x = x->listNext) ++whiteCount;
+  if (whiteCount == 0) return;
+  int32_t savedBlackBytes = gcBlackBytes;
+  for (gc_object* x = gcBlackList.listNext; x != &gcBlackList; x = x->listNext) {
+    gc_object* greyTail = gcGreyQueue.listPrev;
+    gc_object* blackTail = gcBlackList.listPrev;
+    x->TraceRefs();
+    if (gcGreyQueue.listPrev != greyTail || gcBlackList.listPrev != blackTail)
+      HeapBreach(where, "a black object refers to a white one");
+  }
+  gcBlackBytes = savedBlackBytes;
+}
+
+void CheckPools(const char* where) {
+  for (int i = 1; i < 8; ++i) {
+    int64_t count = 0;
+    for (gc_object* b = gcPools[i]; b; b = b->listNext)
+      if (++count > (int64_t{1} << 40)) HeapBreach(where, "a size pool is cyclic");
+  }
+}
+
+}  // namespace
+
+void GcCheckHeap(const char* where) {
+  int32_t reached = gcWhiteColour ^ 1;
+  int64_t white = CheckList(where, gcWhiteList, gcWhiteColour, "white list broken or miscoloured");
+  int64_t grey = CheckList(where, gcGreyQueue, reached, "grey queue broken or miscoloured");
+  int64_t black = CheckList(where, gcBlackList, reached, "black list broken or miscoloured");
+  int64_t dead = CheckList(where, gcDeadList, -1, "dead list broken");
+  if (white + grey + black != gcLiveBytes) HeapBreach(where, "list sums differ from gcLiveBytes");
+  if (black != gcBlackBytes) HeapBreach(where, "black list sum differs from gcBlackBytes");
+  if (dead != gcDeadBytes) HeapBreach(where, "dead list sum differs from gcDeadBytes");
+  if (gcPeakLiveBytes < gcLiveBytes) HeapBreach(where, "gcPeakLiveBytes below gcLiveBytes");
+  CheckNoBlackToWhite(where);
+  CheckPools(where);
+}

@@ -1,0 +1,194 @@
+// Collected objects and the incremental garbage collector.
+//
+// Every framework, game and native device object lives in storage owned by one
+// tri-colour, non-moving, incremental mark-and-sweep collector with deferred
+// destruction. The invariant the whole design rests on:
+//
+//     a black object never refers to a white one.
+//
+// It is kept by the write barrier: every store of a reference into a field, a
+// global or an array element first greys (GcEnqueue) or blackens (GcMarkNow)
+// the stored value. Code never calls the barrier by hand; it stores through
+// the wrapper types below (Ref<T>, GlobalRef<T>, and the array slots of
+// array.h), whose assignment operators apply it.
+//
+// Marking runs only in GcCollectStep, which the host calls after each event it
+// delivers; locals are never roots. Roots are the registered globals (queued
+// at the start of each cycle) and the host's delegate (marked at each step).
+// Unreachable objects wait on gcDeadList and are destroyed a few at a time by
+// later allocations, oldest first.
+//
+// Collected objects are made with GcNew<T>(args...), never with plain new.
+#pragma once
+
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+#include <new>
+#include <utility>
+
+class String;
+
+// The root of every collected class. The three header fields belong to the
+// collector; constructors must not touch them (GcAllocate fills them in before
+// the constructor runs, which is why the runtime builds with -fno-lifetime-dse).
+class gc_object {
+ public:
+  gc_object* listNext;  // next in its list, or next free block while pooled
+  gc_object* listPrev;  // previous in its list
+  int32_t sizeColour;   // bits 3..31 storage size, bit 2 zero, bits 0..1 colour
+
+  gc_object() {}  // leaves the header as GcAllocate wrote it
+  gc_object(const gc_object&) = delete;
+  gc_object& operator=(const gc_object&) = delete;
+
+  virtual ~gc_object();
+  // Runs the destructor, then gives the storage back (GcReleaseStorage).
+  virtual void DestroyingRelease();
+  // Greys every collected object and array this object references.
+  virtual void TraceRefs();
+
+  int32_t StorageSize() const { return sizeColour & ~7; }
+  int32_t Colour() const { return sizeColour & 3; }
+
+  // For static records: the permanent empty arrays (colour 3, in no list)
+  // and the list sentinels.
+  struct PermanentTag {};
+  constexpr explicit gc_object(PermanentTag)
+      : listNext(nullptr), listPrev(nullptr), sizeColour(3) {}
+};
+
+// The base of every framework, game and native class.
+class Object : public gc_object {
+ public:
+  virtual bool IsSame(Object* other);
+  virtual int32_t CompareTo(Object* other);
+  virtual String DebugText();
+};
+
+// ---- Collector state, exposed so that tests and the heap checker can read it.
+
+constexpr int32_t GcCycleThreshold = 8388608;
+constexpr int32_t GcPermanentColour = 3;
+
+extern int32_t gcWhiteColour;
+extern gc_object gcWhiteList;  // sentinels of the four circular lists
+extern gc_object gcGreyQueue;
+extern gc_object gcBlackList;
+extern gc_object gcDeadList;
+extern gc_object* gcPools[8];  // free blocks by size / 8; index 0 unused
+
+extern int32_t gcBytesSinceCycle;
+extern int32_t gcLiveBytes;
+extern int32_t gcPeakLiveBytes;
+extern int32_t gcBlackBytes;
+extern int32_t gcDeadBytes;
+extern std::atomic<int32_t> gcExternalBytes;
+
+// ---- Collector operations.
+
+// Storage of n bytes (rounded up to 8) with its header filled in: white, at
+// the tail of gcWhiteList. Destroys dead objects worth that many bytes first.
+// Ends the process with the runtime's fatal report when memory runs out.
+void* GcAllocate(int32_t n);
+// Gives the storage of a destroyed object back to its pool or the system.
+void GcReleaseStorage(gc_object* object);
+void GcMarkNowSlow(gc_object* x);
+void GcEnqueueSlow(gc_object* x);
+// Traces grey objects until gcBlackBytes >= target or the queue is empty.
+void GcDrain(int32_t target);
+// Ends a cycle: white objects become dead, black ones white again.
+void GcSweep();
+// One collection step: incremental marking, or a full cycle past the threshold.
+void GcCollectStep();
+// Atomically adds n to gcExternalBytes; safe from any thread.
+void GcAddExternalBytes(int32_t n);
+// Makes the four lists empty. Called once at start-up.
+void GcInit();
+// Greys every registered global that holds a collected reference.
+void GcEnqueueGlobals();
+// True when p is the address of an object on the white, grey or black list.
+// Walks the lists; dereferences nothing but list nodes.
+bool GcIsLiveObject(const void* p);
+// Checks the collector's invariants and aborts with a message naming the
+// breach. Runs after every step in builds configured with TW_GC_CHECK.
+void GcCheckHeap(const char* where);
+
+// The barrier test is inline; the rare slow path lives in gc.cpp.
+inline void GcEnqueue(gc_object* x) {
+  if (x && (x->sizeColour & 3) == gcWhiteColour) GcEnqueueSlow(x);
+}
+inline void GcMarkNow(gc_object* x) {
+  if (x && (x->sizeColour & 3) == gcWhiteColour) GcMarkNowSlow(x);
+}
+
+// Allocates and constructs a collected object of class T.
+template <class T, class... Args>
+T* GcNew(Args&&... args) {
+  void* storage = GcAllocate(static_cast<int32_t>(sizeof(T)));
+  return ::new (storage) T(std::forward<Args>(args)...);
+}
+
+// ---- Barrier-carrying reference types.
+
+// A reference field of a collected object. Assignment greys the new value
+// first, so a black holder never points at a white object. Constructors may
+// initialise it directly (the holder is still white).
+template <class T>
+class Ref {
+ public:
+  Ref() : ptr_(nullptr) {}
+  Ref(T* p) : ptr_(p) {}  // construction: no barrier needed
+  Ref(const Ref& other) : ptr_(other.ptr_) {}
+  Ref& operator=(T* p) {
+    GcEnqueue(p);
+    ptr_ = p;
+    return *this;
+  }
+  Ref& operator=(const Ref& other) { return *this = other.ptr_; }
+  T* operator->() const { return ptr_; }
+  T& operator*() const { return *ptr_; }
+  operator T*() const { return ptr_; }
+  T* get() const { return ptr_; }
+  // For TraceRefs.
+  void Trace() const { GcEnqueue(ptr_); }
+  void Mark() const { GcMarkNow(ptr_); }
+
+ private:
+  T* ptr_;
+};
+
+// Registered roots. Each global holding a collected reference derives from
+// this; GcEnqueueGlobals walks the chain. The chain head is constant-
+// initialised, so registration order between translation units is harmless.
+class GcRoot {
+ public:
+  GcRoot();
+  GcRoot(const GcRoot&) = delete;
+  GcRoot& operator=(const GcRoot&) = delete;
+  virtual void EnqueueRoot() = 0;
+  GcRoot* nextRoot;
+
+ protected:
+  ~GcRoot();
+};
+
+// A global object reference: a Ref that is also a root.
+template <class T>
+class GlobalRef : public GcRoot {
+ public:
+  GlobalRef() : ptr_(nullptr) {}
+  GlobalRef& operator=(T* p) {
+    GcEnqueue(p);
+    ptr_ = p;
+    return *this;
+  }
+  T* operator->() const { return ptr_; }
+  T& operator*() const { return *ptr_; }
+  operator T*() const { return ptr_; }
+  T* get() const { return ptr_; }
+  void EnqueueRoot() override { GcEnqueue(ptr_); }
+
+ private:
+  T* ptr_;
+};

@@ -1,0 +1,26 @@
+#!/usr/bin/env bash
+# Installs, from Debian's packages, whatever the build and the tests need and
+# this machine lacks. Usage: scripts/install-deps.sh [build|test]
+set -eu
+what=${1:-test}
+build_pkgs="cmake g++ make pkg-config libglfw3-dev libopenal-dev libstb-dev libgl-dev libgtest-dev libgmock-dev libbenchmark-dev"
+run_pkgs="xvfb xauth"
+test_pkgs="xvfb xauth xdotool wmctrl openbox x11-apps x11-utils imagemagick sox vorbis-tools libx11-dev
+  g++-multilib qemu-user libgc-dev libsdl2-dev valgrind"
+pkgs="$build_pkgs"
+case "$what" in
+  build) pkgs="$pkgs $run_pkgs" ;;
+  test) pkgs="$pkgs $test_pkgs" ;;
+esac
+missing=""
+for p in $pkgs; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing="$missing $p"
+done
+[ -z "$missing" ] && exit 0
+echo "Installing:$missing"
+sudo=""
+[ "$(id -u)" -ne 0 ] && sudo="sudo"
+export DEBIAN_FRONTEND=noninteractive
+$sudo apt-get update -qq
+# shellcheck disable=SC2086
+$sudo apt-get install -y --no-install-recommends $missing

@@ -1,0 +1,45 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds Tumblewick and runs every test:
+#   1. the full build: every suite (display tests each inside their own Xvfb);
+#   2. the heap-checked build: the collector's invariants checked after every
+#      step, for the runtime, framework, game and end-to-end suites;
+#   3. the runtime in stress mode (a full cycle at every step);
+#   4. the runtime under AddressSanitizer and UndefinedBehaviorSanitizer;
+#   5. the runtime built with -m32 and run under qemu-i386.
+set -eu
+cd "$(dirname "$0")/.."
+scripts/install-deps.sh test
+jobs=$(nproc)
+export CTEST_OUTPUT_ON_FAILURE=1
+
+step() { printf '\n==== %s\n' "$*"; }
+
+configure_build() {  # dir, cmake options...
+  local dir=$1; shift
+  cmake -S . -B "$dir" "$@" >/dev/null
+  cmake --build "$dir" -j"$jobs"
+}
+
+step "full build and all tests"
+configure_build build
+ctest --test-dir build -j"$jobs" --timeout 600
+
+step "heap-checked build"
+configure_build build-check -DTW_GC_CHECK=ON -DTW_BENCH=OFF
+ctest --test-dir build-check -j"$jobs" -L 'runtime|framework|game|e2e' --timeout 900
+
+step "runtime in stress mode"
+configure_build build-stress -DTW_RUNTIME_ONLY=ON -DTW_GC_CHECK=ON -DTW_GC_STRESS=ON -DTW_BENCH=OFF
+ctest --test-dir build-stress -j"$jobs"
+
+step "runtime under AddressSanitizer and UndefinedBehaviorSanitizer"
+configure_build build-asan -DTW_RUNTIME_ONLY=ON -DTW_SANITIZE=ON -DTW_BENCH=OFF
+ctest --test-dir build-asan -j"$jobs"
+
+step "32-bit runtime under qemu-i386"
+configure_build build-m32 -DTW_RUNTIME_ONLY=ON -DTW_BENCH=OFF -DTW_GTEST_FROM_SOURCE=ON \
+  -DCMAKE_C_FLAGS=-m32 -DCMAKE_CXX_FLAGS=-m32 -DCMAKE_EXE_LINKER_FLAGS=-m32 \
+  -DCMAKE_CROSSCOMPILING_EMULATOR=qemu-i386
+ctest --test-dir build-m32 -j"$jobs"
+
+step "all tests passed"
