@@ -1,0 +1,77 @@
+// gxtkAudio: the program's sound output over OpenAL.
+//
+// 32 sound channels (0-31) and one music channel (slot 32), each playing one
+// sample at a time. Slots get OpenAL sources lazily; when OpenAL will create
+// no more, a slot takes the source of an idle sound channel (the music slot is
+// never a donor, and claims its source at construction so it always has one).
+//
+// The slot state is the device's own record: 0 idle, 1 playing, 2 paused by
+// the game. OpenAL's source state only tells when a non-looping sound has
+// ended (state 1 with AL_STOPPED reads as idle). SuspendAll/ResumeAll pause
+// and restart sources without touching slot states, so a channel the game
+// paused stays paused across a focus change.
+//
+// Set-up failures print one "OpenAl error: ..." line and leave a device that
+// plays nothing; every operation stays callable. Exactly one device is meant
+// to exist per process; it is a collected object made by the framework.
+#pragma once
+
+#include <cstdint>
+
+#include "audio/sample.h"
+#include "runtime/gc.h"
+#include "runtime/string.h"
+
+// One channel of the device. All zero at construction.
+struct VoiceSlot {
+  uint32_t source = 0;  // OpenAL source name, 0 while the slot has none
+  Ref<gxtkSample> sample;  // sample last started on the slot
+  int32_t flags = 0;       // non-zero: looping
+  int32_t state = 0;       // 0 idle, 1 playing, 2 paused by the game
+};
+
+class gxtkAudio : public Object {
+ public:
+  static constexpr int32_t ChannelCount = 32;
+  static constexpr int32_t MusicSlot = 32;
+
+  void* alDevice;   // ALCdevice*, or null when no device opened; never closed
+  void* alContext;  // ALCcontext*, or null; never destroyed
+  VoiceSlot channels[ChannelCount + 1];
+
+  gxtkAudio();
+
+  virtual int32_t SuspendAll();
+  virtual int32_t ResumeAll();
+  virtual gxtkSample* OpenSample(const String& path);
+  virtual bool FillSampleFromFile(gxtkSample* sample, const String& path);
+  // 0, or -1 when no source could be had (nothing then plays).
+  virtual int32_t StartSample(gxtkSample* sample, int32_t channel, int32_t flags);
+  virtual int32_t HaltChannel(int32_t channel);
+  virtual int32_t HoldChannel(int32_t channel);
+  virtual int32_t ContinueChannel(int32_t channel);
+  // The slot state after noticing a finished sound: 0, 1 or 2.
+  virtual int32_t QueryChannel(int32_t channel);
+  virtual int32_t AdjustChannelGain(int32_t channel, float volume);
+  // pan is an angle in radians around the listener: 0 straight ahead.
+  virtual int32_t AdjustChannelPan(int32_t channel, float pan);
+  virtual int32_t AdjustChannelPitch(int32_t channel, float rate);
+  // -1 if the file cannot be loaded, else 0.
+  virtual int32_t StartMusic(const String& path, int32_t flags);
+  virtual int32_t HaltMusic();
+  virtual int32_t HoldMusic();
+  virtual int32_t ContinueMusic();
+  virtual int32_t QueryMusic();
+  virtual int32_t AdjustMusicGain(float volume);
+
+  // The slot's source, created or taken from an idle sound channel; 0 when
+  // none can be had.
+  uint32_t ClaimSource(int32_t slot);
+  // Deletes the queued buffers of released samples that no source holds.
+  void PurgeReleasedBuffers();
+  // Keeps the samples of playing and paused slots alive.
+  void TraceRefs() override;
+
+ private:
+  bool SourceStopped(int32_t slot);
+};
