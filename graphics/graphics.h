@@ -1,0 +1,124 @@
+// gxtkGraphics: the batching 2D renderer over OpenGL 1.1 fixed function.
+//
+// Every primitive is turned on the CPU into transformed, coloured vertices
+// appended to one batch (`vertexBuffer`, drawn through client arrays). The
+// batch is drawn with one GL call when the next primitive differs in kind or
+// texture, when it is full, before blend or scissor changes, before a pixel
+// read and at the end of the frame. Colour, alpha and matrix changes never
+// draw: the colour lives in the vertices and the matrix is applied on the CPU.
+//
+// Batch kinds: 1 points, 2 lines, 3 triangles, 4 quads (drawn through the
+// fixed quad index table), n >= 5 fans of n vertices each (ellipses,
+// polygons). Vertex colours are premultiplied by alpha, matching the blend
+// functions (ONE, ONE_MINUS_SRC_ALPHA) and (ONE, ONE).
+//
+// Ownership: one device per process, a collected object made by the
+// framework's start handler. `batchSurface` is deliberately not traced: it
+// only ever names a surface the caller keeps alive for the current frame.
+// Main thread only; GL calls go through graphics/gl_calls.h.
+#pragma once
+
+#include <cstdint>
+
+#include "graphics/surface.h"
+#include "runtime/array.h"
+#include "runtime/gc.h"
+#include "runtime/string.h"
+
+// One batch vertex; its 20-byte layout is the interface with GL's client
+// arrays (position, texture coordinate, colour bytes R, G, B, A).
+struct gxtkVertex {
+  float x;
+  float y;
+  float u;  // left as it was by untextured primitives
+  float v;
+  uint32_t colour;  // packedColor: premultiplied R in bits 0-7 ... A in 24-31
+};
+static_assert(sizeof(gxtkVertex) == 20, "vertex layout is shared with GL");
+
+class gxtkGraphics : public Object {
+ public:
+  static constexpr int32_t MaxVertices = 1024;
+  static constexpr int32_t MaxQuads = MaxVertices / 4;
+
+  int32_t viewWidth;
+  int32_t viewHeight;
+  uint32_t packedColor;
+  float red, green, blue;  // 0 to 255
+  float alpha;             // 0 to 1
+  float a, b, c, d, tx, ty;
+  bool isTransformed;
+  gxtkVertex vertexBuffer[MaxVertices];
+  uint16_t quadIndexTable[MaxQuads * 6];
+  int32_t batchKind;
+  int32_t batchCount;
+  gxtkSurface* batchSurface;  // not traced; see above
+
+  // Sized to the host's window when it has one, else 0 x 0.
+  gxtkGraphics();
+
+  // ---- Virtual operations, in this order.
+  virtual int32_t ViewWidth();
+  virtual int32_t ViewHeight();
+  // Per-frame GL set-up; returns 1 (render the frame).
+  virtual int32_t StartFrame();
+  // Draws what is still batched.
+  virtual int32_t FinishFrame();
+  virtual int32_t ReleaseGraphics();
+  // A new surface loaded from an image file, or null when it cannot be loaded.
+  virtual gxtkSurface* OpenSurface(const String& path);
+  // A new empty RGBA surface.
+  virtual gxtkSurface* NewSurface(int32_t width, int32_t height);
+  // Loads an image file into a fresh surface; false when it cannot be loaded.
+  virtual bool FillSurfaceFromFile(gxtkSurface* surface, const String& path);
+  // Clears the colour buffer (inside the scissor); drops unflushed vertices.
+  virtual int32_t ClearView(float r, float g, float b);
+  virtual int32_t ChangeAlpha(float alpha);
+  virtual int32_t ChangeColor(float r, float g, float b);
+  // 1 = additive, anything else = alpha blending. Draws the batch first.
+  virtual int32_t ChangeBlend(int32_t mode);
+  // Top-left-origin scissor; the full view switches the test off.
+  virtual int32_t ChangeClip(int32_t x, int32_t y, int32_t width, int32_t height);
+  virtual int32_t ChangeMatrix(float a, float b, float c, float d, float tx, float ty);
+  virtual int32_t PlotPoint(float x, float y);
+  virtual int32_t FillRectangle(float x, float y, float width, float height);
+  virtual int32_t PlotLine(float x1, float y1, float x2, float y2);
+  virtual int32_t FillEllipse(float x, float y, float width, float height);
+  // vertices: x0, y0, x1, y1, ... (1 to 1024 vertices, else nothing drawn).
+  virtual int32_t FillPolygon(const Array<float>& vertices);
+  // vertices: x, y, u, v per vertex; u, v in surface pixels offset by srcX, srcY.
+  virtual int32_t FillTexturedPolygon(const Array<float>& vertices, gxtkSurface* surface,
+                                      int32_t srcX, int32_t srcY);
+  virtual int32_t BlitSurface(gxtkSurface* surface, float x, float y);
+  virtual int32_t BlitSurfaceRegion(gxtkSurface* surface, float x, float y, int32_t srcX,
+                                    int32_t srcY, int32_t srcWidth, int32_t srcHeight);
+  // Framebuffer pixels as ARGB into pixels[offset + row * pitch + column],
+  // top row first. The caller guarantees the array is large enough.
+  virtual int32_t CapturePixels(const Array<int32_t>& pixels, int32_t x, int32_t y, int32_t width,
+                                int32_t height, int32_t offset, int32_t pitch);
+  // ARGB values into an RGBA surface (StoreRegion); nothing for other formats.
+  virtual int32_t StorePixels(gxtkSurface* surface, const Array<int32_t>& pixels, int32_t x,
+                              int32_t y, int32_t width, int32_t height, int32_t offset,
+                              int32_t pitch);
+
+  // ---- Non-virtual operations.
+  // Draws and empties the batch; kind and surface keep their values.
+  void FlushBatch();
+  // Room for `count` new vertices of `kind` and `surface`, drawing the batch
+  // first when it cannot take them. count must be 1 to MaxVertices.
+  gxtkVertex* ReserveVertices(int32_t kind, int32_t count, gxtkSurface* surface) {
+    if (kind == batchKind && surface == batchSurface && batchCount + count <= MaxVertices) {
+      gxtkVertex* place = vertexBuffer + batchCount;
+      batchCount += count;
+      return place;
+    }
+    return RestartBatch(kind, count, surface);
+  }
+
+ private:
+  gxtkVertex* RestartBatch(int32_t kind, int32_t count, gxtkSurface* surface);
+  void DrawBatch();
+  void WriteQuad(gxtkVertex* out, float x0, float y0, float x1, float y1);
+  void WriteTexturedQuad(gxtkVertex* out, float x0, float y0, float x1, float y1, float u0,
+                         float v0, float u1, float v1);
+};
