@@ -1,0 +1,160 @@
+// The desktop game host over GLFW 3.3: one window with its OpenGL context,
+// the input callbacks that turn GLFW events into the host's entry points,
+// joysticks, display modes, the "kelvaran:" path scheme and the frame loop.
+//
+// Everything runs on the main thread; GLFW calls the callbacks from inside
+// the loop's event poll or wait, and they reach the host through
+// currentGlfwHost. The host owns the window (and its context) and replaces it
+// on every OpenWindow; each creation raises glContextSerial so that texture
+// surfaces know to rebuild their textures.
+//
+// What a test cannot make the real GLFW show (the clock and sleeping, the
+// event wait, focus changes, joystick axes and buttons, monitor modes) goes
+// through HostPlatform, whose default implementation calls GLFW; tests pass
+// their own to the constructor.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "host/game_host.h"
+
+struct GLFWwindow;
+
+// A video mode, laid out like GLFW's.
+struct QzVideoMode {
+  int32_t width = 0;
+  int32_t height = 0;
+  int32_t redBits = 0;
+  int32_t greenBits = 0;
+  int32_t blueBits = 0;
+  int32_t refreshRate = 0;
+};
+
+// The platform questions of the desktop host that tests replace.
+class HostPlatform {
+ public:
+  virtual ~HostPlatform();
+  // Seconds on the GLFW timer.
+  virtual double Time();
+  // A timed wait of the current thread.
+  virtual void SleepMillis(int32_t ms);
+  // Runs the pending window events; blocks until one arrives when wait is set.
+  virtual void ProcessEvents(bool wait);
+  virtual bool WindowFocused(GLFWwindow* window);
+  virtual bool JoystickPresent(int32_t id);
+  // Null when the joystick is absent; *count is set otherwise.
+  virtual const float* JoystickAxes(int32_t id, int32_t* count);
+  virtual const unsigned char* JoystickButtons(int32_t id, int32_t* count);
+  // The primary monitor's modes in GLFW's order; empty with no monitor.
+  virtual std::vector<QzVideoMode> VideoModes();
+  // The primary monitor's current mode; false (and *mode untouched) when
+  // there is no monitor or no current mode.
+  virtual bool CurrentVideoMode(QzVideoMode* mode);
+};
+
+// The process-wide GLFW implementation of HostPlatform.
+HostPlatform* DefaultHostPlatform();
+
+// Raised by 1 each time the host creates a window and its GL context.
+extern int32_t glContextSerial;
+
+// Window flags of OpenWindow.
+enum QzWindowFlag : int32_t {
+  WindowFullscreen = 1,
+  WindowResizable = 2,
+  WindowDecorated = 4,
+  WindowFloating = 8,
+  WindowDepthBuffer = 16,
+  WindowSingleBuffered = 32,
+  WindowSecondMonitor = 64,
+  WindowStencilBuffer = 128,
+};
+
+// The window's title, and the default window the frame loop opens.
+constexpr const char* WindowTitle = "Tumblewick v1.0";
+constexpr int32_t DefaultWindowWidth = 240;
+constexpr int32_t DefaultWindowHeight = 480;
+constexpr int32_t MaxCatchUpUpdates = 4;
+
+// GLFW key numbers 32..345 to key codes (0: no code); index = number - 32.
+extern const uint8_t keyTranslation[314];
+// The key code of a GLFW key number, or 0 when it has none.
+int32_t TranslateKey(int32_t glfwKey);
+// The character event a key press adds after its key-down, or 0 for none.
+int32_t KeyCharacter(int32_t keyCode);
+
+class QzGlfwGame : public QzGame {
+ public:
+  QzVideoMode desktopMode;  // read once at construction; all zero without a monitor
+  GLFWwindow* windowHandle = nullptr;
+  int32_t windowWidth = 0;
+  int32_t windowHeight = 0;
+  int32_t swapInterval = 1;  // applied to every new context; < 0 keeps GLFW's default
+  bool hadFocus = true;      // cleared by OpenWindow, set once the window has focus
+  double updatePeriod = 0;   // seconds, 1 / updateHertz
+  double nextUpdateTime = 0; // on the platform timer; 0 means not scheduled
+  String appDir;             // executable's directory, no trailing slash; lazy
+  String internalDir;        // appDir + "/internal"; lazy
+  int32_t joystickIds[4] = {0, 0, 0, 0};
+  int32_t joystickCount = 0;
+  bool joysticksScanned = false;
+  HostPlatform* platform;
+
+  explicit QzGlfwGame(HostPlatform* platform = DefaultHostPlatform());
+  ~QzGlfwGame() override;
+
+  void SetUpdateHertz(int32_t hertz) override;
+  int32_t ElapsedMillis() override;
+  int32_t JoystickCount(bool rescan) override;
+  bool ReadJoystick(int32_t port, Array<float> x, Array<float> y, Array<float> z,
+                    Array<bool> buttons) override;
+  void OpenInShell(const String& text) override;
+  void SetCursorShown(bool shown) override;
+  int32_t WindowWidth() override;
+  int32_t WindowHeight() override;
+  void OpenWindow(int32_t width, int32_t height, int32_t flags) override;
+  Array<QzDisplayMode*> ListDisplayModes() override;
+  QzDisplayMode* DesktopDisplayMode() override;
+  void ChangeSwapInterval(int32_t interval) override;
+  String MapPath(const String& path) override;
+  unsigned char* ReadImagePixels(const String& path, int32_t* width, int32_t* height,
+                                 int32_t* depth) override;
+  // Defined in host/sound_data.cpp.
+  void* ReadSoundData(const String& path, int32_t* length, int32_t* channels, int32_t* format,
+                      int32_t* hertz) override;
+
+  // Opens the default window, delivers the start event and runs the frame
+  // loop until the window reports that it should close.
+  void RunGameLoop();
+  // One pass of the frame loop: render and swap, sleep until the next update
+  // is due, events, focus, then 0 to 4 updates.
+  void RunFramePass();
+
+  // The seven window callbacks (public so tests can drive them directly).
+  static void OnKey(GLFWwindow* window, int key, int scancode, int action, int mods);
+  static void OnCharacter(GLFWwindow* window, unsigned int codePoint);
+  static void OnMouseButton(GLFWwindow* window, int button, int action, int mods);
+  static void OnCursorPosition(GLFWwindow* window, double x, double y);
+  static void OnScroll(GLFWwindow* window, double x, double y);
+  static void OnCloseRequest(GLFWwindow* window);
+  static void OnWindowSize(GLFWwindow* window, int width, int height);
+
+ private:
+  void ReleaseHeldKeys();
+  void SetWindowHints(int32_t flags);
+  void CreateWindow(int32_t width, int32_t height, int32_t flags);
+  void HandleFocus();
+  void RunUpdates();
+  const String& AppDir();
+};
+
+// The host created at start-up; it adds nothing to QzGlfwGame.
+class QzKelvaranGame : public QzGlfwGame {
+ public:
+  using QzGlfwGame::QzGlfwGame;
+  ~QzKelvaranGame() override;
+};
+
+// The one desktop host, set while it is constructed.
+extern QzGlfwGame* currentGlfwHost;

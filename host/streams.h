@@ -1,0 +1,84 @@
+// Native byte buffers, file streams and threads: small collected classes of
+// the runtime that the framework's buffers and streams build on.
+//
+// QzDataBuffer owns its bytes (system allocator) and frees them when the
+// collector destroys it. QzFileStream owns its open file and closes it on
+// CloseFile or destruction; its position and length are 32-bit and track the
+// file as this stream saw it (writes past the end raise the length). Stream
+// operations on a closed stream give -1 (AtEnd) or 0 (everything else).
+// QzThread runs Body() on an operating-system thread that is never joined.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <cstdio>
+
+#include "runtime/gc.h"
+#include "runtime/string.h"
+
+class QzDataBuffer : public Object {
+ public:
+  uint8_t* bytes = nullptr;  // byteLength bytes from malloc, or null
+  int32_t byteLength = 0;
+
+  QzDataBuffer() {}
+  // Adopts a malloc'd block of length bytes.
+  QzDataBuffer(uint8_t* adopted, int32_t length) : bytes(adopted), byteLength(length) {}
+  ~QzDataBuffer() override;
+  void TraceRefs() override {}
+};
+
+// Byte-level stream interface.
+class QzStream : public Object {
+ public:
+  virtual int32_t AtEnd() = 0;
+  virtual void CloseFile() = 0;
+  virtual int32_t StreamLength() = 0;
+  virtual int32_t StreamPosition() = 0;
+  virtual int32_t SeekTo(int32_t position) = 0;
+  // offset and count must lie inside the buffer.
+  virtual int32_t ReadInto(QzDataBuffer* buffer, int32_t offset, int32_t count) = 0;
+  virtual int32_t WriteFrom(QzDataBuffer* buffer, int32_t offset, int32_t count) = 0;
+};
+
+class QzFileStream : public QzStream {
+ public:
+  std::FILE* file = nullptr;
+  int32_t position = 0;
+  int32_t fileLength = 0;
+
+  ~QzFileStream() override;
+  void TraceRefs() override {}
+
+  // Opens through the host's OpenMappedFile: "r" reads, "w" creates or
+  // empties, "u" reads and writes (creating a missing file). False for any
+  // other mode, on an already open stream, or when the open fails.
+  bool OpenPath(const String& path, const String& mode);
+
+  int32_t AtEnd() override;
+  void CloseFile() override;
+  int32_t StreamLength() override;
+  int32_t StreamPosition() override;
+  int32_t SeekTo(int32_t position) override;
+  int32_t ReadInto(QzDataBuffer* buffer, int32_t offset, int32_t count) override;
+  int32_t WriteFrom(QzDataBuffer* buffer, int32_t offset, int32_t count) override;
+};
+
+// A new open stream, or null. Mode "a" opens as "u" positioned at the end.
+QzFileStream* CreateFileStream(const String& path, const String& mode);
+
+class QzThread : public Object {
+ public:
+  // 0 never started, 1 running, 2 finished. Written by the started thread,
+  // read by others: atomic so that the hand-over is well defined.
+  std::atomic<int32_t> state{0};
+  Object* result = nullptr;  // left by the body; deliberately not traced
+
+  // Starts Body() on a new detached thread unless it is running already.
+  // Ends the process with "CreateThread failed!" when no thread can be made.
+  virtual void Launch();
+  virtual bool Running();
+  virtual Object* ResultValue();
+  virtual void SetResultValue(Object* value);
+  virtual void Body() {}
+};
