@@ -24,6 +24,7 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <new>
 #include <utility>
 
@@ -123,10 +124,21 @@ inline void GcMarkNow(gc_object* x) {
 }
 
 // Allocates and constructs a collected object of class T.
+//
+// With no arguments, `new T()` would value-initialise: for a class without a
+// user-provided default constructor that zero-fills the whole object first,
+// header included, unlinking it from the collector's lists. So the fields
+// after the header are zeroed here instead and T is default-initialised.
 template <class T, class... Args>
 T* GcNew(Args&&... args) {
   void* storage = GcAllocate(static_cast<int32_t>(sizeof(T)));
-  return ::new (storage) T(std::forward<Args>(args)...);
+  if constexpr (sizeof...(Args) == 0) {
+    static_assert(sizeof(T) >= sizeof(gc_object));
+    std::memset(static_cast<char*>(storage) + sizeof(gc_object), 0, sizeof(T) - sizeof(gc_object));
+    return ::new (storage) T;
+  } else {
+    return ::new (storage) T(std::forward<Args>(args)...);
+  }
 }
 
 // ---- Barrier-carrying reference types.

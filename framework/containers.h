@@ -1,0 +1,305 @@
+// The framework's containers: ordered int-keyed maps (red-black trees) and a
+// growable stack of object references.
+//
+//   c_IntMap<V>  (a c_Map<V>,  nodes c_Node<V>):   AddEntry keeps an existing value.
+//   c_IntMap2<V> (a c_Map2<V>, nodes c_Node2<V>):  SetEntry replaces it.
+//   c_Stack<T>:  PushItem grows the storage to 2 x count + 10; CopyToArray.
+//
+// V and T are collected classes (values are held in Ref<V>). The fonts keep
+// glyphs in a c_IntMap<c_Glyph>; the display-mode list uses c_IntMap2 and
+// c_Stack of c_DisplayMode.
+//
+// Invariants of every map: keys are unique; the tree is a red-black tree (the
+// root is black, no red node has a red child, every root-to-leaf path holds
+// the same number of black nodes); `parent` links mirror the child links.
+// Entries are never removed. Maps, nodes and stacks are collected objects:
+// every reference field is a Ref/ArrayRef, so stores carry the write barrier
+// and TraceRefs reaches everything they hold.
+#pragma once
+
+#include <cstdint>
+
+#include "runtime/array.h"
+#include "runtime/gc.h"
+
+// ---- Tree machinery shared by both map families. N is a node class with the
+// fields key, right, left, value, colour and parent.
+namespace containers_detail {
+
+constexpr int32_t kRed = -1;
+constexpr int32_t kBlack = 1;
+
+template <class N>
+bool IsRed(N* n) {
+  return n != nullptr && n->colour == kRed;
+}
+
+// The new child of n's parent (or the new root) after r took n's place.
+template <class N>
+void ReplaceInParent(Ref<N>& root, N* n, N* r) {
+  N* p = n->parent;
+  if (p == nullptr) {
+    root = r;
+  } else if (n == p->left) {
+    p->left = r;
+  } else {
+    p->right = r;
+  }
+}
+
+template <class N>
+void RotateLeft(Ref<N>& root, N* n) {
+  N* r = n->right;
+  n->right = r->left.get();
+  if (r->left) r->left->parent = n;
+  r->parent = n->parent.get();
+  ReplaceInParent(root, n, r);
+  r->left = n;
+  n->parent = r;
+}
+
+template <class N>
+void RotateRight(Ref<N>& root, N* n) {
+  N* l = n->left;
+  n->left = l->right.get();
+  if (l->right) l->right->parent = n;
+  l->parent = n->parent.get();
+  ReplaceInParent(root, n, l);
+  l->right = n;
+  n->parent = l;
+}
+
+// Restores the red-black rules after the red node x was linked in.
+template <class N>
+void InsertFixup(Ref<N>& root, N* x) {
+  while (IsRed<N>(x->parent) && x->parent->parent) {
+    N* g = x->parent->parent;
+    if (x->parent.get() == g->left.get()) {
+      N* u = g->right;
+      if (IsRed(u)) {
+        x->parent->colour = kBlack;
+        u->colour = kBlack;
+        g->colour = kRed;
+        x = g;
+        continue;
+      }
+      if (x == x->parent->right.get()) {
+        x = x->parent;
+        RotateLeft(root, x);
+      }
+      x->parent->colour = kBlack;
+      x->parent->parent->colour = kRed;
+      RotateRight<N>(root, x->parent->parent);
+    } else {
+      N* u = g->left;
+      if (IsRed(u)) {
+        x->parent->colour = kBlack;
+        u->colour = kBlack;
+        g->colour = kRed;
+        x = g;
+        continue;
+      }
+      if (x == x->parent->left.get()) {
+        x = x->parent;
+        RotateRight(root, x);
+      }
+      x->parent->colour = kBlack;
+      x->parent->parent->colour = kRed;
+      RotateLeft<N>(root, x->parent->parent);
+    }
+  }
+  root->colour = kBlack;
+}
+
+// The node holding key, or null. `map` supplies CompareKeys.
+template <class N, class M>
+N* FindIn(M* map, N* node, int32_t key) {
+  while (node) {
+    int32_t c = map->CompareKeys(key, node->key);
+    if (c > 0) {
+      node = node->right;
+    } else if (c < 0) {
+      node = node->left;
+    } else {
+      return node;
+    }
+  }
+  return nullptr;
+}
+
+// Inserts key -> value when the key is absent (returns true). When present,
+// returns false and leaves the node to the caller through *existing.
+template <class N, class M, class V>
+bool InsertIn(M* map, Ref<N>& root, int32_t key, V* value, N** existing) {
+  N* parent = nullptr;
+  int32_t c = 0;
+  for (N* node = root; node;) {
+    parent = node;
+    c = map->CompareKeys(key, node->key);
+    if (c == 0) {
+      *existing = node;
+      return false;
+    }
+    node = c > 0 ? node->right.get() : node->left.get();
+  }
+  N* x = GcNew<N>(key, value, parent);
+  if (parent == nullptr) {
+    root = x;
+  } else if (c > 0) {
+    parent->right = x;
+  } else {
+    parent->left = x;
+  }
+  InsertFixup(root, x);
+  return true;
+}
+
+}  // namespace containers_detail
+
+// ---- [SECTION] Maps that keep existing entries
+
+template <class V = Object>
+class c_Node : public Object {
+ public:
+  int32_t key;
+  Ref<c_Node> right;
+  Ref<c_Node> left;
+  Ref<V> value;
+  int32_t colour;  // -1 red, 1 black
+  Ref<c_Node> parent;
+
+  c_Node(int32_t k, V* v, c_Node* p)
+      : key(k), value(v), colour(containers_detail::kRed), parent(p) {}
+  void TraceRefs() override {
+    Object::TraceRefs();
+    right.Trace();
+    left.Trace();
+    value.Trace();
+    parent.Trace();
+  }
+};
+
+template <class V = Object>
+class c_Map : public Object {
+ public:
+  using Node = c_Node<V>;
+  Ref<Node> root;
+
+  // Negative: a sorts first; zero: equal keys.
+  virtual int32_t CompareKeys(int32_t a, int32_t b) = 0;
+
+  Node* FindNode(int32_t key) { return containers_detail::FindIn<Node>(this, root, key); }
+  V* ValueOf(int32_t key) {
+    Node* n = FindNode(key);
+    return n ? n->value.get() : nullptr;
+  }
+  bool HasKey(int32_t key) { return FindNode(key) != nullptr; }
+  // Inserts when absent (true); a present key keeps its value (false).
+  bool AddEntry(int32_t key, V* value) {
+    Node* existing = nullptr;
+    return containers_detail::InsertIn(this, root, key, value, &existing);
+  }
+
+  void TraceRefs() override {
+    Object::TraceRefs();
+    root.Trace();
+  }
+};
+
+template <class V = Object>
+class c_IntMap : public c_Map<V> {
+ public:
+  // a - b with 32-bit wrap-around, as the key order of every int map.
+  int32_t CompareKeys(int32_t a, int32_t b) override {
+    return static_cast<int32_t>(static_cast<uint32_t>(a) - static_cast<uint32_t>(b));
+  }
+};
+
+// ---- [SECTION] Maps that replace existing entries
+
+template <class V = Object>
+class c_Node2 : public Object {
+ public:
+  int32_t key;
+  Ref<c_Node2> right;
+  Ref<c_Node2> left;
+  Ref<V> value;
+  int32_t colour;  // -1 red, 1 black
+  Ref<c_Node2> parent;
+
+  c_Node2(int32_t k, V* v, c_Node2* p)
+      : key(k), value(v), colour(containers_detail::kRed), parent(p) {}
+  void TraceRefs() override {
+    Object::TraceRefs();
+    right.Trace();
+    left.Trace();
+    value.Trace();
+    parent.Trace();
+  }
+};
+
+template <class V = Object>
+class c_Map2 : public Object {
+ public:
+  using Node = c_Node2<V>;
+  Ref<Node> root;
+
+  virtual int32_t CompareKeys(int32_t a, int32_t b) = 0;
+
+  Node* FindNode(int32_t key) { return containers_detail::FindIn<Node>(this, root, key); }
+  V* ValueOf(int32_t key) {
+    Node* n = FindNode(key);
+    return n ? n->value.get() : nullptr;
+  }
+  bool HasKey(int32_t key) { return FindNode(key) != nullptr; }
+  // Inserts when absent (true); a present key gets the new value (false).
+  bool SetEntry(int32_t key, V* value) {
+    Node* existing = nullptr;
+    if (containers_detail::InsertIn(this, root, key, value, &existing)) return true;
+    existing->value = value;
+    return false;
+  }
+
+  void TraceRefs() override {
+    Object::TraceRefs();
+    root.Trace();
+  }
+};
+
+template <class V = Object>
+class c_IntMap2 : public c_Map2<V> {
+ public:
+  int32_t CompareKeys(int32_t a, int32_t b) override {
+    return static_cast<int32_t>(static_cast<uint32_t>(a) - static_cast<uint32_t>(b));
+  }
+};
+
+// ---- [SECTION] Stack
+
+// A growable stack of references. `items` is the storage (its length is the
+// capacity, starting as the permanent empty array); `count` slots are in use.
+template <class T = Object>
+class c_Stack : public Object {
+ public:
+  ArrayRef<T*> items;
+  int32_t count = 0;
+
+  // Appends v; a full stack grows to 2 x count + 10 (10, 30, 70, 150, ...).
+  void PushItem(T* v) {
+    if (count == items.Length()) items = items.get().Resized(count * 2 + 10);
+    items[count] = v;
+    count += 1;
+  }
+  // A new array of exactly count elements in push order (the permanent
+  // empty array when the stack is empty).
+  Array<T*> CopyToArray() {
+    Array<T*> result = Array<T*>::NewArray(count);
+    for (int32_t i = 0; i < count; ++i) result[i] = items[i];
+    return result;
+  }
+
+  void TraceRefs() override {
+    Object::TraceRefs();
+    items.Trace();
+  }
+};
