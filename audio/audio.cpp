@@ -1,0 +1,254 @@
+// The audio device over OpenAL.
+//
+// [SECTION] Set-up
+// [SECTION] Sources
+// [SECTION] Channels
+// [SECTION] Music
+// [SECTION] Samples
+// [SECTION] Suspend, purge and trace
+#include "audio/audio.h"
+
+#include <AL/al.h>
+#include <AL/alc.h>
+
+#include <cmath>
+#include <cstdlib>
+
+#include "host/game_host.h"
+#include "runtime/errors.h"
+
+namespace {
+
+// Slots that exist: the 32 sound channels and the music slot. Anything else
+// is a caller's mistake and is ignored rather than indexed.
+bool ValidSlot(int32_t slot) { return slot >= 0 && slot <= gxtkAudio::MusicSlot; }
+
+ALint SourceState(uint32_t source) {
+  ALint state = AL_STOPPED;  // a source that cannot be asked counts as ended
+  alGetSourcei(source, AL_SOURCE_STATE, &state);
+  return state;
+}
+
+// The default device first; the two named devices are older implementations'
+// names for the same thing and cost nothing to try.
+ALCdevice* OpenAnyDevice() {
+  ALCdevice* device = alcOpenDevice(nullptr);
+  if (!device) device = alcOpenDevice("Generic Hardware");
+  if (!device) device = alcOpenDevice("Generic Software");
+  return device;
+}
+
+}  // namespace
+
+// [SECTION] Set-up
+
+// Never fails: a machine without sound gets a device whose sources cannot be
+// had, so every start returns -1 and every other call does nothing.
+gxtkAudio::gxtkAudio() : alDevice(nullptr), alContext(nullptr) {
+  ALCdevice* device = OpenAnyDevice();
+  alDevice = device;
+  if (!device) {
+    PrintLine("OpenAl error: alcOpenDevice failed");
+  } else if (ALCcontext* context = alcCreateContext(device, nullptr); !context) {
+    PrintLine("OpenAl error: alcCreateContext failed");
+  } else {
+    alContext = context;
+    if (!alcMakeContextCurrent(context)) PrintLine("OpenAl error: alcMakeContextCurrent failed");
+  }
+  // Positions only pan: loudness never depends on distance.
+  alDistanceModel(AL_NONE);
+  // Music claims first, so no sound channel can take the last source from it.
+  ClaimSource(MusicSlot);
+}
+
+// [SECTION] Sources
+
+uint32_t gxtkAudio::ClaimSource(int32_t slot) {
+  VoiceSlot& claimer = channels[slot];
+  if (claimer.source != 0) return claimer.source;
+  alGetError();
+  ALuint source = 0;
+  alGenSources(1, &source);
+  if (alGetError() == AL_NO_ERROR && source != 0) return claimer.source = source;
+  claimer.source = 0;
+  // OpenAL will make no more: take the source of the first idle sound
+  // channel. The music slot is never a donor.
+  for (int32_t i = 0; i < ChannelCount; ++i) {
+    if (i == slot || channels[i].source == 0 || QueryChannel(i) != 0) continue;
+    claimer.source = channels[i].source;
+    channels[i].source = 0;
+    return claimer.source;
+  }
+  return 0;
+}
+
+bool gxtkAudio::SourceStopped(int32_t slot) {
+  return SourceState(channels[slot].source) == AL_STOPPED;
+}
+
+// [SECTION] Channels
+
+int32_t gxtkAudio::StartSample(gxtkSample* sample, int32_t channel, int32_t flags) {
+  if (!ValidSlot(channel) || !sample) return -1;
+  PurgeReleasedBuffers();
+  uint32_t source = ClaimSource(channel);
+  if (source == 0) return -1;
+  alSourceStop(source);
+  alSourcei(source, AL_BUFFER, static_cast<ALint>(sample->alBuffer));
+  alSourcei(source, AL_LOOPING, flags != 0 ? AL_TRUE : AL_FALSE);
+  alSourcePlay(source);
+  VoiceSlot& slot = channels[channel];
+  slot.sample = sample;
+  slot.flags = flags;
+  slot.state = 1;
+  return 0;
+}
+
+int32_t gxtkAudio::HaltChannel(int32_t channel) {
+  if (!ValidSlot(channel)) return 0;
+  VoiceSlot& slot = channels[channel];
+  if (slot.state != 0) {
+    alSourceStop(slot.source);
+    slot.state = 0;
+  }
+  return 0;
+}
+
+int32_t gxtkAudio::HoldChannel(int32_t channel) {
+  if (!ValidSlot(channel)) return 0;
+  VoiceSlot& slot = channels[channel];
+  if (slot.state != 1) return 0;
+  if (SourceStopped(channel)) {
+    slot.state = 0;  // it ended by itself: nothing left to pause
+  } else {
+    alSourcePause(slot.source);
+    slot.state = 2;
+  }
+  return 0;
+}
+
+int32_t gxtkAudio::ContinueChannel(int32_t channel) {
+  if (!ValidSlot(channel)) return 0;
+  VoiceSlot& slot = channels[channel];
+  if (slot.state == 2) {
+    alSourcePlay(slot.source);
+    slot.state = 1;
+  }
+  return 0;
+}
+
+int32_t gxtkAudio::QueryChannel(int32_t channel) {
+  if (!ValidSlot(channel)) return 0;
+  VoiceSlot& slot = channels[channel];
+  if (slot.state == 1 && SourceStopped(channel)) slot.state = 0;
+  return slot.state;
+}
+
+int32_t gxtkAudio::AdjustChannelGain(int32_t channel, float volume) {
+  if (!ValidSlot(channel)) return 0;
+  if (uint32_t source = ClaimSource(channel)) alSourcef(source, AL_GAIN, volume);
+  return 0;
+}
+
+// The pan is an angle on a circle around the listener: 0 is straight ahead at
+// (0, 0, -1); with no distance model only the direction matters.
+int32_t gxtkAudio::AdjustChannelPan(int32_t channel, float pan) {
+  if (!ValidSlot(channel)) return 0;
+  if (uint32_t source = ClaimSource(channel))
+    alSource3f(source, AL_POSITION, std::sin(pan), 0.0f, -std::cos(pan));
+  return 0;
+}
+
+int32_t gxtkAudio::AdjustChannelPitch(int32_t channel, float rate) {
+  if (!ValidSlot(channel)) return 0;
+  if (uint32_t source = ClaimSource(channel)) alSourcef(source, AL_PITCH, rate);
+  return 0;
+}
+
+// [SECTION] Music
+
+// The path goes to OpenSample unchanged: callers resolve data paths first.
+int32_t gxtkAudio::StartMusic(const String& path, int32_t flags) {
+  HaltMusic();
+  gxtkSample* sample = OpenSample(path);
+  if (!sample) return -1;
+  StartSample(sample, MusicSlot, flags);
+  return 0;
+}
+
+int32_t gxtkAudio::HaltMusic() { return HaltChannel(MusicSlot); }
+int32_t gxtkAudio::HoldMusic() { return HoldChannel(MusicSlot); }
+int32_t gxtkAudio::ContinueMusic() { return ContinueChannel(MusicSlot); }
+int32_t gxtkAudio::QueryMusic() { return QueryChannel(MusicSlot); }
+int32_t gxtkAudio::AdjustMusicGain(float volume) { return AdjustChannelGain(MusicSlot, volume); }
+
+// [SECTION] Samples
+
+gxtkSample* gxtkAudio::OpenSample(const String& path) {
+  PurgeReleasedBuffers();
+  gxtkSample* sample = GcNew<gxtkSample>();
+  return FillSampleFromFile(sample, path) ? sample : nullptr;
+}
+
+// No OpenAL error is asked for: data OpenAL refuses (more than two channels,
+// wider than 16 bits) still makes a sample, one whose buffer plays nothing.
+bool gxtkAudio::FillSampleFromFile(gxtkSample* sample, const String& path) {
+  int32_t length = 0, channelCount = 0, format = 0, hertz = 0;
+  void* data =
+      currentHost ? currentHost->ReadSoundData(path, &length, &channelCount, &format, &hertz)
+                  : nullptr;
+  if (!data) return false;
+  ALuint buffer = 0;
+  alGenBuffers(1, &buffer);
+  alBufferData(buffer, SampleBufferFormat(format, channelCount), data,
+               length * channelCount * format, hertz);
+  std::free(data);
+  sample->alBuffer = buffer;
+  return true;
+}
+
+// [SECTION] Suspend, purge and trace
+
+// Pauses OpenAL sources only; slot states stay, so ResumeAll knows which
+// sources to restart and a channel the game paused (state 2) stays paused.
+int32_t gxtkAudio::SuspendAll() {
+  for (int32_t i = 0; i <= MusicSlot; ++i) {
+    if (channels[i].state == 1 && SourceState(channels[i].source) == AL_PLAYING)
+      alSourcePause(channels[i].source);
+  }
+  return 0;
+}
+
+int32_t gxtkAudio::ResumeAll() {
+  for (int32_t i = 0; i <= MusicSlot; ++i) {
+    if (channels[i].state == 1 && SourceState(channels[i].source) == AL_PAUSED)
+      alSourcePlay(channels[i].source);
+  }
+  return 0;
+}
+
+// OpenAL refuses to delete a buffer still attached to a source, so finished
+// sources let go of theirs first and refused names wait for a later purge.
+void gxtkAudio::PurgeReleasedBuffers() {
+  if (releasedBuffers.empty()) return;
+  for (int32_t i = 0; i <= MusicSlot; ++i) {
+    if (channels[i].state != 0 && SourceStopped(i)) alSourcei(channels[i].source, AL_BUFFER, 0);
+  }
+  std::vector<uint32_t> kept;
+  for (uint32_t name : releasedBuffers) {
+    alGetError();  // an older error must not be taken for this delete's
+    ALuint buffer = name;
+    alDeleteBuffers(1, &buffer);
+    if (alGetError() != AL_NO_ERROR) kept.push_back(name);
+  }
+  releasedBuffers.swap(kept);
+}
+
+// A playing or paused sound keeps its sample alive even when the game has
+// dropped every reference; idle and finished slots keep nothing.
+void gxtkAudio::TraceRefs() {
+  Object::TraceRefs();
+  for (int32_t i = 0; i <= MusicSlot; ++i) {
+    if (channels[i].state != 0 && !SourceStopped(i)) channels[i].sample.Trace();
+  }
+}
