@@ -1,0 +1,424 @@
+// The batching renderer. Index:
+// [SECTION] Construction and frame
+// [SECTION] Batch: reserve, flush, draw
+// [SECTION] State: clear, colour, blend, clip, matrix
+// [SECTION] Primitives
+// [SECTION] Surfaces
+// [SECTION] Pixel read-back and store
+#include "graphics/graphics.h"
+
+#include <GLFW/glfw3.h>
+
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+#include "graphics/gl_calls.h"
+#include "host/glfw_game.h"
+
+namespace {
+
+// The host's window, or null before it has one (tests, start-up).
+GLFWwindow* HostWindow() { return currentGlfwHost ? currentGlfwHost->windowHandle : nullptr; }
+
+// Full turn in single precision, as the ellipse outline uses it.
+constexpr float FullTurn = 6.2831855f;
+
+// Segment count of an ellipse whose radius vectors have these lengths:
+// the summed length, at least 12, at most 1024, else a multiple of 4.
+int32_t EllipseSegments(float length) {
+  if (!(length < 1025.0f)) return 1024;  // also catches NaN and infinity
+  int32_t n = static_cast<int32_t>(length);
+  if (n <= 11) return 12;
+  return n & ~3;
+}
+
+}  // namespace
+
+// [SECTION] Construction and frame
+
+gxtkGraphics::gxtkGraphics()
+    : viewWidth(0), viewHeight(0), packedColor(0xffffffffu), red(255), green(255), blue(255),
+      alpha(1), a(1), b(0), c(0), d(1), tx(0), ty(0), isTransformed(false), batchKind(0),
+      batchCount(0), batchSurface(nullptr) {
+  if (GLFWwindow* window = HostWindow()) {
+    int w = 0, h = 0;
+    glfwGetWindowSize(window, &w, &h);
+    viewWidth = w;
+    viewHeight = h;
+  }
+  for (int32_t q = 0; q < MaxQuads; ++q) {
+    uint16_t base = static_cast<uint16_t>(q * 4);
+    uint16_t* entry = quadIndexTable + q * 6;
+    entry[0] = base;
+    entry[1] = static_cast<uint16_t>(base + 1);
+    entry[2] = static_cast<uint16_t>(base + 2);
+    entry[3] = base;
+    entry[4] = static_cast<uint16_t>(base + 2);
+    entry[5] = static_cast<uint16_t>(base + 3);
+  }
+}
+
+int32_t gxtkGraphics::ViewWidth() { return viewWidth; }
+int32_t gxtkGraphics::ViewHeight() { return viewHeight; }
+
+int32_t gxtkGraphics::StartFrame() {
+  viewWidth = 0;
+  viewHeight = 0;
+  int fbWidth = 0, fbHeight = 0;
+  if (GLFWwindow* window = HostWindow()) {
+    int w = 0, h = 0;
+    glfwGetWindowSize(window, &w, &h);
+    viewWidth = w;
+    viewHeight = h;
+    glfwGetFramebufferSize(window, &fbWidth, &fbHeight);
+  }
+  glCalls.Viewport(0, 0, fbWidth, fbHeight);
+  // One unit is one window coordinate, y down, whatever the framebuffer's size.
+  glCalls.MatrixMode(GL_PROJECTION);
+  glCalls.LoadIdentity();
+  glCalls.Ortho(0, viewWidth, viewHeight, 0, -1, 1);
+  glCalls.MatrixMode(GL_MODELVIEW);
+  glCalls.LoadIdentity();
+
+  glCalls.EnableClientState(GL_VERTEX_ARRAY);
+  glCalls.EnableClientState(GL_TEXTURE_COORD_ARRAY);
+  glCalls.EnableClientState(GL_COLOR_ARRAY);
+  glCalls.VertexPointer(2, GL_FLOAT, sizeof(gxtkVertex), &vertexBuffer[0].x);
+  glCalls.TexCoordPointer(2, GL_FLOAT, sizeof(gxtkVertex), &vertexBuffer[0].u);
+  glCalls.ColorPointer(4, GL_UNSIGNED_BYTE, sizeof(gxtkVertex), &vertexBuffer[0].colour);
+
+  glCalls.Enable(GL_BLEND);
+  glCalls.BlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+  glCalls.Disable(GL_TEXTURE_2D);
+  batchCount = 0;
+  return 1;
+}
+
+int32_t gxtkGraphics::FinishFrame() {
+  if (batchCount != 0) FlushBatch();
+  return 0;
+}
+
+int32_t gxtkGraphics::ReleaseGraphics() { return 0; }
+
+// [SECTION] Batch: reserve, flush, draw
+
+gxtkVertex* gxtkGraphics::RestartBatch(int32_t kind, int32_t count, gxtkSurface* surface) {
+  if (batchCount != 0) FlushBatch();
+  batchKind = kind;
+  batchSurface = surface;
+  batchCount = count;
+  return vertexBuffer;
+}
+
+void gxtkGraphics::FlushBatch() {
+  gxtkSurface* surface = batchSurface;
+  if (surface) {
+    glCalls.Enable(GL_TEXTURE_2D);
+    surface->BindTexture();
+  }
+  DrawBatch();
+  if (surface) glCalls.Disable(GL_TEXTURE_2D);
+  batchCount = 0;
+}
+
+void gxtkGraphics::DrawBatch() {
+  switch (batchKind) {
+    case 1:
+      glCalls.DrawArrays(GL_POINTS, 0, batchCount);
+      break;
+    case 2:
+      glCalls.DrawArrays(GL_LINES, 0, batchCount);
+      break;
+    case 3:
+      glCalls.DrawArrays(GL_TRIANGLES, 0, batchCount);
+      break;
+    case 4:
+      glCalls.DrawElements(GL_TRIANGLES, batchCount / 4 * 6, GL_UNSIGNED_SHORT, quadIndexTable);
+      break;
+    default:  // fans of batchKind vertices each
+      for (int32_t first = 0; first < batchCount; first += batchKind)
+        glCalls.DrawArrays(GL_TRIANGLE_FAN, first, batchKind);
+      break;
+  }
+}
+
+// [SECTION] State: clear, colour, blend, clip, matrix
+
+int32_t gxtkGraphics::ClearView(float r, float g, float b) {
+  batchCount = 0;  // what was drawn before the clear would be cleared anyway
+  glCalls.ClearColor(r / 255.0f, g / 255.0f, b / 255.0f, 1.0f);
+  glCalls.Clear(GL_COLOR_BUFFER_BIT);
+  return 0;
+}
+
+namespace {
+// Premultiplied colour bytes R, G, B, A in memory order. Not clamped: the
+// caller keeps channels within 0-255 and alpha within 0-1.
+uint32_t PackColour(float r, float g, float b, float alpha) {
+  uint32_t ia = static_cast<uint32_t>(static_cast<int32_t>(255.0f * alpha));
+  uint32_t ib = static_cast<uint32_t>(static_cast<int32_t>(b * alpha));
+  uint32_t ig = static_cast<uint32_t>(static_cast<int32_t>(g * alpha));
+  uint32_t ir = static_cast<uint32_t>(static_cast<int32_t>(r * alpha));
+  return ia << 24 | ib << 16 | ig << 8 | ir;
+}
+}  // namespace
+
+int32_t gxtkGraphics::ChangeAlpha(float newAlpha) {
+  alpha = newAlpha;
+  packedColor = PackColour(red, green, blue, alpha);
+  return 0;
+}
+
+int32_t gxtkGraphics::ChangeColor(float r, float g, float b) {
+  red = r;
+  green = g;
+  blue = b;
+  packedColor = PackColour(red, green, blue, alpha);
+  return 0;
+}
+
+int32_t gxtkGraphics::ChangeBlend(int32_t mode) {
+  if (batchCount != 0) FlushBatch();
+  glCalls.BlendFunc(GL_ONE, mode == 1 ? GL_ONE : GL_ONE_MINUS_SRC_ALPHA);
+  return 0;
+}
+
+int32_t gxtkGraphics::ChangeClip(int32_t x, int32_t y, int32_t width, int32_t height) {
+  if (batchCount != 0) FlushBatch();
+  int32_t fullWidth = ViewWidth();
+  int32_t fullHeight = ViewHeight();
+  if (x == 0 && y == 0 && width == fullWidth && height == fullHeight) {
+    glCalls.Disable(GL_SCISSOR_TEST);
+  } else {
+    glCalls.Enable(GL_SCISSOR_TEST);
+    glCalls.Scissor(x, fullHeight - y - height, width, height);  // GL counts rows bottom-up
+  }
+  return 0;
+}
+
+int32_t gxtkGraphics::ChangeMatrix(float ma, float mb, float mc, float md, float mtx, float mty) {
+  a = ma;
+  b = mb;
+  c = mc;
+  d = md;
+  tx = mtx;
+  ty = mty;
+  isTransformed = !(ma == 1 && mb == 0 && mc == 0 && md == 1 && mtx == 0 && mty == 0);
+  return 0;
+}
+
+// [SECTION] Primitives
+// Positions go through the matrix on the CPU only when it is not the identity.
+
+namespace {
+inline void Put(gxtkVertex* out, float x, float y, uint32_t colour) {
+  out->x = x;
+  out->y = y;
+  out->colour = colour;
+}
+inline void PutTextured(gxtkVertex* out, float x, float y, float u, float v, uint32_t colour) {
+  out->x = x;
+  out->y = y;
+  out->u = u;
+  out->v = v;
+  out->colour = colour;
+}
+}  // namespace
+
+#define TW_TRANSFORM(px, py)            \
+  do {                                  \
+    float ox = a * px + c * py + tx;    \
+    py = b * px + d * py + ty;          \
+    px = ox;                            \
+  } while (0)
+
+int32_t gxtkGraphics::PlotPoint(float x, float y) {
+  gxtkVertex* out = ReserveVertices(1, 1, nullptr);
+  if (isTransformed) TW_TRANSFORM(x, y);
+  Put(out, x + 0.5f, y + 0.5f, packedColor);  // pixel centre
+  return 0;
+}
+
+int32_t gxtkGraphics::PlotLine(float x1, float y1, float x2, float y2) {
+  gxtkVertex* out = ReserveVertices(2, 2, nullptr);
+  if (isTransformed) {
+    TW_TRANSFORM(x1, y1);
+    TW_TRANSFORM(x2, y2);
+  }
+  Put(out, x1 + 0.5f, y1 + 0.5f, packedColor);
+  Put(out + 1, x2 + 0.5f, y2 + 0.5f, packedColor);
+  return 0;
+}
+
+// Corners (x0, y0), (x1, y0), (x1, y1), (x0, y1), each through the matrix.
+void gxtkGraphics::WriteQuad(gxtkVertex* out, float x0, float y0, float x1, float y1) {
+  uint32_t colour = packedColor;
+  if (!isTransformed) {
+    Put(out, x0, y0, colour);
+    Put(out + 1, x1, y0, colour);
+    Put(out + 2, x1, y1, colour);
+    Put(out + 3, x0, y1, colour);
+    return;
+  }
+  Put(out, a * x0 + c * y0 + tx, b * x0 + d * y0 + ty, colour);
+  Put(out + 1, a * x1 + c * y0 + tx, b * x1 + d * y0 + ty, colour);
+  Put(out + 2, a * x1 + c * y1 + tx, b * x1 + d * y1 + ty, colour);
+  Put(out + 3, a * x0 + c * y1 + tx, b * x0 + d * y1 + ty, colour);
+}
+
+void gxtkGraphics::WriteTexturedQuad(gxtkVertex* out, float x0, float y0, float x1, float y1,
+                                     float u0, float v0, float u1, float v1) {
+  uint32_t colour = packedColor;
+  if (!isTransformed) {
+    PutTextured(out, x0, y0, u0, v0, colour);
+    PutTextured(out + 1, x1, y0, u1, v0, colour);
+    PutTextured(out + 2, x1, y1, u1, v1, colour);
+    PutTextured(out + 3, x0, y1, u0, v1, colour);
+    return;
+  }
+  PutTextured(out, a * x0 + c * y0 + tx, b * x0 + d * y0 + ty, u0, v0, colour);
+  PutTextured(out + 1, a * x1 + c * y0 + tx, b * x1 + d * y0 + ty, u1, v0, colour);
+  PutTextured(out + 2, a * x1 + c * y1 + tx, b * x1 + d * y1 + ty, u1, v1, colour);
+  PutTextured(out + 3, a * x0 + c * y1 + tx, b * x0 + d * y1 + ty, u0, v1, colour);
+}
+
+int32_t gxtkGraphics::FillRectangle(float x, float y, float width, float height) {
+  WriteQuad(ReserveVertices(4, 4, nullptr), x, y, x + width, y + height);
+  return 0;
+}
+
+int32_t gxtkGraphics::FillEllipse(float x, float y, float width, float height) {
+  float rx = width / 2, ry = height / 2;
+  float cx = x + rx, cy = y + ry;
+  float length;
+  if (isTransformed) {
+    length = std::sqrt((a * rx) * (a * rx) + (b * rx) * (b * rx)) +
+             std::sqrt((c * ry) * (c * ry) + (d * ry) * (d * ry));
+  } else {
+    length = std::fabs(rx) + std::fabs(ry);
+  }
+  int32_t n = EllipseSegments(length);
+  gxtkVertex* out = ReserveVertices(n, n, nullptr);
+  for (int32_t i = 0; i < n; ++i) {
+    float angle = static_cast<float>(i) * FullTurn / static_cast<float>(n);
+    float px = cx + std::cos(angle) * rx;
+    float py = cy - std::sin(angle) * ry;  // counter-clockwise on screen
+    if (isTransformed) TW_TRANSFORM(px, py);
+    Put(out + i, px, py, packedColor);
+  }
+  return 0;
+}
+
+int32_t gxtkGraphics::FillPolygon(const Array<float>& vertices) {
+  int32_t n = vertices.Length() / 2;
+  if (n < 1 || n > MaxVertices) return 0;
+  gxtkVertex* out = ReserveVertices(n, n, nullptr);
+  const float* in = vertices.begin();
+  for (int32_t i = 0; i < n; ++i) {
+    float px = in[2 * i], py = in[2 * i + 1];
+    if (isTransformed) TW_TRANSFORM(px, py);
+    Put(out + i, px, py, packedColor);
+  }
+  return 0;
+}
+
+namespace {
+// Texture coordinates are image pixels times the texel size, which exists
+// only once the texture has been made; making it here (rather than at the
+// flush) keeps a surface's first draw from getting all-zero coordinates.
+inline void EnsureTexelSize(gxtkSurface* surface) {
+  if (surface->contextSerial != glContextSerial) surface->BindTexture();
+}
+}  // namespace
+
+int32_t gxtkGraphics::FillTexturedPolygon(const Array<float>& vertices, gxtkSurface* surface,
+                                          int32_t srcX, int32_t srcY) {
+  int32_t n = vertices.Length() / 4;
+  if (n < 1 || n > MaxVertices) return 0;
+  EnsureTexelSize(surface);
+  gxtkVertex* out = ReserveVertices(n, n, surface);
+  const float* in = vertices.begin();
+  float tw = surface->texelWidth, th = surface->texelHeight;
+  for (int32_t i = 0; i < n; ++i) {
+    float px = in[4 * i], py = in[4 * i + 1];
+    if (isTransformed) TW_TRANSFORM(px, py);
+    PutTextured(out + i, px, py, (in[4 * i + 2] + srcX) * tw, (in[4 * i + 3] + srcY) * th,
+                packedColor);
+  }
+  return 0;
+}
+
+#undef TW_TRANSFORM
+
+int32_t gxtkGraphics::BlitSurface(gxtkSurface* surface, float x, float y) {
+  EnsureTexelSize(surface);
+  float w = static_cast<float>(surface->SurfaceWidth());
+  float h = static_cast<float>(surface->SurfaceHeight());
+  WriteTexturedQuad(ReserveVertices(4, 4, surface), x, y, x + w, y + h, 0, 0,
+                    w * surface->texelWidth, h * surface->texelHeight);
+  return 0;
+}
+
+int32_t gxtkGraphics::BlitSurfaceRegion(gxtkSurface* surface, float x, float y, int32_t srcX,
+                                        int32_t srcY, int32_t srcWidth, int32_t srcHeight) {
+  EnsureTexelSize(surface);
+  float tw = surface->texelWidth, th = surface->texelHeight;
+  WriteTexturedQuad(ReserveVertices(4, 4, surface), x, y, x + srcWidth, y + srcHeight,
+                    srcX * tw, srcY * th, (srcX + srcWidth) * tw, (srcY + srcHeight) * th);
+  return 0;
+}
+
+// [SECTION] Surfaces
+
+gxtkSurface* gxtkGraphics::OpenSurface(const String& path) {
+  gxtkSurface* surface = GcNew<gxtkSurface>();
+  if (!FillSurfaceFromFile(surface, path)) return nullptr;  // left to the collector
+  surface->BindTexture();
+  return surface;
+}
+
+gxtkSurface* gxtkGraphics::NewSurface(int32_t width, int32_t height) {
+  gxtkSurface* surface = GcNew<gxtkSurface>();
+  surface->width = width;
+  surface->height = height;
+  surface->depth = 4;
+  surface->glFormat = GL_RGBA;
+  surface->BindTexture();
+  return surface;
+}
+
+bool gxtkGraphics::FillSurfaceFromFile(gxtkSurface* surface, const String& path) {
+  if (!currentHost) return false;
+  int32_t width = 0, height = 0, depth = 0;
+  unsigned char* data = currentHost->ReadImagePixels(path, &width, &height, &depth);
+  if (!data) return false;
+  surface->AdoptPixels(data, width, height, depth);
+  return true;
+}
+
+// [SECTION] Pixel read-back and store
+
+int32_t gxtkGraphics::CapturePixels(const Array<int32_t>& pixels, int32_t x, int32_t y,
+                                    int32_t width, int32_t height, int32_t offset, int32_t pitch) {
+  if (batchCount != 0) FlushBatch();
+  if (width <= 0 || height <= 0) return 0;
+  // Read as BGRA bytes, each 32-bit value is ARGB on a little-endian machine.
+  std::vector<int32_t> buffer(static_cast<size_t>(width) * static_cast<size_t>(height));
+  glCalls.ReadPixels(x, viewHeight - y - height, width, height, GL_BGRA, GL_UNSIGNED_BYTE,
+                     buffer.data());
+  int32_t* out = pixels.begin();
+  for (int32_t i = 0; i < height; ++i) {  // GL rows run bottom-up
+    const int32_t* row = buffer.data() + static_cast<size_t>(height - 1 - i) * width;
+    std::memcpy(out + offset + static_cast<ptrdiff_t>(i) * pitch, row, sizeof(int32_t) * width);
+  }
+  return 0;
+}
+
+int32_t gxtkGraphics::StorePixels(gxtkSurface* surface, const Array<int32_t>& pixels, int32_t x,
+                                  int32_t y, int32_t width, int32_t height, int32_t offset,
+                                  int32_t pitch) {
+  surface->StoreRegion(x, y, width, height, pixels, offset, pitch);  // tests the format itself
+  return 0;
+}
