@@ -1,0 +1,104 @@
+// The input device: held keys, key hits and typed characters since the last
+// update, pointer, touches, tilt and four joysticks.
+//
+// Keyboard keys, mouse buttons (1-3), joystick buttons (256 + 32 x port +
+// button), touches (384 + index), back (416) and close (432) share one space
+// of key codes 1 to 511. The left mouse button (1) and the first touch (384)
+// are companions: pressing or releasing one does the same to the other.
+//
+// Per update cycle: events accumulate (at most 33 presses and 32 characters;
+// the rest are lost), PollJoypads turns joystick buttons into keys, the game
+// reads, ClearHits empties hits and characters. Held state, positions and
+// tilt persist. Out-of-range codes and touch indexes are ignored by the event
+// operations and read as 0 by the queries.
+//
+// The one device is created by the delegate's start handler and held in the
+// collector root inputDevice.
+#pragma once
+
+#include <cstdint>
+
+#include "runtime/array.h"
+#include "runtime/gc.h"
+
+// Key codes with a name of their own.
+constexpr int32_t KeyCodeMouseLeft = 1;
+constexpr int32_t KeyCodeJoyBase = 256;
+constexpr int32_t KeyCodeTouchBase = 384;
+constexpr int32_t KeyCodeBack = 416;
+constexpr int32_t KeyCodeClose = 432;
+constexpr int32_t KeyCodeCount = 512;
+
+constexpr int32_t HitQueueLength = 33;
+constexpr int32_t CharQueueLength = 32;
+constexpr int32_t TouchCount = 32;
+constexpr int32_t JoyPortCount = 4;
+constexpr int32_t JoyButtonCount = 32;
+
+// One joystick port as last read from the host: two sticks' axes (index 0
+// the first stick) and 32 buttons.
+class c_JoyState : public Object {
+ public:
+  ArrayRef<float> axisX;
+  ArrayRef<float> axisY;
+  ArrayRef<float> axisZ;
+  ArrayRef<bool> buttonDown;
+
+  c_JoyState();
+  void TraceRefs() override;
+};
+
+class c_InputDevice : public Object {
+ public:
+  ArrayRef<c_JoyState*> joypads;  // one per port
+  ArrayRef<bool> keyIsDown;       // held state per key code
+  int32_t hitQueueCount = 0;
+  ArrayRef<int32_t> hitQueue;     // codes pressed since the last update
+  ArrayRef<int32_t> hitCounts;    // presses per code since the last update
+  int32_t charReadIndex = 0;
+  int32_t charWriteIndex = 0;
+  ArrayRef<int32_t> charQueue;
+  float pointerX = 0;
+  float pointerY = 0;
+  float wheelZ = 0;  // z of the last pointer event
+  ArrayRef<float> touchXs;
+  ArrayRef<float> touchYs;
+  float tiltX = 0;
+  float tiltY = 0;
+  float tiltZ = 0;
+
+  // All arrays allocated and zero, with a fresh c_JoyState on every port.
+  c_InputDevice();
+  void TraceRefs() override;
+
+  // Counts one press of code unless the hit queue is full.
+  void QueueKeyHit(int32_t code);
+  void ApplyKeyEvent(int32_t event, int32_t code);
+  void ApplyMouseEvent(int32_t event, int32_t data, float x, float y, float z);
+  void ApplyTouchEvent(int32_t event, int32_t index, float x, float y);
+  void ApplyMotionEvent(int32_t event, int32_t data, float x, float y, float z);
+  // Reads ports 0-3 from the host, stopping at the first absent joystick.
+  void PollJoypads();
+  // Forgets the hits and characters of the update that just ran.
+  void ClearHits();
+
+  int32_t IsKeyDownOn(int32_t code);
+  int32_t KeyHitsOn(int32_t code);
+  // The next character typed since the last update, or 0.
+  int32_t TakeCharFrom();
+
+ private:
+  void SetKeyDown(int32_t code);
+  void SetKeyUp(int32_t code);
+  void SetPointer(float x, float y, float z);
+  void SetTouch(int32_t index, float x, float y);
+};
+
+extern GlobalRef<c_InputDevice> inputDevice;
+
+// Registers the device made by the delegate's start handler.
+void InstallInputDevice(c_InputDevice* device);
+// Queries on the installed device; 0 while none is installed.
+int32_t KeyIsDown(int32_t code);
+int32_t KeyHits(int32_t code);
+int32_t TakeChar();
