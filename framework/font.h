@@ -12,12 +12,12 @@
 
 #include <cstdint>
 
+#include "framework/containers.h"
 #include "runtime/array.h"
 #include "runtime/gc.h"
 #include "runtime/string.h"
 
 class c_Image;
-class c_IntMap;
 
 class c_Glyph : public Object {
  public:
@@ -37,7 +37,7 @@ class c_Font : public Object {
   int32_t pageCount = 0;
   int32_t firstChar = 0;  // -1 for a described font
   float lineHeight = 0;
-  Ref<c_IntMap> glyphs;
+  Ref<c_IntMap<c_Glyph>> glyphs;  // keyed by code; first entry wins
 
   c_Font();
   // The glyph for a code unit, or null.
