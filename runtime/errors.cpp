@@ -19,6 +19,29 @@ void WriteAll(std::FILE* stream, const std::string& bytes) {
   std::fflush(stream);
 }
 
+// The UTF-8 encoding of a narrow text taken one unit per byte, on standard
+// output, without allocating: the fatal report must still work when memory
+// has run out or the heap is damaged (a fault signal can arrive inside the
+// allocator).
+void PutBytesAsUtf8(const char* text) {
+  for (const unsigned char* p = reinterpret_cast<const unsigned char*>(text); *p; ++p) {
+    if (*p < 0x80) {
+      std::fputc(*p, stdout);
+    } else {
+      std::fputc(0xC0 + (*p >> 6), stdout);
+      std::fputc(0x80 + (*p & 0x3F), stdout);
+    }
+  }
+}
+
+// PrintLine of the concatenation of two narrow texts.
+void PrintBytesLine(const char* first, const char* second) {
+  PutBytesAsUtf8(first);
+  PutBytesAsUtf8(second);
+  std::fputc('\n', stdout);
+  std::fflush(stdout);
+}
+
 // The "@" command: print the debug text of a live collected object. The
 // address is only compared against the collector's lists, never followed
 // unless it names a live object.
@@ -59,8 +82,10 @@ void RaiseError(const String& message) {
 
 void ReportFatal(const char* text) {
   for (;;) {
-    PrintLine(String::Concat(String::FromText("Kelvaran Runtime Error : "), String::FromText(text)));
-    PrintLine(CallStackText());
+    PrintBytesLine("Kelvaran Runtime Error : ", text);
+    // The call stack line (CallStackText), written the same allocation-free way.
+    const bool haveStack = stackInfoText && *stackInfoText;
+    PrintBytesLine(haveStack ? stackInfoText : "", haveStack ? "\n" : "");
     DebuggerStop();
   }
 }
@@ -72,8 +97,8 @@ String CallStackText() {
 
 void DebuggerStop() {
   std::fprintf(stderr, "{{~~%s~~}}\n", stackInfoText ? stackInfoText : "");
+  std::fputc('\n', stderr);  // WriteDebugLine of the empty string
   std::fflush(stderr);
-  WriteDebugLine(String());
   for (;;) {
     char line[256];
     if (!std::fgets(line, sizeof line, stdin)) std::exit(-1);

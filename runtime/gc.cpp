@@ -17,10 +17,10 @@
 // ---- [SECTION] State
 
 int32_t gcWhiteColour = 1;
-gc_object gcWhiteList{gc_object::PermanentTag{}};
-gc_object gcGreyQueue{gc_object::PermanentTag{}};
-gc_object gcBlackList{gc_object::PermanentTag{}};
-gc_object gcDeadList{gc_object::PermanentTag{}};
+gc_object gcWhiteList{gc_object::SentinelTag{}, &gcWhiteList};
+gc_object gcGreyQueue{gc_object::SentinelTag{}, &gcGreyQueue};
+gc_object gcBlackList{gc_object::SentinelTag{}, &gcBlackList};
+gc_object gcDeadList{gc_object::SentinelTag{}, &gcDeadList};
 gc_object* gcPools[8];
 
 int32_t gcBytesSinceCycle;
@@ -29,6 +29,7 @@ int32_t gcPeakLiveBytes;
 int32_t gcBlackBytes;
 int32_t gcDeadBytes;
 std::atomic<int32_t> gcExternalBytes{0};
+void (*gcExternalReadHook)() = nullptr;
 
 namespace {
 constexpr int32_t kLargestPooled = 63;  // sizes up to 56 round into pools 1..7
@@ -98,10 +99,18 @@ void DestroyDead(int32_t size) {
   }
 }
 
+// The collector does not recover from exhaustion: the fatal report (which
+// allocates nothing itself) ends the process.
 void* SystemAllocate(size_t size) {
   void* p = std::malloc(size);
   if (!p) ReportFatal("Out of memory");
   return p;
+}
+
+bool InList(const gc_object& list, const gc_object* x) {
+  for (const gc_object* y = list.listNext; y != &list; y = y->listNext)
+    if (y == x) return true;
+  return false;
 }
 }  // namespace
 
@@ -115,7 +124,6 @@ void GcInit() {
 // ---- [SECTION] Allocation and release
 
 void* GcAllocate(int32_t n) {
-  if (gcWhiteList.listNext == nullptr) GcInit();  // allocation before GcInit
   if (n < 0 || n > INT32_MAX - 7) ReportFatal("Out of memory");
   int32_t size = (n + 7) & ~7;
   gcBytesSinceCycle += size;
@@ -143,6 +151,17 @@ void GcReleaseStorage(gc_object* object) {
   }
   object->listNext = gcPools[size / 8];
   gcPools[size / 8] = object;
+}
+
+void GcAbandonStorage(void* storage) {
+  auto* x = static_cast<gc_object*>(storage);
+  int32_t size = x->StorageSize();
+  // A constructor that stored `this` somewhere may have greyed or blackened it.
+  if (x->Colour() != gcWhiteColour && !InList(gcGreyQueue, x)) gcBlackBytes -= size;
+  Unlink(x);
+  gcLiveBytes -= size;
+  gcDeadBytes += size;  // GcReleaseStorage takes it off again
+  GcReleaseStorage(x);
 }
 
 // ---- [SECTION] Marking
@@ -197,6 +216,7 @@ void GcCollectStep() {
     int64_t target = n + (static_cast<int64_t>(n) * (gcLiveBytes - n)) / GcCycleThreshold;
     GcDrain(static_cast<int32_t>(target));
   } else {
+    if (gcExternalReadHook) gcExternalReadHook();
     gcExternalBytes.fetch_sub(e);
     GcDrain(INT32_MAX);
     GcSweep();
@@ -211,7 +231,7 @@ void GcCollectStep() {
 void GcAddExternalBytes(int32_t n) { gcExternalBytes.fetch_add(n); }
 
 bool GcIsLiveObject(const void* p) {
-  if (!p || gcWhiteList.listNext == nullptr) return false;
+  if (!p) return false;
   for (gc_object* list : {&gcWhiteList, &gcGreyQueue, &gcBlackList})
     for (gc_object* x = list->listNext; x != list; x = x->listNext)
       if (x == p) return true;
@@ -245,8 +265,8 @@ void GcEnqueueGlobals() {
 
 namespace {
 [[noreturn]] void HeapBreach(const char* where, const char* what) {
-  std::fprintf(stdout, "Collector heap check failed after %s: %s\n", where, what);
-  std::fflush(stdout);
+  std::fprintf(stderr, "Collector heap check failed after %s: %s\n", where, what);
+  std::fflush(stderr);
   std::abort();
 }
 
@@ -284,11 +304,17 @@ void CheckNoBlackToWhite(const char* where) {
   gcBlackBytes = savedBlackBytes;
 }
 
+// Each pooled block still carries the size it had as an object; a block of
+// another size, or a chain that loops, is corruption. The loop test runs a
+// second cursor at double speed.
 void CheckPools(const char* where) {
   for (int i = 1; i < 8; ++i) {
-    int64_t count = 0;
-    for (gc_object* b = gcPools[i]; b; b = b->listNext)
-      if (++count > (int64_t{1} << 40)) HeapBreach(where, "a size pool is cyclic");
+    gc_object* fast = gcPools[i];
+    for (gc_object* b = gcPools[i]; b; b = b->listNext) {
+      if (b->StorageSize() != i * 8) HeapBreach(where, "a size pool holds a block of another size");
+      for (int k = 0; k < 2 && fast; ++k) fast = fast->listNext;
+      if (fast && fast == b->listNext) HeapBreach(where, "a size pool is cyclic");
+    }
   }
 }
 

@@ -52,11 +52,15 @@ class gc_object {
   int32_t StorageSize() const { return sizeColour & ~7; }
   int32_t Colour() const { return sizeColour & 3; }
 
-  // For static records: the permanent empty arrays (colour 3, in no list)
-  // and the list sentinels.
+  // For static records: the permanent empty arrays (colour 3, in no list).
   struct PermanentTag {};
   constexpr explicit gc_object(PermanentTag)
       : listNext(nullptr), listPrev(nullptr), sizeColour(3) {}
+  // For the list sentinels: constant-initialised as empty lists, so the
+  // collector is usable even before GcInit runs.
+  struct SentinelTag {};
+  constexpr gc_object(SentinelTag, gc_object* self)
+      : listNext(self), listPrev(self), sizeColour(3) {}
 };
 
 // The base of every framework, game and native class.
@@ -86,6 +90,11 @@ extern int32_t gcBlackBytes;
 extern int32_t gcDeadBytes;
 extern std::atomic<int32_t> gcExternalBytes;
 
+// Test seam: when set, a full cycle calls it right after reading
+// gcExternalBytes and before subtracting what it read, so a test can add
+// bytes in that window the way a loader thread might. Null in the program.
+extern void (*gcExternalReadHook)();
+
 // ---- Collector operations.
 
 // Storage of n bytes (rounded up to 8) with its header filled in: white, at
@@ -94,6 +103,9 @@ extern std::atomic<int32_t> gcExternalBytes;
 void* GcAllocate(int32_t n);
 // Gives the storage of a destroyed object back to its pool or the system.
 void GcReleaseStorage(gc_object* object);
+// Takes back storage from GcAllocate whose constructor threw: it leaves
+// whatever list it is on, the counters forget it, and the storage is reused.
+void GcAbandonStorage(void* storage);
 void GcMarkNowSlow(gc_object* x);
 void GcEnqueueSlow(gc_object* x);
 // Traces grey objects until gcBlackBytes >= target or the queue is empty.
@@ -127,17 +139,30 @@ inline void GcMarkNow(gc_object* x) {
 //
 // With no arguments, `new T()` would value-initialise: for a class without a
 // user-provided default constructor that zero-fills the whole object first,
-// header included, unlinking it from the collector's lists. So the fields
-// after the header are zeroed here instead and T is default-initialised.
+// header included, unlinking it from the collector's lists. So the bytes
+// after the header are zeroed here instead and T is default-initialised. The
+// zeroing starts right after sizeColour, not at sizeof(gc_object): a derived
+// class may place its first field in the header's tail padding.
+//
+// If the constructor throws, the storage goes straight back: a half-built
+// object must never reach the dead list, whose destruction would run its
+// destructor.
 template <class T, class... Args>
 T* GcNew(Args&&... args) {
   void* storage = GcAllocate(static_cast<int32_t>(sizeof(T)));
-  if constexpr (sizeof...(Args) == 0) {
-    static_assert(sizeof(T) >= sizeof(gc_object));
-    std::memset(static_cast<char*>(storage) + sizeof(gc_object), 0, sizeof(T) - sizeof(gc_object));
-    return ::new (storage) T;
-  } else {
-    return ::new (storage) T(std::forward<Args>(args)...);
+  try {
+    if constexpr (sizeof...(Args) == 0) {
+      static_assert(sizeof(T) >= sizeof(gc_object));
+      char* begin = static_cast<char*>(storage);
+      char* fields = reinterpret_cast<char*>(&static_cast<gc_object*>(storage)->sizeColour + 1);
+      std::memset(fields, 0, sizeof(T) - static_cast<size_t>(fields - begin));
+      return ::new (storage) T;
+    } else {
+      return ::new (storage) T(std::forward<Args>(args)...);
+    }
+  } catch (...) {
+    GcAbandonStorage(storage);
+    throw;
   }
 }
 

@@ -21,6 +21,7 @@ bool UnitsEqual(const uint16_t* a, const uint16_t* b, int32_t n) {
 // ---- Records
 
 StringRep* String::NewRep(int32_t n) {
+  if (n > (INT32_MAX - StringRep::HeaderBytes) / 2) ReportFatal("Out of memory");
   size_t bytes = static_cast<size_t>(StringRep::BytesFor(n));
   auto* rep = static_cast<StringRep*>(std::malloc(bytes < sizeof(StringRep) ? sizeof(StringRep) : bytes));
   if (!rep) ReportFatal("Out of memory");
@@ -38,7 +39,7 @@ void String::Free(StringRep* rep) {
 String::String(const char* text) : String(FromText(text)) {}
 
 String& String::operator=(const String& s) {
-  ++s.rep_->refCount;  // before the release: s may share our record
+  Retain(s.rep_);  // before the release: s may share our record
   Release(rep_);
   rep_ = s.rep_;
   return *this;
@@ -180,6 +181,7 @@ String String::ReplaceEvery(const String& find, const String& with) const {
   if (count == 0) return *this;
   int64_t total = UnitCount() + static_cast<int64_t>(count) * (with.UnitCount() - findLength);
   if (total > INT32_MAX / 2) ReportFatal("Out of memory");
+  if (total == 0) return String();  // the empty result never allocates
   String result = WithLength(static_cast<int32_t>(total));
   uint16_t* out = result.MutableUnits();
   int32_t from = 0;

@@ -29,7 +29,7 @@ extern StringRep emptyStringRep;
 class String {
  public:
   String() : rep_(&emptyStringRep) {}
-  String(const String& s) : rep_(s.rep_) { ++rep_->refCount; }
+  String(const String& s) : rep_(s.rep_) { Retain(rep_); }
   String(String&& s) noexcept : rep_(s.rep_) { s.rep_ = &emptyStringRep; }
   // Literal convenience: a 7-bit text, one unit per byte (FromText).
   String(const char* text);
@@ -80,6 +80,12 @@ class String {
  private:
   explicit String(StringRep* rep) : rep_(rep) {}  // adopts one reference
   static StringRep* NewRep(int32_t n);
+  // The count of emptyStringRep is raised by every copy and never lowered;
+  // counting in unsigned arithmetic lets it wrap harmlessly instead of
+  // overflowing a signed integer after 2^31 copies.
+  static void Retain(StringRep* rep) {
+    rep->refCount = static_cast<int32_t>(static_cast<uint32_t>(rep->refCount) + 1u);
+  }
   static void Release(StringRep* rep) {
     if (rep != &emptyStringRep && --rep->refCount == 0) Free(rep);
   }
