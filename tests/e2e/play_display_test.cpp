@@ -1,0 +1,193 @@
+// Playing a whole game as a player: the controls, the sounds, game over,
+// typing a name, the score files, and the table at the next start.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+
+#include "tests/e2e/support/play.h"
+#include "tests/e2e/support/player.h"
+#include "tests/e2e/support/senses.h"
+
+namespace e2e {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double Since(Clock::time_point t) { return std::chrono::duration<double>(Clock::now() - t).count(); }
+
+// Waits until the lone piece shows all three cells; returns what was seen.
+PieceView WaitForWholePiece(GameRun& game, const BoardReader& reader) {
+  PieceView view;
+  for (int i = 0; i < 40 && view.kinds.size() < 3; ++i) {
+    view = FindLonePiece(reader, game.Shot());
+    if (view.kinds.size() < 3) SleepSeconds(0.1);
+  }
+  return view;
+}
+
+TEST(Play, ArrowsMoveSpaceCyclesDownDrops) {
+  GameRun game;
+  game.Start();
+  ASSERT_TRUE(game.WaitForWindow());
+  auto opened = Clock::now();
+  BoardReader reader;
+  ASSERT_TRUE(reader.Load(game.DataDir()));
+
+  game.Key("space");
+  SleepSeconds(0.3);
+  PieceView start = FindLonePiece(reader, game.Shot());
+  EXPECT_EQ(start.column, 3) << "a new piece starts in the middle column";
+
+  game.Hold("Left", 0.25);
+  PieceView left = FindLonePiece(reader, game.Shot());
+  EXPECT_LT(left.column, 3);
+  game.Hold("Right", 0.4);
+  PieceView right = FindLonePiece(reader, game.Shot());
+  EXPECT_GT(right.column, left.column);
+
+  PieceView before = WaitForWholePiece(game, reader);
+  ASSERT_EQ(before.kinds.size(), 3u);
+  double cycledAt = Since(opened);
+  game.Key("space");
+  SleepSeconds(0.3);
+  PieceView after = FindLonePiece(reader, game.Shot());
+  ASSERT_EQ(after.kinds.size(), 3u);
+  // The blocks move up one place and the top one wraps to the bottom.
+  EXPECT_EQ(after.kinds[0], before.kinds[1]);
+  EXPECT_EQ(after.kinds[1], before.kinds[2]);
+  EXPECT_EQ(after.kinds[2], before.kinds[0]);
+
+  // Without the down arrow the piece falls a row every 7 updates; held, a row a frame.
+  int rowBefore = FindLonePiece(reader, game.Shot()).bottomRow;
+  SleepSeconds(0.5);
+  int slowRows = FindLonePiece(reader, game.Shot()).bottomRow - rowBefore;
+  rowBefore = FindLonePiece(reader, game.Shot()).bottomRow;
+  game.Hold("Down", 0.35);
+  PieceView dropped = FindLonePiece(reader, game.Shot());
+  EXPECT_LE(slowRows, 1);
+  EXPECT_TRUE(dropped.bottomRow - rowBefore >= 3 || dropped.column == 3) << "down arrow did not drop the piece";
+
+  SleepSeconds(0.5);
+  Clip cycle;
+  Recording heard = game.Sound();
+  ASSERT_TRUE(cycle.Load(game.DataDir() / "remix.wav", heard.hertz));
+  EXPECT_GT(ClipPresence(heard, cycle, cycledAt - 1.0, cycledAt + 1.5), 0.6) << "the cycle sound is not heard";
+  game.RequestClose();
+  EXPECT_EQ(game.WaitExit(), 0);
+}
+
+// The high-score table as the player's files hold it.
+struct Table {
+  std::vector<std::string> names;
+  std::vector<int> scores;
+};
+
+Table ReadTable(const fs::path& data) {
+  Table t;
+  std::string names = ReadFile(data / "score_names.dat"), scores = ReadFile(data / "score_data.dat");
+  for (size_t i = 0; i < 10; ++i) {
+    t.names.push_back(i * 3 < names.size() ? names.substr(i * 3, 3) : "");
+    t.scores.push_back(i * 5 < scores.size() ? std::atoi(scores.substr(i * 5, 5).c_str()) : 0);
+  }
+  return t;
+}
+
+TEST(Play, GamesEndInNamesAndScoresKeptInTheFiles) {
+  GameRun game;
+  game.Start();
+  ASSERT_TRUE(game.WaitForWindow());
+  auto opened = Clock::now();
+  const fs::path data = game.DataDir();
+  int glyph = GameGlyphWidth(data);
+  Clip gameOver;
+  ASSERT_TRUE(gameOver.Load(data / "gameover.wav", 44100));
+
+  bool sawScored = false, sawUnscored = false;
+  int keptScore = 0, keptRow = 0;
+  for (int round = 0; round < 8 && !(sawScored && sawUnscored); ++round) {
+    std::string namesBefore = ReadFile(data / "score_names.dat");
+    std::string scoresBefore = ReadFile(data / "score_data.dat");
+    Table before = ReadTable(data);
+    game.Key("space");
+    double startedAt = Since(opened);
+    // Alternate a spread game (runs are likely) and a one-column game (runs are rare).
+    bool spread = round % 2 == 0 || sawUnscored;
+    ASSERT_TRUE(PlayUntilGameOver(game, spread)) << "the game did not end";
+    double overAt = Since(opened);
+    if (round == 0) {
+      if (const char* dir = std::getenv("TW_SCREENSHOT_DIR")) game.Shot().SavePng(fs::path(dir) / "game-over.png");
+      EXPECT_GT(ClipPresence(game.Sound(), gameOver, startedAt, overAt + 1), 0.5) << "no game-over sound";
+    }
+    int digits = ScoreDigits(game.Shot(), glyph);
+
+    // A name typed with a slip mended by backspace; enter accepts it.
+    game.Type("abd");
+    game.Key("BackSpace");
+    SleepSeconds(0.2);
+    game.Type("c");
+    game.Key("Return");
+    SleepSeconds(0.5);
+    ASSERT_TRUE(game.Running());
+
+    if (digits <= 1) {  // no run scored: the files are left alone
+      sawUnscored = true;
+      EXPECT_EQ(ReadFile(data / "score_names.dat"), namesBefore);
+      EXPECT_EQ(ReadFile(data / "score_data.dat"), scoresBefore);
+      continue;
+    }
+    sawScored = true;
+    Table after = ReadTable(data);
+    auto at = std::find(after.names.begin(), after.names.end(), "abc");
+    ASSERT_NE(at, after.names.end()) << ReadFile(data / "score_names.dat");
+    size_t p = static_cast<size_t>(at - after.names.begin());
+    int score = after.scores[p];
+    EXPECT_GT(score, 0);
+    EXPECT_EQ(score % 100, 0);
+    EXPECT_EQ(static_cast<int>(std::to_string(score).size()), digits) << "the file and the screen disagree";
+    // Inserted after every entry it does not beat; the rest move down one.
+    for (size_t i = 0; i < 10; ++i) {
+      if (i < p) EXPECT_EQ(after.scores[i], before.scores[i]);
+      if (i > p) EXPECT_EQ(after.scores[i], before.scores[i - 1]);
+    }
+    if (p > 0) EXPECT_GE(before.scores[p - 1], score);
+    EXPECT_LT(before.scores[p], score);
+    // Five characters per score, three per name: exactly the bytes written.
+    std::string expectData, expectNames;
+    for (size_t i = 0; i < 10; ++i) {
+      expectNames += after.names[i];
+      if (after.scores[i] >= 100) {
+        char five[8];
+        std::snprintf(five, sizeof five, "%05d", after.scores[i]);
+        expectData += five;
+      }
+    }
+    EXPECT_EQ(ReadFile(data / "score_names.dat"), expectNames);
+    EXPECT_EQ(ReadFile(data / "score_data.dat"), expectData);
+    keptScore = score;
+    keptRow = static_cast<int>(p) + 1;
+  }
+  EXPECT_TRUE(sawScored) << "no game scored a run";
+  EXPECT_TRUE(sawUnscored) << "every game scored a run";
+  game.RequestClose();
+  ASSERT_EQ(game.WaitExit(), 0);
+  if (!sawScored) return;
+
+  // The next start shows the kept name and score in its row: "0p:abc score".
+  game.Start();
+  ASSERT_TRUE(game.WaitForWindow());
+  std::vector<Screenshot> shots;
+  for (int i = 0; i < 8; ++i) {
+    shots.push_back(game.Shot());
+    SleepSeconds(0.1);
+  }
+  auto span = FlickerSpan(shots, TableRowBox(keptRow));
+  int longest = span.second - span.first + 1;
+  int expectGlyphs = 4 + 3 + static_cast<int>(std::to_string(keptScore).size());
+  EXPECT_NEAR(longest, expectGlyphs * glyph, 1.5 * glyph);
+  game.RequestClose();
+  EXPECT_EQ(game.WaitExit(), 0);
+}
+
+}  // namespace
+}  // namespace e2e

@@ -1,0 +1,63 @@
+// Starting the game as a player does: one centred window with the title
+// screen, the high-score table and the blinking prompt; closing it ends the
+// program cleanly.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include "tests/e2e/support/player.h"
+#include "tests/e2e/support/senses.h"
+
+namespace e2e {
+namespace {
+
+TEST(Start, OneCentredWindowShowsTheTitleScreen) {
+  GameRun game;
+  game.Start();
+  ASSERT_TRUE(game.WaitForWindow()) << game.Stdout();
+  EXPECT_EQ(game.WindowCount(), 1);
+  EXPECT_EQ(game.Title(), "Tumblewick v1.0");
+  int x = 0, y = 0, width = 0, height = 0;
+  ASSERT_TRUE(game.Geometry(&x, &y, &width, &height));
+  EXPECT_EQ(width, 240);
+  EXPECT_EQ(height, 480);
+  EXPECT_EQ(x, (1024 - 240) / 2);  // the Xvfb screen is 1024 x 768
+  EXPECT_EQ(y, (768 - 480) / 2);
+
+  std::vector<Screenshot> shots;
+  for (int i = 0; i < 14; ++i) {  // a little over two blink cycles
+    shots.push_back(game.Shot());
+    SleepSeconds(0.09);
+  }
+  ASSERT_FALSE(shots[0].Empty());
+  if (const char* dir = std::getenv("TW_SCREENSHOT_DIR")) shots[5].SavePng(fs::path(dir) / "title.png");
+
+  // "Tumblewick" in white, present in every frame.
+  for (const auto& shot : shots) EXPECT_GT(WhiteCount(shot, TitleNameBox()), 40);
+
+  // Ten table rows, each "0i: 0" (five glyphs; row 10 "10: 0"), in colours
+  // that flicker, so their shape is found from what changes.
+  int glyph = GameGlyphWidth(game.DataDir());
+  ASSERT_GT(glyph, 0);
+  for (int row = 1; row <= 10; ++row) {
+    auto span = FlickerSpan(shots, TableRowBox(row));
+    ASSERT_GE(span.first, 0) << "row " << row;
+    EXPECT_NEAR(span.first, kOriginX, glyph) << "row " << row;
+    EXPECT_NEAR(span.second - span.first + 1, 5 * glyph, 1.5 * glyph) << "row " << row;
+  }
+
+  // The prompt blinks: white in some frames, gone in others.
+  int most = 0, least = 1 << 30;
+  for (const auto& shot : shots) {
+    most = std::max(most, WhiteCount(shot, PromptBox()));
+    least = std::min(least, WhiteCount(shot, PromptBox()));
+  }
+  EXPECT_GT(most - least, 40) << "the start prompt does not blink";
+
+  game.RequestClose();
+  EXPECT_EQ(game.WaitExit(), 0);
+  EXPECT_EQ(game.Stdout(), "");
+}
+
+}  // namespace
+}  // namespace e2e

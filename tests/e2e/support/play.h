@@ -1,0 +1,30 @@
+// Playing moves built from what a player sees: where the falling piece is,
+// whether the game is over (the score line blinks for the name), and how
+// wide the score is on screen.
+#pragma once
+
+#include <vector>
+
+#include "tests/e2e/support/player.h"
+#include "tests/e2e/support/senses.h"
+
+namespace e2e {
+
+struct PieceView {
+  int column = -1;
+  int bottomRow = -1;
+  std::vector<int> kinds;  // top to bottom, only the visible cells
+};
+
+// The only occupied column on a board that holds nothing but the piece.
+PieceView FindLonePiece(const BoardReader& reader, const Screenshot& shot);
+// True when the score line blinks: a name is being entered.
+bool NameEntryShowing(GameRun& game);
+// Digits of the score on screen, from the width of its text.
+int ScoreDigits(const Screenshot& shot, int glyphWidth);
+// Drops pieces with the down arrow held until the game is over. With
+// `spread` the pieces are pushed left and right across the board; without,
+// every piece lands in the middle column. False if the game did not end.
+bool PlayUntilGameOver(GameRun& game, bool spread, double maxSeconds = 90);
+
+}  // namespace e2e

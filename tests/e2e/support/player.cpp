@@ -1,0 +1,339 @@
+#include "tests/e2e/support/player.h"
+
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <stb_image_write.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+#include <thread>
+
+extern char** environ;
+
+namespace e2e {
+
+namespace {
+const char* kTitle = "Tumblewick v1.0";
+
+fs::path BuildDir() {
+  const char* dir = std::getenv("TW_BUILD_DIR");
+  return dir ? fs::path(dir) : fs::current_path();
+}
+
+// Runs argv and waits; output goes to the given file descriptor or /dev/null.
+int Run(const std::vector<std::string>& argv, int outFd = -1) {
+  std::vector<char*> args;
+  for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+  args.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  if (outFd >= 0)
+    posix_spawn_file_actions_adddup2(&actions, outFd, 1);
+  else
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+  pid_t pid;
+  int rc = posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  if (rc != 0) return -1;
+  int status = 0;
+  waitpid(pid, &status, 0);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+struct XConnection {
+  Display* display = XOpenDisplay(nullptr);
+  ~XConnection() {
+    if (display) XCloseDisplay(display);
+  }
+};
+
+int16_t ReadLe16(const std::string& b, size_t at) {
+  return static_cast<int16_t>(static_cast<uint8_t>(b[at]) | static_cast<uint8_t>(b[at + 1]) << 8);
+}
+uint32_t ReadLe32(const std::string& b, size_t at) {
+  uint32_t v = 0;
+  for (int i = 3; i >= 0; --i) v = v << 8 | static_cast<uint8_t>(b[at + static_cast<size_t>(i)]);
+  return v;
+}
+}  // namespace
+
+std::string Capture(const std::vector<std::string>& argv, int* status) {
+  char path[] = "/tmp/tw-e2e-out.XXXXXX";
+  int fd = mkstemp(path);
+  int rc = Run(argv, fd);
+  close(fd);
+  std::string out = ReadFile(path);
+  unlink(path);
+  if (status) *status = rc;
+  return out;
+}
+
+void SleepSeconds(double seconds) {
+  std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
+}
+
+std::string ReadFile(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream ss;
+  ss << in.rdbuf();
+  return ss.str();
+}
+
+void WriteFile(const fs::path& path, const std::string& bytes) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out << bytes;
+}
+
+// ---- Screenshot and recording
+
+Rgb Screenshot::At(int x, int y) const {
+  if (x < 0 || y < 0 || x >= width || y >= height) return {-1, -1, -1};
+  size_t i = (static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)) * 3;
+  return {rgb[i], rgb[i + 1], rgb[i + 2]};
+}
+
+bool Screenshot::SavePng(const fs::path& path) const {
+  return stbi_write_png(path.c_str(), width, height, 3, rgb.data(), width * 3) != 0;
+}
+
+int Recording::Peak(double from, double to) const {
+  size_t a = static_cast<size_t>(std::max(0.0, from) * hertz);
+  size_t b = std::min(samples.size(), static_cast<size_t>(std::max(0.0, to) * hertz));
+  int peak = 0;
+  for (size_t i = a; i < b; ++i) peak = std::max(peak, std::abs(static_cast<int>(samples[i])));
+  return peak;
+}
+
+// ---- GameRun
+
+GameRun::GameRun() {
+  char pattern[] = "/tmp/tw-e2e.XXXXXX";
+  dir_ = mkdtemp(pattern);
+  fs::copy_file(BuildDir() / "tumblewick", ProgramPath());
+  fs::permissions(ProgramPath(), fs::perms::owner_all);
+  fs::copy(BuildDir() / "data", DataDir(), fs::copy_options::recursive);
+  // The recording: OpenAL Soft's wave-file backend, mono 16-bit 44.1 kHz.
+  WriteFile(dir_ / "alsoft.conf",
+            "[general]\ndrivers = wave\nchannels = mono\nsample-type = int16\nfrequency = 44100\n"
+            "[wave]\nfile = " + (dir_ / "sound.wav").string() + "\n");
+}
+
+GameRun::~GameRun() {
+  if (pid_ > 0) {
+    kill(pid_, SIGKILL);
+    waitpid(pid_, nullptr, 0);
+  }
+  std::error_code ignored;
+  fs::permissions(DataDir(), fs::perms::owner_all, ignored);
+  if (!std::getenv("TW_E2E_KEEP")) fs::remove_all(dir_, ignored);
+}
+
+void GameRun::Start(const std::vector<std::string>& extraEnv) {
+  std::vector<std::string> env;
+  for (char** e = environ; *e; ++e) {
+    if (std::strncmp(*e, "ALSOFT_", 7) != 0) env.emplace_back(*e);
+  }
+  env.push_back("ALSOFT_CONF=" + (dir_ / "alsoft.conf").string());
+  for (const auto& e : extraEnv) env.push_back(e);
+  std::vector<char*> envp;
+  for (auto& e : env) envp.push_back(e.data());
+  envp.push_back(nullptr);
+
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+  std::string out = (dir_ / "stdout.txt").string(), err = (dir_ / "stderr.txt").string();
+  posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  std::string program = ProgramPath().string();
+  char* argv[] = {program.data(), nullptr};
+  // Started from a neutral folder: the program finds its data beside itself.
+  std::string cwd = fs::current_path();
+  fs::current_path(dir_.parent_path());
+  int rc = posix_spawn(&pid_, program.c_str(), &actions, nullptr, argv, envp.data());
+  fs::current_path(cwd);
+  posix_spawn_file_actions_destroy(&actions);
+  if (rc != 0) throw std::runtime_error("cannot start " + program);
+}
+
+bool GameRun::WaitForWindow(double seconds) {
+  auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+  while (std::chrono::steady_clock::now() < until) {
+    if (!Running()) return false;
+    std::string ids = Capture({"xdotool", "search", "--onlyvisible", "--name", std::string("^") + kTitle + "$"});
+    if (!ids.empty()) {
+      window_ = std::stoul(ids);
+      FocusBack();
+      SleepSeconds(0.3);
+      return true;
+    }
+    SleepSeconds(0.1);
+  }
+  return false;
+}
+
+void GameRun::Key(const std::string& keysym) { Run({"xdotool", "key", keysym}); }
+void GameRun::KeyDown(const std::string& keysym) { Run({"xdotool", "keydown", keysym}); }
+void GameRun::KeyUp(const std::string& keysym) { Run({"xdotool", "keyup", keysym}); }
+
+void GameRun::Hold(const std::string& keysym, double seconds) {
+  KeyDown(keysym);
+  SleepSeconds(seconds);
+  KeyUp(keysym);
+}
+
+void GameRun::Type(const std::string& text) {
+  // One character per update reaches the name, so type at a player's pace.
+  for (char c : text) {
+    Run({"xdotool", "type", std::string(1, c)});
+    SleepSeconds(0.2);
+  }
+}
+
+Screenshot GameRun::Shot() const {
+  Screenshot shot;
+  XConnection x;
+  if (!x.display || !window_) return shot;
+  XWindowAttributes attributes;
+  if (!XGetWindowAttributes(x.display, window_, &attributes)) return shot;
+  XImage* image = XGetImage(x.display, window_, 0, 0, static_cast<unsigned>(attributes.width),
+                            static_cast<unsigned>(attributes.height), AllPlanes, ZPixmap);
+  if (!image) return shot;
+  shot.width = attributes.width;
+  shot.height = attributes.height;
+  shot.rgb.resize(static_cast<size_t>(shot.width) * static_cast<size_t>(shot.height) * 3);
+  size_t i = 0;
+  for (int yy = 0; yy < shot.height; ++yy) {
+    for (int xx = 0; xx < shot.width; ++xx) {
+      unsigned long p = XGetPixel(image, xx, yy);
+      shot.rgb[i++] = static_cast<uint8_t>((p & image->red_mask) >> 16);
+      shot.rgb[i++] = static_cast<uint8_t>((p & image->green_mask) >> 8);
+      shot.rgb[i++] = static_cast<uint8_t>(p & image->blue_mask);
+    }
+  }
+  XDestroyImage(image);
+  return shot;
+}
+
+bool GameRun::Geometry(int* x, int* y, int* width, int* height) const {
+  XConnection c;
+  if (!c.display || !window_) return false;
+  XWindowAttributes a;
+  if (!XGetWindowAttributes(c.display, window_, &a)) return false;
+  ::Window child;
+  XTranslateCoordinates(c.display, window_, DefaultRootWindow(c.display), 0, 0, x, y, &child);
+  *width = a.width;
+  *height = a.height;
+  return true;
+}
+
+std::string GameRun::Title() const {
+  XConnection c;
+  char* name = nullptr;
+  std::string title;
+  if (c.display && window_ && XFetchName(c.display, window_, &name) && name) {
+    title = name;
+    XFree(name);
+  }
+  return title;
+}
+
+int GameRun::WindowCount() const {
+  std::string ids = Capture({"xdotool", "search", "--onlyvisible", "--name", std::string("^") + kTitle + "$"});
+  int count = 0;
+  std::istringstream lines(ids);
+  for (std::string line; std::getline(lines, line);)
+    if (!line.empty()) ++count;
+  return count;
+}
+
+void GameRun::RequestClose() const {
+  XConnection c;
+  if (!c.display || !window_) return;
+  XEvent event{};
+  event.xclient.type = ClientMessage;
+  event.xclient.window = window_;
+  event.xclient.message_type = XInternAtom(c.display, "WM_PROTOCOLS", False);
+  event.xclient.format = 32;
+  event.xclient.data.l[0] = static_cast<long>(XInternAtom(c.display, "WM_DELETE_WINDOW", False));
+  event.xclient.data.l[1] = CurrentTime;
+  XSendEvent(c.display, window_, False, NoEventMask, &event);
+  XFlush(c.display);
+}
+
+void GameRun::FocusAway() const {
+  XConnection c;
+  if (!c.display) return;
+  XSetInputFocus(c.display, PointerRoot, RevertToPointerRoot, CurrentTime);
+  XFlush(c.display);
+}
+
+void GameRun::FocusBack() const {
+  if (window_) Run({"xdotool", "windowfocus", "--sync", std::to_string(window_)});
+}
+
+int GameRun::WaitExit(double seconds) {
+  auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+  while (pid_ > 0) {
+    int status = 0;
+    pid_t done = waitpid(pid_, &status, WNOHANG);
+    if (done == pid_) {
+      pid_ = -1;
+      return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    }
+    if (std::chrono::steady_clock::now() >= until) {
+      kill(pid_, SIGKILL);
+      waitpid(pid_, nullptr, 0);
+      pid_ = -1;
+      return -1;
+    }
+    SleepSeconds(0.05);
+  }
+  return -1;
+}
+
+bool GameRun::Running() {
+  if (pid_ <= 0) return false;
+  int status = 0;
+  if (waitpid(pid_, &status, WNOHANG) == pid_) {
+    pid_ = -1;
+    return false;
+  }
+  return true;
+}
+
+std::string GameRun::Stdout() const { return ReadFile(dir_ / "stdout.txt"); }
+std::string GameRun::Stderr() const { return ReadFile(dir_ / "stderr.txt"); }
+
+Recording GameRun::Sound() const {
+  Recording rec;
+  std::string bytes = ReadFile(dir_ / "sound.wav");
+  // Walk the RIFF chunks: the wave backend writes an extensible header.
+  if (bytes.size() < 12 || bytes.compare(0, 4, "RIFF") != 0) return rec;
+  size_t at = 12;
+  while (at + 8 <= bytes.size()) {
+    std::string id = bytes.substr(at, 4);
+    uint32_t size = ReadLe32(bytes, at + 4);
+    if (id == "fmt " && at + 16 <= bytes.size()) rec.hertz = static_cast<int>(ReadLe32(bytes, at + 12));
+    if (id == "data") {
+      // The backend may leave the size unset while running: take what is there.
+      size_t end = bytes.size();
+      for (size_t i = at + 8; i + 1 < end; i += 2) rec.samples.push_back(ReadLe16(bytes, i));
+      break;
+    }
+    at += 8 + size + (size & 1);
+  }
+  return rec;
+}
+
+}  // namespace e2e

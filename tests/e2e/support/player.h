@@ -1,0 +1,101 @@
+// A player's-eye harness for the real program: runs build/tumblewick from a
+// private copy (program and data folder in a temporary directory, so score
+// files of one test never leak into another), inside the X server the test
+// runs in, with OpenAL Soft recording everything played into a WAV file.
+// Input goes through xdotool exactly as a person's keys would; what is seen
+// is read back from the X server (the window's pixels), what is heard from
+// the recording, and what is kept from the files.
+#pragma once
+
+#include <sys/types.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace e2e {
+
+namespace fs = std::filesystem;
+
+struct Rgb {
+  int r, g, b;
+};
+
+// One capture of the window's client area.
+struct Screenshot {
+  int width = 0, height = 0;
+  std::vector<uint8_t> rgb;  // width * height * 3
+  Rgb At(int x, int y) const;
+  bool Empty() const { return width == 0; }
+  // Saves as PNG (for the README pictures and for looking at failures).
+  bool SavePng(const fs::path& path) const;
+};
+
+struct Recording {
+  int hertz = 0;
+  std::vector<int16_t> samples;  // mono
+  // Peak absolute amplitude between two times (seconds from the start).
+  int Peak(double from, double to) const;
+  double Seconds() const { return hertz ? static_cast<double>(samples.size()) / hertz : 0; }
+};
+
+class GameRun {
+ public:
+  // Copies the built program and its data folder into a fresh directory.
+  GameRun();
+  ~GameRun();
+  GameRun(const GameRun&) = delete;
+  GameRun& operator=(const GameRun&) = delete;
+
+  const fs::path& Dir() const { return dir_; }
+  fs::path DataDir() const { return dir_ / "data"; }
+  fs::path ProgramPath() const { return dir_ / "tumblewick"; }
+
+  // Starts the program. Extra environment entries are "NAME=value".
+  void Start(const std::vector<std::string>& extraEnv = {});
+  // Waits for the one window titled "Tumblewick v1.0" and focuses it.
+  bool WaitForWindow(double seconds = 20);
+  unsigned long Window() const { return window_; }
+
+  void Key(const std::string& keysym);      // press and release
+  void KeyDown(const std::string& keysym);
+  void KeyUp(const std::string& keysym);
+  // Holds a key long enough for at least one update to see it held.
+  void Hold(const std::string& keysym, double seconds);
+  void Type(const std::string& text);
+
+  Screenshot Shot() const;
+  // Window geometry as the X server reports it (root coordinates).
+  bool Geometry(int* x, int* y, int* width, int* height) const;
+  std::string Title() const;
+  // Number of top-level windows with the game's title.
+  int WindowCount() const;
+
+  // The window manager's close request (WM_DELETE_WINDOW), as a close button sends.
+  void RequestClose() const;
+  // Moves input focus away from / back to the window.
+  void FocusAway() const;
+  void FocusBack() const;
+
+  // Waits for the program to end; returns its exit status (0..255), or -1
+  // after a timeout, when the program is killed.
+  int WaitExit(double seconds = 15);
+  bool Running();
+  std::string Stdout() const;
+  std::string Stderr() const;
+  Recording Sound() const;
+
+ private:
+  fs::path dir_;
+  pid_t pid_ = -1;
+  unsigned long window_ = 0;
+};
+
+// Runs a command line (no shell) and returns its standard output.
+std::string Capture(const std::vector<std::string>& argv, int* status = nullptr);
+void SleepSeconds(double seconds);
+std::string ReadFile(const fs::path& path);
+void WriteFile(const fs::path& path, const std::string& bytes);
+
+}  // namespace e2e
