@@ -14,6 +14,7 @@
 // their own to the constructor.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <vector>
 
@@ -78,7 +79,7 @@ constexpr int32_t DefaultWindowHeight = 480;
 constexpr int32_t MaxCatchUpUpdates = 4;
 
 // GLFW key numbers 32..345 to key codes (0: no code); index = number - 32.
-extern const uint8_t keyTranslation[314];
+extern const std::array<uint8_t, 314> keyTranslation;
 // The key code of a GLFW key number, or 0 when it has none.
 int32_t TranslateKey(int32_t glfwKey);
 // The character event a key press adds after its key-down, or 0 for none.
@@ -142,7 +143,6 @@ class QzGlfwGame : public QzGame {
 
  private:
   void ReleaseHeldKeys();
-  void SetWindowHints(int32_t flags);
   void CreateWindow(int32_t width, int32_t height, int32_t flags);
   void HandleFocus();
   void RunUpdates();

@@ -62,6 +62,10 @@ class QzFileStream : public QzStream {
   int32_t SeekTo(int32_t position) override;
   int32_t ReadInto(QzDataBuffer* buffer, int32_t offset, int32_t count) override;
   int32_t WriteFrom(QzDataBuffer* buffer, int32_t offset, int32_t count) override;
+
+ private:
+  int32_t lastTransfer = 0;  // 0 none since the last seek, 1 read, 2 write
+  void TurnTo(int32_t direction);
 };
 
 // A new open stream, or null. Mode "a" opens as "u" positioned at the end.

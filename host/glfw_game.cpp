@@ -1,0 +1,342 @@
+// [SECTION] Key translation
+// [SECTION] Construction and simple overrides
+// [SECTION] Opening the window
+// [SECTION] Window callbacks
+// [SECTION] Frame loop
+// [SECTION] Shell
+#include "host/glfw_game.h"
+
+#include <GLFW/glfw3.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <thread>
+
+extern char** environ;
+
+QzGlfwGame* currentGlfwHost = nullptr;
+int32_t glContextSerial = 0;
+
+namespace {
+
+// Event codes of the framework's input layer.
+constexpr int32_t EventKeyDown = 1;
+constexpr int32_t EventKeyUp = 2;
+constexpr int32_t EventCharacter = 3;
+constexpr int32_t EventButtonDown = 4;
+constexpr int32_t EventButtonUp = 5;
+constexpr int32_t EventPointerMove = 6;
+constexpr int32_t KeyCodeClose = 432;
+
+// Navigation keys arrive as characters above the 16-bit range, so that they
+// never collide with a typed character.
+constexpr int32_t NavigationCharBase = 65536;
+
+constexpr std::array<uint8_t, 314> BuildKeyTable() {
+  std::array<uint8_t, 314> t{};
+  auto set = [&t](int n, int code) { t[n - 32] = static_cast<uint8_t>(code); };
+  set(32, 32);
+  set(34, 222);  // never reported by GLFW; kept for quote-key layouts
+  set(39, 222);
+  set(44, 188);
+  set(45, 189);
+  set(46, 190);
+  set(47, 191);
+  for (int n = 48; n <= 57; ++n) set(n, n);
+  set(59, 186);
+  set(61, 187);
+  for (int n = 65; n <= 90; ++n) set(n, n);
+  set(91, 219);
+  set(92, 220);
+  set(93, 221);
+  set(96, 192);
+  set(126, 192);  // never reported by GLFW
+  const int editing[14] = {27, 13, 9, 8, 45, 46, 39, 37, 40, 38, 33, 34, 36, 35};
+  for (int i = 0; i < 14; ++i) set(256 + i, editing[i]);
+  for (int i = 0; i < 12; ++i) set(290 + i, 112 + i);  // F1..F12
+  for (int i = 0; i < 10; ++i) set(320 + i, 96 + i);   // keypad digits
+  set(330, 110);
+  set(331, 111);
+  set(332, 106);
+  set(333, 109);
+  set(334, 107);
+  set(340, 16);
+  set(341, 17);
+  set(344, 16);
+  set(345, 17);
+  return t;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// [SECTION] Key translation
+// ---------------------------------------------------------------------------
+
+const std::array<uint8_t, 314> keyTranslation = BuildKeyTable();
+
+int32_t TranslateKey(int32_t glfwKey) {
+  if ((glfwKey >= 48 && glfwKey <= 57) || (glfwKey >= 65 && glfwKey <= 90)) return glfwKey;
+  if (glfwKey < 32 || glfwKey > 345) return 0;
+  return keyTranslation[glfwKey - 32];
+}
+
+int32_t KeyCharacter(int32_t keyCode) {
+  switch (keyCode) {
+    case 8:
+    case 9:
+    case 13:
+    case 27:
+      return keyCode;
+    case 46:
+      return 127;
+    default:
+      if ((keyCode >= 33 && keyCode <= 40) || keyCode == 45) return keyCode + NavigationCharBase;
+      return 0;
+  }
+}
+
+// ---------------------------------------------------------------------------
+// [SECTION] Construction and simple overrides
+// ---------------------------------------------------------------------------
+
+QzGlfwGame::QzGlfwGame(HostPlatform* platform) : platform(platform) {
+  swapInterval = 1;
+  hadFocus = true;
+  currentGlfwHost = this;
+  platform->CurrentVideoMode(&desktopMode);
+}
+
+QzGlfwGame::~QzGlfwGame() {}
+
+QzKelvaranGame::~QzKelvaranGame() {}
+
+void QzGlfwGame::SetUpdateHertz(int32_t hertz) {
+  updateHertz = hertz;
+  if (hertz != 0) updatePeriod = 1.0 / hertz;
+  nextUpdateTime = 0;
+}
+
+int32_t QzGlfwGame::ElapsedMillis() { return static_cast<int32_t>(platform->Time() * 1000.0); }
+
+void QzGlfwGame::SetCursorShown(bool shown) {
+  if (!windowHandle) return;
+  glfwSetInputMode(windowHandle, GLFW_CURSOR, shown ? GLFW_CURSOR_NORMAL : GLFW_CURSOR_HIDDEN);
+}
+
+int32_t QzGlfwGame::WindowWidth() { return windowWidth; }
+int32_t QzGlfwGame::WindowHeight() { return windowHeight; }
+
+void QzGlfwGame::ChangeSwapInterval(int32_t interval) {
+  swapInterval = interval;
+  if (interval >= 0 && windowHandle) glfwSwapInterval(interval);
+}
+
+// ---------------------------------------------------------------------------
+// [SECTION] Opening the window
+// ---------------------------------------------------------------------------
+
+void QzGlfwGame::OpenWindow(int32_t width, int32_t height, int32_t flags) {
+  hadFocus = false;
+  if (windowHandle) {
+    ReleaseHeldKeys();
+    glfwDestroyWindow(windowHandle);
+    windowHandle = nullptr;
+  }
+  CreateWindow(width, height, flags);
+  glfwMakeContextCurrent(windowHandle);
+  if (swapInterval >= 0) glfwSwapInterval(swapInterval);
+  glfwSetKeyCallback(windowHandle, OnKey);
+  glfwSetCharCallback(windowHandle, OnCharacter);
+  glfwSetMouseButtonCallback(windowHandle, OnMouseButton);
+  glfwSetScrollCallback(windowHandle, OnScroll);
+  glfwSetCursorPosCallback(windowHandle, OnCursorPosition);
+  glfwSetWindowCloseCallback(windowHandle, OnCloseRequest);
+  glfwSetWindowSizeCallback(windowHandle, OnWindowSize);
+}
+
+// A key held while the window is replaced would otherwise stay down forever:
+// the new window never sees its release.
+void QzGlfwGame::ReleaseHeldKeys() {
+  for (int32_t n = 32; n <= 345; ++n) {
+    int32_t code = TranslateKey(n);
+    if (code != 0 && glfwGetKey(windowHandle, n) == GLFW_PRESS) DispatchKey(EventKeyUp, code);
+  }
+}
+
+namespace {
+
+void SetWindowHints(int32_t flags) {
+  auto flag = [flags](int32_t bit) { return (flags & bit) ? GLFW_TRUE : GLFW_FALSE; };
+  glfwWindowHint(GLFW_RED_BITS, 8);
+  glfwWindowHint(GLFW_GREEN_BITS, 8);
+  glfwWindowHint(GLFW_BLUE_BITS, 8);
+  glfwWindowHint(GLFW_ALPHA_BITS, 8);
+  glfwWindowHint(GLFW_DEPTH_BITS, (flags & WindowDepthBuffer) ? 32 : 0);
+  glfwWindowHint(GLFW_STENCIL_BITS, (flags & WindowStencilBuffer) ? 8 : 0);
+  glfwWindowHint(GLFW_RESIZABLE, flag(WindowResizable));
+  glfwWindowHint(GLFW_DECORATED, flag(WindowDecorated));
+  glfwWindowHint(GLFW_FLOATING, flag(WindowFloating));
+  // A desktop window is created hidden and shown once it is centred.
+  glfwWindowHint(GLFW_VISIBLE, flag(WindowFullscreen));
+  glfwWindowHint(GLFW_DOUBLEBUFFER, (flags & WindowSingleBuffered) ? GLFW_FALSE : GLFW_TRUE);
+  glfwWindowHint(GLFW_SAMPLES, 0);
+  glfwWindowHint(GLFW_REFRESH_RATE, 60);
+}
+
+// Monitor (flags >> 6) & 1, or the last one when there are fewer; null
+// (a desktop window) when there is no monitor at all.
+GLFWmonitor* FullscreenMonitor(int32_t flags) {
+  int count = 0;
+  GLFWmonitor** monitors = glfwGetMonitors(&count);
+  if (!monitors || count <= 0) return nullptr;
+  int index = (flags >> 6) & 1;
+  return monitors[index < count ? index : count - 1];
+}
+
+}  // namespace
+
+void QzGlfwGame::CreateWindow(int32_t width, int32_t height, int32_t flags) {
+  SetWindowHints(flags);
+  bool fullscreen = (flags & WindowFullscreen) != 0;
+  GLFWmonitor* monitor = fullscreen ? FullscreenMonitor(flags) : nullptr;
+  windowHandle = glfwCreateWindow(width, height, WindowTitle, monitor, nullptr);
+  if (!windowHandle) {
+    PrintLine("glfwCreateWindow FAILED!");
+    std::abort();
+  }
+  windowWidth = width;
+  windowHeight = height;
+  glContextSerial += 1;
+  if (fullscreen) return;
+  glfwSetWindowPos(windowHandle, (desktopMode.width - width) / 2, (desktopMode.height - height) / 2);
+  glfwShowWindow(windowHandle);
+}
+
+// ---------------------------------------------------------------------------
+// [SECTION] Window callbacks
+// ---------------------------------------------------------------------------
+// GLFW runs these inside the loop's event poll, on the main thread.
+
+void QzGlfwGame::OnKey(GLFWwindow*, int key, int, int action, int) {
+  int32_t code = TranslateKey(key);
+  if (code == 0) return;
+  QzGlfwGame* host = currentGlfwHost;
+  if (action == GLFW_RELEASE) {
+    host->DispatchKey(EventKeyUp, code);
+  } else if (action == GLFW_PRESS || action == GLFW_REPEAT) {
+    host->DispatchKey(EventKeyDown, code);
+    if (int32_t character = KeyCharacter(code)) host->DispatchKey(EventCharacter, character);
+  }
+}
+
+void QzGlfwGame::OnCharacter(GLFWwindow*, unsigned int codePoint) {
+  currentGlfwHost->DispatchKey(EventCharacter, static_cast<int32_t>(codePoint));
+}
+
+void QzGlfwGame::OnMouseButton(GLFWwindow* window, int button, int action, int) {
+  if (button < 0 || button > 2) return;
+  double x = 0, y = 0;
+  glfwGetCursorPos(window, &x, &y);
+  int32_t event = action == GLFW_PRESS ? EventButtonDown : EventButtonUp;
+  currentGlfwHost->DispatchMouse(event, button, static_cast<float>(x), static_cast<float>(y), 0);
+}
+
+void QzGlfwGame::OnCursorPosition(GLFWwindow*, double x, double y) {
+  currentGlfwHost->DispatchMouse(EventPointerMove, -1, static_cast<float>(x),
+                                 static_cast<float>(y), 0);
+}
+
+void QzGlfwGame::OnScroll(GLFWwindow*, double, double y) {
+  currentGlfwHost->DispatchMouse(EventPointerMove, -1, 0, 0, static_cast<float>(y));
+}
+
+// The window stays open; the framework decides what closing means.
+void QzGlfwGame::OnCloseRequest(GLFWwindow* window) {
+  glfwSetWindowShouldClose(window, GLFW_FALSE);
+  currentGlfwHost->DispatchKey(EventKeyDown, KeyCodeClose);
+  currentGlfwHost->DispatchKey(EventKeyUp, KeyCodeClose);
+}
+
+void QzGlfwGame::OnWindowSize(GLFWwindow*, int width, int height) {
+  currentGlfwHost->windowWidth = width;
+  currentGlfwHost->windowHeight = height;
+}
+
+// ---------------------------------------------------------------------------
+// [SECTION] Frame loop
+// ---------------------------------------------------------------------------
+
+void QzGlfwGame::RunGameLoop() {
+  OpenWindow(DefaultWindowWidth, DefaultWindowHeight, WindowDecorated);
+  DispatchStart();
+  while (!glfwWindowShouldClose(windowHandle)) RunFramePass();
+}
+
+// One render per pass, before the pass's updates, so every frame shows the
+// state the previous pass left.
+void QzGlfwGame::RunFramePass() {
+  DispatchRender();
+  glfwSwapBuffers(windowHandle);
+  if (nextUpdateTime != 0) {
+    double wait = nextUpdateTime - platform->Time();
+    if (wait > 0) platform->SleepMillis(static_cast<int32_t>(wait * 1000.0));
+  }
+  platform->ProcessEvents(suspended);
+  HandleFocus();
+  if (suspended) return;
+  if (updateHertz == 0) {
+    DispatchUpdate();
+    return;
+  }
+  RunUpdates();
+}
+
+// A window that never had focus is never suspended. Clearing the schedule on
+// suspend and resume makes the first update after a resume run at once, with
+// no catch-up burst for the time spent suspended.
+void QzGlfwGame::HandleFocus() {
+  if (platform->WindowFocused(windowHandle)) {
+    hadFocus = true;
+    if (suspended) {
+      DispatchResume();
+      nextUpdateTime = 0;
+    }
+  } else if (hadFocus && !suspended) {
+    DispatchSuspend();
+    nextUpdateTime = 0;
+  }
+}
+
+// At most MaxCatchUpUpdates per pass; a backlog beyond that is dropped and the
+// schedule restarts, so a slow update slows the game instead of starving
+// rendering.
+void QzGlfwGame::RunUpdates() {
+  if (nextUpdateTime == 0) nextUpdateTime = platform->Time();
+  for (int32_t i = 0; i < MaxCatchUpUpdates; ++i) {
+    DispatchUpdate();
+    if (nextUpdateTime == 0) return;  // the update changed the rate
+    nextUpdateTime += updatePeriod;
+    if (nextUpdateTime > platform->Time()) return;
+  }
+  nextUpdateTime = 0;
+}
+
+// ---------------------------------------------------------------------------
+// [SECTION] Shell
+// ---------------------------------------------------------------------------
+
+// The text goes to the desktop's opener as one argument of a new process,
+// never through a shell command line, so no character in it is interpreted.
+void QzGlfwGame::OpenInShell(const String& text) {
+  std::string target = text.ToNarrow();
+  char opener[] = "xdg-open";
+  char* argv[] = {opener, &target[0], nullptr};
+  pid_t pid = 0;
+  if (posix_spawnp(&pid, opener, nullptr, nullptr, argv, environ) != 0) return;
+  // Reap the opener when it ends so that it leaves no zombie behind.
+  std::thread([pid] {
+    int status = 0;
+    waitpid(pid, &status, 0);
+  }).detach();
+}

@@ -1,0 +1,192 @@
+// [SECTION] The GLFW platform
+// [SECTION] Joysticks
+// [SECTION] Display modes
+#include <GLFW/glfw3.h>
+
+#include <chrono>
+#include <thread>
+
+#include "host/glfw_game.h"
+
+// ---------------------------------------------------------------------------
+// [SECTION] The GLFW platform
+// ---------------------------------------------------------------------------
+
+HostPlatform::~HostPlatform() {}
+
+double HostPlatform::Time() { return glfwGetTime(); }
+
+void HostPlatform::SleepMillis(int32_t ms) {
+  std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+}
+
+void HostPlatform::ProcessEvents(bool wait) {
+  if (wait)
+    glfwWaitEvents();
+  else
+    glfwPollEvents();
+}
+
+bool HostPlatform::WindowFocused(GLFWwindow* window) {
+  return window && glfwGetWindowAttrib(window, GLFW_FOCUSED) != 0;
+}
+
+bool HostPlatform::JoystickPresent(int32_t id) { return glfwJoystickPresent(id) == GLFW_TRUE; }
+
+const float* HostPlatform::JoystickAxes(int32_t id, int32_t* count) {
+  int n = 0;
+  const float* axes = glfwGetJoystickAxes(id, &n);
+  *count = n;
+  return axes;
+}
+
+const unsigned char* HostPlatform::JoystickButtons(int32_t id, int32_t* count) {
+  int n = 0;
+  const unsigned char* buttons = glfwGetJoystickButtons(id, &n);
+  *count = n;
+  return buttons;
+}
+
+namespace {
+QzVideoMode FromGlfw(const GLFWvidmode& m) {
+  QzVideoMode mode;
+  mode.width = m.width;
+  mode.height = m.height;
+  mode.redBits = m.redBits;
+  mode.greenBits = m.greenBits;
+  mode.blueBits = m.blueBits;
+  mode.refreshRate = m.refreshRate;
+  return mode;
+}
+}  // namespace
+
+std::vector<QzVideoMode> HostPlatform::VideoModes() {
+  std::vector<QzVideoMode> modes;
+  GLFWmonitor* monitor = glfwGetPrimaryMonitor();
+  if (!monitor) return modes;
+  int count = 0;
+  const GLFWvidmode* list = glfwGetVideoModes(monitor, &count);
+  for (int i = 0; list && i < count; ++i) modes.push_back(FromGlfw(list[i]));
+  return modes;
+}
+
+bool HostPlatform::CurrentVideoMode(QzVideoMode* mode) {
+  GLFWmonitor* monitor = glfwGetPrimaryMonitor();
+  const GLFWvidmode* current = monitor ? glfwGetVideoMode(monitor) : nullptr;
+  if (!current) return false;
+  *mode = FromGlfw(*current);
+  return true;
+}
+
+HostPlatform* DefaultHostPlatform() {
+  static HostPlatform glfwPlatform;
+  return &glfwPlatform;
+}
+
+// ---------------------------------------------------------------------------
+// [SECTION] Joysticks
+// ---------------------------------------------------------------------------
+
+namespace {
+
+constexpr int32_t MaxJoysticks = 4;
+constexpr int32_t JoystickIdLimit = 16;
+constexpr int32_t JoystickButtonSlots = 32;
+constexpr int32_t MappedButtons = 14;
+
+// Axis map entries: source index in the low 4 bits, conversion above.
+constexpr int32_t AxisPlain = 0x00;
+constexpr int32_t AxisHalfUp = 0x10;    // (a + 1) / 2
+constexpr int32_t AxisHalfDown = 0x20;  // (1 - a) / 2
+constexpr int32_t AxisNegate = 0x40;
+constexpr int32_t AxisButton = 0x80;    // button as 0 or 1
+
+struct JoystickLayout {
+  int32_t axes[6];
+  int32_t buttons[MappedButtons];
+};
+
+// Layout A fits pads that report 5 axes and 14 buttons; B is everything else.
+constexpr JoystickLayout LayoutA = {{0x00, 0x41, 0x02, 0x04, 0x43, 0x42},
+                                    {0, 1, 2, 3, 4, 5, 6, 7, 13, 10, 11, 12, 8, 9}};
+constexpr JoystickLayout LayoutB = {{0x00, 0x01, 0x86, 0x02, 0x43, 0x87},
+                                    {1, 2, 0, 3, 4, 5, 8, 9, 15, 12, 13, 14, 10, 11}};
+
+// What a joystick reported; indices at or past a count read as 0.
+struct JoystickReading {
+  const float* axes;
+  int32_t axisCount;
+  const unsigned char* buttons;
+  int32_t buttonCount;
+
+  float Axis(int32_t i) const { return i < axisCount ? axes[i] : 0.0f; }
+  bool Pressed(int32_t i) const { return i < buttonCount && buttons[i] == GLFW_PRESS; }
+
+  float Convert(int32_t entry) const {
+    int32_t i = entry & 0x0F;
+    switch (entry & ~0x0F) {
+      case AxisHalfUp:
+        return (Axis(i) + 1.0f) * 0.5f;
+      case AxisHalfDown:
+        return (1.0f - Axis(i)) * 0.5f;
+      case AxisNegate:
+        return -Axis(i);
+      case AxisButton:
+        return Pressed(i) ? 1.0f : 0.0f;
+      case AxisPlain:
+      default:
+        return Axis(i);
+    }
+  }
+};
+
+}  // namespace
+
+int32_t QzGlfwGame::JoystickCount(bool rescan) {
+  if (!rescan && joysticksScanned) return joystickCount;
+  joysticksScanned = true;
+  joystickCount = 0;
+  for (int32_t id = 0; id < JoystickIdLimit && joystickCount < MaxJoysticks; ++id)
+    if (platform->JoystickPresent(id)) joystickIds[joystickCount++] = id;
+  return joystickCount;
+}
+
+bool QzGlfwGame::ReadJoystick(int32_t port, Array<float> x, Array<float> y, Array<float> z,
+                              Array<bool> buttons) {
+  if (port < 0 || port >= JoystickCount(false)) return false;
+  JoystickReading r{};
+  r.axes = platform->JoystickAxes(joystickIds[port], &r.axisCount);
+  r.buttons = platform->JoystickButtons(joystickIds[port], &r.buttonCount);
+  if (!r.axes || !r.buttons) return false;
+  const JoystickLayout& layout = (r.axisCount == 5 && r.buttonCount == 14) ? LayoutA : LayoutB;
+  float s[6];
+  for (int32_t i = 0; i < 6; ++i) s[i] = r.Convert(layout.axes[i]);
+  // The arrays are the framework's fixed-size records; write only what fits.
+  Array<float>* targets[3] = {&x, &y, &z};
+  for (int32_t stick = 0; stick < 2; ++stick)
+    for (int32_t k = 0; k < 3; ++k)
+      if (stick < targets[k]->Length()) (*targets[k])[stick] = s[stick * 3 + k];
+  int32_t slots = buttons.Length() < JoystickButtonSlots ? buttons.Length() : JoystickButtonSlots;
+  for (int32_t k = 0; k < slots; ++k)
+    buttons[k] = k < MappedButtons && r.Pressed(layout.buttons[k]);
+  return true;
+}
+
+// ---------------------------------------------------------------------------
+// [SECTION] Display modes
+// ---------------------------------------------------------------------------
+
+Array<QzDisplayMode*> QzGlfwGame::ListDisplayModes() {
+  std::vector<QzVideoMode> kept;
+  for (const QzVideoMode& m : platform->VideoModes())
+    if (m.refreshRate == 60 || m.refreshRate == 0) kept.push_back(m);
+  // NewArray(0) is the shared empty array.
+  Array<QzDisplayMode*> modes = Array<QzDisplayMode*>::NewArray(static_cast<int32_t>(kept.size()));
+  for (size_t i = 0; i < kept.size(); ++i)
+    modes[static_cast<int32_t>(i)] = GcNew<QzDisplayMode>(kept[i].width, kept[i].height);
+  return modes;
+}
+
+QzDisplayMode* QzGlfwGame::DesktopDisplayMode() {
+  return GcNew<QzDisplayMode>(desktopMode.width, desktopMode.height);
+}

@@ -1,0 +1,149 @@
+// [SECTION] Data buffers
+// [SECTION] File streams
+// [SECTION] Threads
+#include "host/streams.h"
+
+#include <pthread.h>
+
+#include <cstdlib>
+
+#include "host/game_host.h"
+#include "runtime/errors.h"
+
+// ---------------------------------------------------------------------------
+// [SECTION] Data buffers
+// ---------------------------------------------------------------------------
+
+QzDataBuffer::~QzDataBuffer() { std::free(bytes); }
+
+// ---------------------------------------------------------------------------
+// [SECTION] File streams
+// ---------------------------------------------------------------------------
+
+namespace {
+
+// Files open through the host's path scheme; without a host, as plain paths.
+std::FILE* OpenThroughHost(const String& path, const char* mode) {
+  if (currentHost) return currentHost->OpenMappedFile(path, mode);
+  return std::fopen(path.ToUtf8().c_str(), mode);
+}
+
+// A transfer must lie inside its buffer; anything else moves nothing.
+bool InsideBuffer(QzDataBuffer* buffer, int32_t offset, int32_t count) {
+  if (!buffer || offset < 0 || count < 0) return false;
+  if (count > 0 && !buffer->bytes) return false;
+  return static_cast<int64_t>(offset) + count <= buffer->byteLength;
+}
+
+}  // namespace
+
+QzFileStream::~QzFileStream() {
+  if (file) std::fclose(file);
+}
+
+bool QzFileStream::OpenPath(const String& path, const String& mode) {
+  if (file) return false;
+  if (mode == "r") {
+    file = OpenThroughHost(path, "rb");
+  } else if (mode == "w") {
+    file = OpenThroughHost(path, "wb");
+  } else if (mode == "u") {
+    file = OpenThroughHost(path, "rb+");
+    if (!file) file = OpenThroughHost(path, "wb+");  // a missing file is created
+  }
+  if (!file) return false;
+  std::fseek(file, 0, SEEK_END);
+  fileLength = static_cast<int32_t>(std::ftell(file));
+  std::fseek(file, 0, SEEK_SET);
+  position = 0;
+  lastTransfer = 0;
+  return true;
+}
+
+int32_t QzFileStream::AtEnd() {
+  if (!file) return -1;
+  return position == fileLength ? 1 : 0;
+}
+
+void QzFileStream::CloseFile() {
+  if (!file) return;
+  std::fclose(file);
+  file = nullptr;
+  position = 0;
+  fileLength = 0;
+}
+
+int32_t QzFileStream::StreamLength() { return fileLength; }
+
+int32_t QzFileStream::StreamPosition() { return position; }
+
+int32_t QzFileStream::SeekTo(int32_t target) {
+  if (!file) return 0;
+  std::fseek(file, target, SEEK_SET);
+  position = static_cast<int32_t>(std::ftell(file));
+  lastTransfer = 0;
+  return position;
+}
+
+// A buffered file must be repositioned between a read and a write in either
+// order, or the second transfer goes to the wrong place.
+void QzFileStream::TurnTo(int32_t direction) {
+  if (lastTransfer != 0 && lastTransfer != direction) std::fseek(file, 0, SEEK_CUR);
+  lastTransfer = direction;
+}
+
+int32_t QzFileStream::ReadInto(QzDataBuffer* buffer, int32_t offset, int32_t count) {
+  if (!file || !InsideBuffer(buffer, offset, count)) return 0;
+  TurnTo(1);
+  int32_t got = static_cast<int32_t>(std::fread(buffer->bytes + offset, 1, count, file));
+  position += got;
+  return got;
+}
+
+int32_t QzFileStream::WriteFrom(QzDataBuffer* buffer, int32_t offset, int32_t count) {
+  if (!file || !InsideBuffer(buffer, offset, count)) return 0;
+  TurnTo(2);
+  int32_t put = static_cast<int32_t>(std::fwrite(buffer->bytes + offset, 1, count, file));
+  position += put;
+  if (position > fileLength) fileLength = position;
+  return put;
+}
+
+QzFileStream* CreateFileStream(const String& path, const String& mode) {
+  QzFileStream* stream = GcNew<QzFileStream>();
+  bool append = mode == "a";
+  if (!stream->OpenPath(path, append ? String("u") : mode)) return nullptr;
+  if (append) stream->SeekTo(stream->StreamLength());
+  return stream;
+}
+
+// ---------------------------------------------------------------------------
+// [SECTION] Threads
+// ---------------------------------------------------------------------------
+
+namespace {
+void* ThreadEntry(void* argument) {
+  QzThread* thread = static_cast<QzThread*>(argument);
+  thread->Body();
+  thread->state = 2;
+  return nullptr;
+}
+}  // namespace
+
+void QzThread::Launch() {
+  if (state == 1) return;
+  result = nullptr;
+  state = 1;
+  pthread_t handle;
+  if (pthread_create(&handle, nullptr, ThreadEntry, this) != 0) {
+    PrintLine("CreateThread failed!");
+    std::exit(-1);
+  }
+  pthread_detach(handle);
+}
+
+bool QzThread::Running() { return state == 1; }
+
+Object* QzThread::ResultValue() { return result; }
+
+void QzThread::SetResultValue(Object* value) { result = value; }
