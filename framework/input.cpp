@@ -1,0 +1,232 @@
+// [SECTION] Joystick state
+// [SECTION] Construction and tracing
+// [SECTION] Key, character, pointer, touch and motion events
+// [SECTION] Joysticks and the update cycle
+// [SECTION] Queries and the framework functions
+#include "framework/input.h"
+
+#include "host/game_host.h"
+
+namespace {
+// The event codes the device understands (see c_QzGameEvent in app.h, which
+// includes this header, so they are repeated here rather than included).
+constexpr int32_t kKeyDown = 1;
+constexpr int32_t kKeyUp = 2;
+constexpr int32_t kCharacter = 3;
+constexpr int32_t kButtonDown = 4;
+constexpr int32_t kButtonUp = 5;
+constexpr int32_t kPointerMove = 6;
+constexpr int32_t kTouchBegin = 7;
+constexpr int32_t kTouchEnd = 8;
+constexpr int32_t kTouchMove = 9;
+constexpr int32_t kAcceleration = 10;
+
+bool InKeyRange(int32_t code) { return code >= 0 && code < KeyCodeCount; }
+bool IsQueryable(int32_t code) { return code >= 1 && code < KeyCodeCount; }
+}  // namespace
+
+GlobalRef<c_InputDevice> inputDevice;
+
+// ---- [SECTION] Joystick state
+
+c_JoyState::c_JoyState()
+    : axisX(Array<float>::NewArray(2)),
+      axisY(Array<float>::NewArray(2)),
+      axisZ(Array<float>::NewArray(2)),
+      buttonDown(Array<bool>::NewArray(JoyButtonCount)) {}
+
+void c_JoyState::TraceRefs() {
+  Object::TraceRefs();
+  axisX.Trace();
+  axisY.Trace();
+  axisZ.Trace();
+  buttonDown.Trace();
+}
+
+// ---- [SECTION] Construction and tracing
+
+c_InputDevice::c_InputDevice()
+    : joypads(Array<c_JoyState*>::NewArray(JoyPortCount)),
+      keyIsDown(Array<bool>::NewArray(KeyCodeCount)),
+      hitQueue(Array<int32_t>::NewArray(HitQueueLength)),
+      hitCounts(Array<int32_t>::NewArray(KeyCodeCount)),
+      charQueue(Array<int32_t>::NewArray(CharQueueLength)),
+      touchXs(Array<float>::NewArray(TouchCount)),
+      touchYs(Array<float>::NewArray(TouchCount)) {
+  // The device is still white here, and so are the new states: the stores
+  // need no more than the slots' own barrier.
+  for (int32_t port = 0; port < JoyPortCount; ++port) joypads[port] = GcNew<c_JoyState>();
+}
+
+void c_InputDevice::TraceRefs() {
+  Object::TraceRefs();
+  joypads.Trace();
+  keyIsDown.Trace();
+  hitQueue.Trace();
+  hitCounts.Trace();
+  charQueue.Trace();
+  touchXs.Trace();
+  touchYs.Trace();
+}
+
+// ---- [SECTION] Key, character, pointer, touch and motion events
+
+void c_InputDevice::QueueKeyHit(int32_t code) {
+  if (hitQueueCount >= HitQueueLength || !InKeyRange(code)) return;
+  hitCounts[code] += 1;
+  hitQueue[hitQueueCount] = code;
+  hitQueueCount += 1;
+}
+
+// A press counts once: repeats of a held key are not presses.
+void c_InputDevice::SetKeyDown(int32_t code) {
+  if (keyIsDown[code]) return;
+  keyIsDown[code] = true;
+  QueueKeyHit(code);
+  int32_t companion = code == KeyCodeMouseLeft   ? KeyCodeTouchBase
+                      : code == KeyCodeTouchBase ? KeyCodeMouseLeft
+                                                 : 0;
+  if (companion != 0) {
+    keyIsDown[companion] = true;
+    QueueKeyHit(companion);
+  }
+}
+
+void c_InputDevice::SetKeyUp(int32_t code) {
+  if (!keyIsDown[code]) return;
+  keyIsDown[code] = false;
+  if (code == KeyCodeMouseLeft) keyIsDown[KeyCodeTouchBase] = false;
+  if (code == KeyCodeTouchBase) keyIsDown[KeyCodeMouseLeft] = false;
+}
+
+void c_InputDevice::ApplyKeyEvent(int32_t event, int32_t code) {
+  switch (event) {
+    case kKeyDown:
+      if (InKeyRange(code)) SetKeyDown(code);
+      break;
+    case kKeyUp:
+      if (InKeyRange(code)) SetKeyUp(code);
+      break;
+    case kCharacter:
+      // Stored as it comes: navigation keys arrive as 65536 + key code.
+      if (charWriteIndex < CharQueueLength) {
+        charQueue[charWriteIndex] = code;
+        charWriteIndex += 1;
+      }
+      break;
+    default:
+      break;
+  }
+}
+
+void c_InputDevice::SetPointer(float x, float y, float z) {
+  pointerX = x;
+  pointerY = y;
+  wheelZ = z;
+  touchXs[0] = x;
+  touchYs[0] = y;
+}
+
+void c_InputDevice::ApplyMouseEvent(int32_t event, int32_t data, float x, float y, float z) {
+  // Buttons 0, 1, 2 are key codes 1, 2, 3; the range test comes first so
+  // that data + 1 cannot overflow.
+  bool buttonInRange = data >= -1 && data < KeyCodeCount - 1;
+  switch (event) {
+    case kButtonDown:
+      if (buttonInRange) ApplyKeyEvent(kKeyDown, data + 1);
+      SetPointer(x, y, z);
+      break;
+    case kButtonUp:
+      if (buttonInRange) ApplyKeyEvent(kKeyUp, data + 1);
+      break;
+    case kPointerMove:
+      SetPointer(x, y, z);
+      break;
+    default:
+      break;
+  }
+}
+
+void c_InputDevice::SetTouch(int32_t index, float x, float y) {
+  touchXs[index] = x;
+  touchYs[index] = y;
+  if (index == 0) {
+    pointerX = x;
+    pointerY = y;
+  }
+}
+
+void c_InputDevice::ApplyTouchEvent(int32_t event, int32_t index, float x, float y) {
+  if (index < 0 || index >= TouchCount) return;
+  switch (event) {
+    case kTouchBegin:
+      ApplyKeyEvent(kKeyDown, KeyCodeTouchBase + index);
+      SetTouch(index, x, y);
+      break;
+    case kTouchEnd:
+      ApplyKeyEvent(kKeyUp, KeyCodeTouchBase + index);
+      break;
+    case kTouchMove:
+      SetTouch(index, x, y);
+      break;
+    default:
+      break;
+  }
+}
+
+void c_InputDevice::ApplyMotionEvent(int32_t event, int32_t data, float x, float y, float z) {
+  (void)data;
+  if (event != kAcceleration) return;
+  tiltX = x;
+  tiltY = y;
+  tiltZ = z;
+}
+
+// ---- [SECTION] Joysticks and the update cycle
+
+void c_InputDevice::PollJoypads() {
+  for (int32_t port = 0; port < JoyPortCount; ++port) {
+    c_JoyState* joy = joypads[port];
+    if (!currentHost->ReadJoystick(port, joy->axisX, joy->axisY, joy->axisZ, joy->buttonDown))
+      return;  // the remaining ports keep their last values
+    for (int32_t b = 0; b < JoyButtonCount; ++b) {
+      int32_t code = KeyCodeJoyBase + JoyButtonCount * port + b;
+      if (!joy->buttonDown[b]) {
+        keyIsDown[code] = false;
+      } else if (!keyIsDown[code]) {
+        keyIsDown[code] = true;
+        QueueKeyHit(code);
+      }
+    }
+  }
+}
+
+void c_InputDevice::ClearHits() {
+  for (int32_t i = 0; i < hitQueueCount; ++i) hitCounts[hitQueue[i]] = 0;
+  hitQueueCount = 0;
+  charReadIndex = 0;
+  charWriteIndex = 0;
+}
+
+// ---- [SECTION] Queries and the framework functions
+
+int32_t c_InputDevice::IsKeyDownOn(int32_t code) {
+  return IsQueryable(code) && keyIsDown[code] ? 1 : 0;
+}
+
+int32_t c_InputDevice::KeyHitsOn(int32_t code) { return IsQueryable(code) ? hitCounts[code] : 0; }
+
+int32_t c_InputDevice::TakeCharFrom() {
+  if (charReadIndex == charWriteIndex) return 0;
+  int32_t c = charQueue[charReadIndex];
+  charReadIndex += 1;
+  return c;
+}
+
+void InstallInputDevice(c_InputDevice* device) { inputDevice = device; }
+
+int32_t KeyIsDown(int32_t code) { return inputDevice ? inputDevice->IsKeyDownOn(code) : 0; }
+
+int32_t KeyHits(int32_t code) { return inputDevice ? inputDevice->KeyHitsOn(code) : 0; }
+
+int32_t TakeChar() { return inputDevice ? inputDevice->TakeCharFrom() : 0; }
