@@ -1,0 +1,551 @@
+// make_assets: draws and synthesises every picture and sound effect of the
+// game and writes them into the data folder given as the only argument.
+//
+// Nothing here is copied from elsewhere: the pixel font and the bird frames
+// are typed in below as text maps, the blocks and the background are drawn
+// by small shape rules, and the sounds are sums of enveloped sine and
+// square tones. The program is deterministic, so every build produces the
+// same bytes.
+//
+// Layouts the game relies on:
+// - tmk_pixbloxis2.png: 192 x 64, six 32 x 32 cells per row; row 0 holds
+//   kinds 1..6 in their first animation phase, row 1 the same kinds with the
+//   shimmer (frames 0..11 in reading order).
+// - birds.png: 56 x 8, seven 8 x 8 frames, one wing beat.
+// - back.png: 192 x 416, the playfield's backdrop.
+// - tilemarkfont.png: 92 cells of 12 x 16 in one row, codes 32..123.
+// - plim_font.png: 96 cells of 8 x 10 in one row, codes 32..127, each glyph
+//   inside a one-pixel transparent frame.
+// - summ.wav, put.wav, remix.wav, gameover.wav, bonus.wav: 16-bit mono PCM.
+//
+// [SECTION] Canvas
+// [SECTION] Pixel font
+// [SECTION] Blocks
+// [SECTION] Birds
+// [SECTION] Background
+// [SECTION] Sounds
+// [SECTION] Main
+
+#include <stb_image_write.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+// [SECTION] Canvas ------------------------------------------------------------
+
+struct Rgba {
+  uint8_t r = 0, g = 0, b = 0, a = 0;
+};
+
+Rgba Colour(double r, double g, double b, double a = 255) {
+  auto clamp = [](double v) { return static_cast<uint8_t>(std::clamp(std::lround(v), 0L, 255L)); };
+  return Rgba{clamp(r), clamp(g), clamp(b), clamp(a)};
+}
+
+// Straight (not premultiplied) RGBA pixels, top row first, as PNG stores them.
+struct Canvas {
+  int width, height;
+  std::vector<Rgba> pixels;
+  Canvas(int w, int h) : width(w), height(h), pixels(static_cast<size_t>(w) * h) {}
+  Rgba& At(int x, int y) { return pixels[static_cast<size_t>(y) * width + x]; }
+  void Set(int x, int y, Rgba c) {
+    if (x >= 0 && y >= 0 && x < width && y < height) At(x, y) = c;
+  }
+  bool Save(const std::string& path) const {
+    return stbi_write_png(path.c_str(), width, height, 4, pixels.data(), width * 4) != 0;
+  }
+};
+
+Rgba Mix(Rgba a, Rgba b, double t) {
+  return Colour(a.r + (b.r - a.r) * t, a.g + (b.g - a.g) * t, a.b + (b.b - a.b) * t,
+                a.a + (b.a - a.a) * t);
+}
+
+Rgba Scaled(Rgba c, double f) { return Colour(c.r * f, c.g * f, c.b * f, c.a); }
+
+const Rgba kWhite{255, 255, 255, 255};
+const Rgba kBlack{0, 0, 0, 255};
+
+// [SECTION] Pixel font --------------------------------------------------------
+
+// One glyph per line: the character (or "sp" for the blank), then up to
+// eight rows of five pixels; missing rows are blank. Rows 0..6 carry the
+// capitals and digits, row 7 the descenders.
+const char* const kFontSource = R"GLYPHS(
+sp
+! ..#.. ..#.. ..#.. ..#.. ..#.. ..... ..#..
+" .#.#. .#.#.
+# .#.#. .#.#. ##### .#.#. ##### .#.#. .#.#.
+$ ..#.. .#### #.#.. .###. ..#.# ####. ..#..
+% ##... ##..# ...#. ..#.. .#... #..## ...##
+& .##.. #..#. #.#.. .#... #.#.# #..#. .##.#
+' ..#.. ..#.. .#...
+( ...#. ..#.. .#... .#... .#... ..#.. ...#.
+) .#... ..#.. ...#. ...#. ...#. ..#.. .#...
+* ..... ..#.. #.#.# .###. #.#.# ..#..
++ ..... ..#.. ..#.. ##### ..#.. ..#..
+, ..... ..... ..... ..... ..... .##.. ..#.. .#...
+- ..... ..... ..... ##### 
+. ..... ..... ..... ..... ..... .##.. .##..
+/ ..... ....# ...#. ..#.. .#... #....
+0 .###. #...# #..## #.#.# ##..# #...# .###.
+1 ..#.. .##.. ..#.. ..#.. ..#.. ..#.. .###.
+2 .###. #...# ....# ...#. ..#.. .#... #####
+3 ##### ...#. ..#.. ...#. ....# #...# .###.
+4 ...#. ..##. .#.#. #..#. ##### ...#. ...#.
+5 ##### #.... ####. ....# ....# #...# .###.
+6 ..##. .#... #.... ####. #...# #...# .###.
+7 ##### ....# ...#. ..#.. .#... .#... .#...
+8 .###. #...# #...# .###. #...# #...# .###.
+9 .###. #...# #...# .#### ....# ...#. .##..
+: ..... .##.. .##.. ..... .##.. .##..
+; ..... .##.. .##.. ..... .##.. ..#.. .#...
+< ...#. ..#.. .#... #.... .#... ..#.. ...#.
+= ..... ..... ##### ..... #####
+> .#... ..#.. ...#. ....# ...#. ..#.. .#...
+? .###. #...# ....# ...#. ..#.. ..... ..#..
+@ .###. #...# ....# .##.# #.#.# #.#.# .###.
+A .###. #...# #...# ##### #...# #...# #...#
+B ####. #...# #...# ####. #...# #...# ####.
+C .###. #...# #.... #.... #.... #...# .###.
+D ###.. #..#. #...# #...# #...# #..#. ###..
+E ##### #.... #.... ####. #.... #.... #####
+F ##### #.... #.... ####. #.... #.... #....
+G .###. #...# #.... #.### #...# #...# .####
+H #...# #...# #...# ##### #...# #...# #...#
+I .###. ..#.. ..#.. ..#.. ..#.. ..#.. .###.
+J ..### ...#. ...#. ...#. ...#. #..#. .##..
+K #...# #..#. #.#.. ##... #.#.. #..#. #...#
+L #.... #.... #.... #.... #.... #.... #####
+M #...# ##.## #.#.# #.#.# #...# #...# #...#
+N #...# #...# ##..# #.#.# #..## #...# #...#
+O .###. #...# #...# #...# #...# #...# .###.
+P ####. #...# #...# ####. #.... #.... #....
+Q .###. #...# #...# #...# #.#.# #..#. .##.#
+R ####. #...# #...# ####. #.#.. #..#. #...#
+S .#### #.... #.... .###. ....# ....# ####.
+T ##### ..#.. ..#.. ..#.. ..#.. ..#.. ..#..
+U #...# #...# #...# #...# #...# #...# .###.
+V #...# #...# #...# #...# #...# .#.#. ..#..
+W #...# #...# #...# #.#.# #.#.# #.#.# .#.#.
+X #...# #...# .#.#. ..#.. .#.#. #...# #...#
+Y #...# #...# .#.#. ..#.. ..#.. ..#.. ..#..
+Z ##### ....# ...#. ..#.. .#... #.... #####
+[ .###. .#... .#... .#... .#... .#... .###.
+\ ..... #.... .#... ..#.. ...#. ....#
+] .###. ...#. ...#. ...#. ...#. ...#. .###.
+^ ..#.. .#.#. #...#
+_ ..... ..... ..... ..... ..... ..... ..... #####
+` .#... ..#.. ...#.
+a ..... ..... .###. ....# .#### #...# .####
+b #.... #.... #.##. ##..# #...# #...# ####.
+c ..... ..... .###. #.... #.... #...# .###.
+d ....# ....# .##.# #..## #...# #...# .####
+e ..... ..... .###. #...# ##### #.... .###.
+f ..##. .#..# .#... ###.. .#... .#... .#...
+g ..... ..... .#### #...# #...# .#### ....# .###.
+h #.... #.... #.##. ##..# #...# #...# #...#
+i ..#.. ..... .##.. ..#.. ..#.. ..#.. .###.
+j ...#. ..... ..##. ...#. ...#. ...#. #..#. .##..
+k #.... #.... #..#. #.#.. ##... #.#.. #..#.
+l .##.. ..#.. ..#.. ..#.. ..#.. ..#.. .###.
+m ..... ..... ##.#. #.#.# #.#.# #...# #...#
+n ..... ..... #.##. ##..# #...# #...# #...#
+o ..... ..... .###. #...# #...# #...# .###.
+p ..... ..... ####. #...# #...# ####. #.... #....
+q ..... ..... .#### #...# #...# .#### ....# ....#
+r ..... ..... #.##. ##..# #.... #.... #....
+s ..... ..... .#### #.... .###. ....# ####.
+t .#... .#... ###.. .#... .#... .#..# ..##.
+u ..... ..... #...# #...# #...# #..## .##.#
+v ..... ..... #...# #...# #...# .#.#. ..#..
+w ..... ..... #...# #...# #.#.# #.#.# .#.#.
+x ..... ..... #...# .#.#. ..#.. .#.#. #...#
+y ..... ..... #...# #...# #...# .#### ....# .###.
+z ..... ..... ##### ...#. ..#.. .#... #####
+{ ...## ..#.. ..#.. .#... ..#.. ..#.. ...##
+| ..#.. ..#.. ..#.. ..#.. ..#.. ..#.. ..#..
+} ##... ..#.. ..#.. ...#. ..#.. ..#.. ##...
+~ ..... ..... .#... #.#.# ...#.
+del #.#.# .#.#. #.#.# .#.#. #.#.# .#.#. #.#.#
+)GLYPHS";
+
+constexpr int kGlyphW = 5, kGlyphH = 8;
+using Glyph = std::vector<std::string>;  // kGlyphH rows of kGlyphW '.'/'#'
+
+std::map<int, Glyph> ParseFont() {
+  std::map<int, Glyph> font;
+  std::istringstream lines(kFontSource);
+  std::string line;
+  while (std::getline(lines, line)) {
+    std::istringstream parts(line);
+    std::string key;
+    if (!(parts >> key)) continue;
+    int code = key == "sp" ? 32 : key == "del" ? 127 : static_cast<unsigned char>(key[0]);
+    Glyph rows;
+    std::string row;
+    while (parts >> row) rows.push_back(row);
+    rows.resize(kGlyphH, std::string(kGlyphW, '.'));
+    font[code] = rows;
+  }
+  return font;
+}
+
+bool Lit(const Glyph& g, int x, int y) {
+  return x >= 0 && y >= 0 && x < kGlyphW && y < kGlyphH && g[y][x] == '#';
+}
+
+// The game's font: glyphs doubled to 10 x 16, white with a black shadow one
+// pixel down and right, so text stays readable over the blocks and over the
+// background whatever colour it is drawn in.
+Canvas MakeTileFont(const std::map<int, Glyph>& font) {
+  const int cellW = 12, cellH = 16, first = 32, count = 92;
+  Canvas c(cellW * count, cellH);
+  for (int i = 0; i < count; ++i) {
+    const Glyph& g = font.at(first + i);
+    for (int y = 0; y < cellH; ++y) {
+      for (int x = 0; x < cellW; ++x) {
+        Rgba px{};
+        if (Lit(g, x / 2, y / 2) && x < 2 * kGlyphW) {
+          px = kWhite;
+        } else if (x >= 1 && y >= 1 && x - 1 < 2 * kGlyphW && Lit(g, (x - 1) / 2, (y - 1) / 2)) {
+          px = kBlack;
+        }
+        c.Set(i * cellW + x, y, px);
+      }
+    }
+  }
+  return c;
+}
+
+// The framework's default font: 8 x 10 cells, a transparent one-pixel
+// frame around a 6 x 8 glyph area holding the 5 x 8 glyph.
+Canvas MakePlimFont(const std::map<int, Glyph>& font) {
+  const int cellW = 8, cellH = 10, first = 32, count = 96;
+  Canvas c(cellW * count, cellH);
+  for (int i = 0; i < count; ++i) {
+    const Glyph& g = font.at(first + i);
+    for (int y = 0; y < kGlyphH; ++y)
+      for (int x = 0; x < kGlyphW; ++x)
+        if (Lit(g, x, y)) c.Set(i * cellW + 1 + x, 1 + y, kWhite);
+  }
+  return c;
+}
+
+// [SECTION] Blocks ------------------------------------------------------------
+
+// Each kind has its own hue, brightness and symbol, so no two kinds rely on
+// colour alone to be told apart.
+enum class Symbol { Circle, Triangle, Diamond, Star, Cross, Ring };
+
+struct BlockKind {
+  Rgba body;
+  Symbol symbol;
+};
+
+const BlockKind kKinds[6] = {
+    {{222, 52, 52, 255}, Symbol::Circle},     // 1: red, filled disc
+    {{64, 186, 72, 255}, Symbol::Triangle},   // 2: green, upward triangle
+    {{58, 104, 232, 255}, Symbol::Diamond},   // 3: blue, diamond
+    {{246, 204, 44, 255}, Symbol::Star},      // 4: yellow, five-pointed star
+    {{166, 72, 212, 255}, Symbol::Cross},     // 5: purple, diagonal cross
+    {{236, 130, 36, 255}, Symbol::Ring},      // 6: orange, hollow ring
+};
+
+bool InsideStar(double x, double y) {
+  // Point-in-polygon test against a five-pointed star of radius 10.5.
+  const double kPi = 3.14159265358979;
+  double px[10], py[10];
+  for (int i = 0; i < 10; ++i) {
+    double r = (i % 2 == 0) ? 10.5 : 4.6;
+    double a = -kPi / 2 + i * kPi / 5;
+    px[i] = r * std::cos(a);
+    py[i] = r * std::sin(a) + 1.0;
+  }
+  bool inside = false;
+  for (int i = 0, j = 9; i < 10; j = i++) {
+    if ((py[i] > y) != (py[j] > y) &&
+        x < (px[j] - px[i]) * (y - py[i]) / (py[j] - py[i]) + px[i])
+      inside = !inside;
+  }
+  return inside;
+}
+
+// Whether the symbol covers the point (x, y), measured from the cell centre.
+bool InsideSymbol(Symbol s, double x, double y) {
+  switch (s) {
+    case Symbol::Circle: return x * x + y * y <= 8.5 * 8.5;
+    case Symbol::Triangle: return y >= -8.5 && y <= 7.5 && std::fabs(x) <= (y + 8.5) * 0.62;
+    case Symbol::Diamond: return std::fabs(x) + std::fabs(y) <= 10.0;
+    case Symbol::Star: return InsideStar(x, y);
+    case Symbol::Cross:
+      return std::max(std::fabs(x), std::fabs(y)) <= 8.5 &&
+             (std::fabs(x - y) <= 2.6 || std::fabs(x + y) <= 2.6);
+    case Symbol::Ring: {
+      double d = std::sqrt(x * x + y * y);
+      return d <= 9.5 && d >= 5.0;
+    }
+  }
+  return false;
+}
+
+// The symbol in white with a dark outline, so its shape reads on any body.
+void DrawSymbol(Canvas& c, int ox, int oy, const BlockKind& kind, double glow) {
+  auto inside = [&](int x, int y) { return InsideSymbol(kind.symbol, x - 15.5, y - 15.5); };
+  Rgba ink = Mix(Mix(kind.body, kWhite, 0.85), kWhite, glow);
+  Rgba edge = Scaled(kind.body, 0.3);
+  for (int y = 2; y < 30; ++y) {
+    for (int x = 2; x < 30; ++x) {
+      if (inside(x, y)) {
+        c.Set(ox + x, oy + y, ink);
+      } else if (inside(x - 1, y) || inside(x + 1, y) || inside(x, y - 1) || inside(x, y + 1)) {
+        c.Set(ox + x, oy + y, edge);
+      }
+    }
+  }
+}
+
+// A bevelled square: dark outline, light top-left edges, dark bottom-right
+// edges, a gentle vertical gradient inside. The second phase adds a bright
+// diagonal band that sweeps across, so the block shimmers but stays itself.
+void DrawBlock(Canvas& c, int ox, int oy, const BlockKind& kind, bool shimmer) {
+  const Rgba outline = Scaled(kind.body, 0.35);
+  for (int y = 0; y < 32; ++y) {
+    for (int x = 0; x < 32; ++x) {
+      bool corner = (x == 0 || x == 31) && (y == 0 || y == 31);
+      Rgba px;
+      if (corner) {
+        px = Rgba{};
+      } else if (x == 0 || y == 0 || x == 31 || y == 31) {
+        px = outline;
+      } else if (x <= 2 || y <= 2) {
+        px = Mix(kind.body, kWhite, x + y <= 30 ? 0.5 : 0.2);
+      } else if (x >= 29 || y >= 29) {
+        px = Scaled(kind.body, 0.62);
+      } else {
+        px = Mix(kind.body, Scaled(kind.body, 0.8), (y - 3) / 26.0);
+      }
+      if (shimmer && px.a != 0) {
+        int band = x + y;
+        if (band >= 18 && band <= 30) px = Mix(px, kWhite, band >= 21 && band <= 27 ? 0.55 : 0.3);
+        if ((x == 6 && y == 6) || (x == 25 && y == 9)) px = kWhite;  // glints
+      }
+      c.Set(ox + x, oy + y, px);
+    }
+  }
+  DrawSymbol(c, ox, oy, kind, shimmer ? 0.6 : 0.0);
+}
+
+Canvas MakeBlocks() {
+  Canvas c(192, 64);
+  for (int phase = 0; phase < 2; ++phase)
+    for (int k = 0; k < 6; ++k) DrawBlock(c, 32 * k, 32 * phase, kKinds[k], phase == 1);
+  return c;
+}
+
+// [SECTION] Birds -------------------------------------------------------------
+
+// One wing beat: high, half up, level, down, lowest, level, half up; the
+// frame after the last is the first again.
+const char* const kBirdFrames[7][8] = {
+    {"#......#", ".#....#.", "..#..#..", "...##...", "...##...", "........", "........", "........"},
+    {"........", "##....##", "..#..#..", "...##...", "...##...", "........", "........", "........"},
+    {"........", "........", "........", "########", "...##...", "........", "........", "........"},
+    {"........", "........", "........", ".######.", "#..##..#", "........", "........", "........"},
+    {"........", "........", "........", "..####..", ".#.##.#.", "#......#", "........", "........"},
+    {"........", "........", "........", "########", "...##...", "........", "........", "........"},
+    {"........", "##....##", "..#..#..", "...##...", "...##...", "........", "........", "........"},
+};
+
+Canvas MakeBirds() {
+  Canvas c(56, 8);
+  const Rgba body{28, 24, 40, 255};
+  for (int f = 0; f < 7; ++f)
+    for (int y = 0; y < 8; ++y)
+      for (int x = 0; x < 8; ++x)
+        if (kBirdFrames[f][y][x] == '#') c.Set(8 * f + x, y, body);
+  return c;
+}
+
+// [SECTION] Background --------------------------------------------------------
+
+// Small deterministic generator for the scenery's scatter.
+struct Scatter {
+  uint32_t state = 20240611u;
+  double Next() {
+    state = state * 1103515245u + 12345u;
+    return ((state >> 8) & 0xFFFF) / 65536.0;
+  }
+};
+
+double HillHeight(double x, double base, double a1, double f1, double a2, double f2) {
+  return base + a1 * std::sin(x * f1) + a2 * std::sin(x * f2 + 1.7);
+}
+
+// A dusk sky: lighter at the top where the birds pass (they are dark), deep
+// blue below so the bright blocks stand out; two rows of hills at the foot.
+Canvas MakeBackground() {
+  const int w = 192, h = 416;
+  Canvas c(w, h);
+  const Rgba top{92, 104, 164, 255}, middle{46, 46, 100, 255}, bottom{20, 18, 44, 255};
+  for (int y = 0; y < h; ++y) {
+    double t = y / double(h - 1);
+    Rgba sky = t < 0.45 ? Mix(top, middle, t / 0.45) : Mix(middle, bottom, (t - 0.45) / 0.55);
+    for (int x = 0; x < w; ++x) c.Set(x, y, sky);
+  }
+  Scatter rnd;
+  for (int i = 0; i < 40; ++i) {  // faint stars in the darker middle
+    int x = static_cast<int>(rnd.Next() * w), y = 120 + static_cast<int>(rnd.Next() * 200);
+    c.Set(x, y, Mix(c.At(x, y), kWhite, 0.25 + 0.3 * rnd.Next()));
+  }
+  for (int x = 0; x < w; ++x) {
+    double far = HillHeight(x, 352, 12, 0.045, 6, 0.11);
+    double near = HillHeight(x, 384, 9, 0.06, 5, 0.17);
+    for (int y = 0; y < h; ++y) {
+      if (y >= near) c.Set(x, y, Rgba{12, 12, 26, 255});
+      else if (y >= far) c.Set(x, y, Rgba{26, 24, 54, 255});
+    }
+  }
+  return c;
+}
+
+// [SECTION] Sounds ------------------------------------------------------------
+
+constexpr int kRate = 22050;
+
+struct Sound {
+  std::vector<double> samples;
+  explicit Sound(double seconds) : samples(static_cast<size_t>(seconds * kRate), 0.0) {}
+
+  // Adds a tone from `start` lasting `length` seconds: a soft attack, then
+  // an exponential decay; `square` mixes in odd harmonics for a chip sound.
+  void Tone(double start, double length, double hz, double gain, double square = 0.0,
+            double slide = 0.0) {
+    const double kTwoPi = 6.283185307179586;
+    size_t from = static_cast<size_t>(start * kRate);
+    size_t n = static_cast<size_t>(length * kRate);
+    double phase = 0;
+    for (size_t i = 0; i < n && from + i < samples.size(); ++i) {
+      double t = i / double(kRate);
+      double env = std::min(1.0, t / 0.004) * std::exp(-4.0 * t / length);
+      env *= std::min(1.0, (length - t) / 0.01);  // no click at the end
+      phase += kTwoPi * (hz + slide * t) / kRate;
+      double v = std::sin(phase) + square * (std::sin(3 * phase) / 3 + std::sin(5 * phase) / 5);
+      samples[from + i] += gain * env * v;
+    }
+  }
+
+  // Short filtered noise for the thump of a landing block.
+  void Noise(double start, double length, double gain) {
+    Scatter rnd;
+    size_t from = static_cast<size_t>(start * kRate);
+    size_t n = static_cast<size_t>(length * kRate);
+    double low = 0;
+    for (size_t i = 0; i < n && from + i < samples.size(); ++i) {
+      double t = i / double(kRate);
+      low += 0.2 * ((rnd.Next() * 2 - 1) - low);
+      samples[from + i] += gain * std::exp(-t / (length * 0.25)) * low;
+    }
+  }
+
+  bool Save(const std::string& path) const {
+    std::vector<int16_t> pcm(samples.size());
+    for (size_t i = 0; i < samples.size(); ++i)
+      pcm[i] = static_cast<int16_t>(std::lround(std::clamp(samples[i], -1.0, 1.0) * 32000));
+    FILE* f = std::fopen(path.c_str(), "wb");
+    if (!f) return false;
+    auto u32 = [&](uint32_t v) { for (int i = 0; i < 4; ++i) std::fputc((v >> (8 * i)) & 255, f); };
+    auto u16 = [&](uint16_t v) { std::fputc(v & 255, f); std::fputc(v >> 8, f); };
+    uint32_t dataBytes = static_cast<uint32_t>(pcm.size() * 2);
+    std::fputs("RIFF", f); u32(36 + dataBytes); std::fputs("WAVE", f);
+    std::fputs("fmt ", f); u32(16); u16(1); u16(1); u32(kRate); u32(kRate * 2); u16(2); u16(16);
+    std::fputs("data", f); u32(dataBytes);
+    for (int16_t s : pcm) u16(static_cast<uint16_t>(s));
+    return std::fclose(f) == 0;
+  }
+};
+
+double Note(int semitonesFromA4) { return 440.0 * std::pow(2.0, semitonesFromA4 / 12.0); }
+
+// A run cleared: a quick bright major arpeggio upwards (C6 E6 G6).
+Sound MakeMatch() {
+  Sound s(0.36);
+  s.Tone(0.00, 0.16, Note(15), 0.30, 0.3);
+  s.Tone(0.06, 0.16, Note(19), 0.30, 0.3);
+  s.Tone(0.12, 0.24, Note(22), 0.32, 0.3);
+  return s;
+}
+
+// A piece lands: a short falling thump.
+Sound MakePut() {
+  Sound s(0.14);
+  s.Tone(0.0, 0.13, 180, 0.55, 0.0, -600);
+  s.Noise(0.0, 0.06, 0.5);
+  return s;
+}
+
+// The piece's blocks cycle: a tiny two-step blip.
+Sound MakeRemix() {
+  Sound s(0.09);
+  s.Tone(0.00, 0.045, Note(10), 0.25, 0.6);
+  s.Tone(0.04, 0.05, Note(17), 0.25, 0.6);
+  return s;
+}
+
+// Game over: a slow falling minor line ending on a low chord.
+Sound MakeGameOver() {
+  Sound s(1.5);
+  const int line[] = {7, 3, 0, -5};
+  for (int i = 0; i < 4; ++i) s.Tone(0.18 * i, 0.30, Note(line[i]), 0.30, 0.4);
+  s.Tone(0.72, 0.75, Note(-12), 0.26, 0.2);
+  s.Tone(0.72, 0.75, Note(-9), 0.18, 0.2);
+  s.Tone(0.72, 0.75, Note(-5), 0.18, 0.2);
+  return s;
+}
+
+// Every tenth run: a fanfare up the major chord to the octave, then the chord.
+Sound MakeBonus() {
+  Sound s(0.9);
+  const int line[] = {3, 7, 10, 15};
+  for (int i = 0; i < 4; ++i) s.Tone(0.08 * i, 0.14, Note(line[i]), 0.26, 0.5);
+  s.Tone(0.34, 0.5, Note(15), 0.22, 0.3);
+  s.Tone(0.34, 0.5, Note(19), 0.16, 0.3);
+  s.Tone(0.34, 0.5, Note(22), 0.16, 0.3);
+  return s;
+}
+
+}  // namespace
+
+// [SECTION] Main ----------------------------------------------------------------
+
+int main(int argc, char** argv) {
+  if (argc != 2) {
+    std::fprintf(stderr, "usage: make_assets DATA_FOLDER\n");
+    return 2;
+  }
+  const std::string dir = std::string(argv[1]) + "/";
+  const std::map<int, Glyph> font = ParseFont();
+  if (font.size() != 96) {
+    std::fprintf(stderr, "make_assets: font table holds %zu glyphs, not 96\n", font.size());
+    return 1;
+  }
+  bool ok = MakeBlocks().Save(dir + "tmk_pixbloxis2.png") && MakeBirds().Save(dir + "birds.png") &&
+            MakeBackground().Save(dir + "back.png") &&
+            MakeTileFont(font).Save(dir + "tilemarkfont.png") &&
+            MakePlimFont(font).Save(dir + "plim_font.png") && MakeMatch().Save(dir + "summ.wav") &&
+            MakePut().Save(dir + "put.wav") && MakeRemix().Save(dir + "remix.wav") &&
+            MakeGameOver().Save(dir + "gameover.wav") && MakeBonus().Save(dir + "bonus.wav");
+  if (!ok) {
+    std::fprintf(stderr, "make_assets: could not write into %s\n", dir.c_str());
+    return 1;
+  }
+  return 0;
+}
