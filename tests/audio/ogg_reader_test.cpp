@@ -1,0 +1,116 @@
+// The Ogg Vorbis reader over real files made with oggenc.
+#include <gtest/gtest.h>
+#include <malloc.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+
+#include "host/ogg_reader.h"
+#include "tests/audio/support/sound_fixtures.h"
+
+namespace {
+
+struct Decoded {
+  void* data = nullptr;
+  int32_t length = -1, channels = -1, format = -1, hertz = -1;
+  ~Decoded() { std::free(data); }
+};
+
+void ReadFile(const std::string& path, Decoded* out) {
+  std::FILE* file = std::fopen(path.c_str(), "rb");
+  ASSERT_NE(file, nullptr);
+  out->data = ReadOggSound(file, &out->length, &out->channels, &out->format, &out->hertz);
+  std::fclose(file);
+}
+
+class OggReader : public testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    dir = new TempDir;
+    tone = MakeOgg(*dir, "tone.ogg", ToneWav(440, 10000, 22050));
+  }
+  static void TearDownTestSuite() { delete dir; }
+  static TempDir* dir;
+  static std::string tone;
+};
+TempDir* OggReader::dir;
+std::string OggReader::tone;
+
+// 10000 mono frames: room for 4096 samples, doubled after the first and
+// second full calls, so the buffer ends at 16384 samples.
+TEST_F(OggReader, MonoToneLoadsWithDoubledBuffer) {
+  ASSERT_FALSE(tone.empty()) << "oggenc failed";
+  Decoded d;
+  ReadFile(tone, &d);
+  ASSERT_NE(d.data, nullptr);
+  EXPECT_EQ(d.length, 10000);
+  EXPECT_EQ(d.channels, 1);
+  EXPECT_EQ(d.format, 2);
+  EXPECT_EQ(d.hertz, 22050);
+  size_t room = malloc_usable_size(d.data);
+  EXPECT_GE(room, 16384u * 2);
+  EXPECT_LT(room, 16384u * 2 + 64);
+  // Lossy, but still the tone: compare the middle against the sine.
+  const int16_t* pcm = static_cast<const int16_t*>(d.data);
+  double worst = 0;
+  for (int i = 2000; i < 8000; ++i) {
+    double want = 0.5 * std::sin(2 * M_PI * 440 * i / 22050.0);
+    worst = std::fmax(worst, std::fabs(pcm[i] / 32767.0 - want));
+  }
+  EXPECT_LT(worst, 0.05);
+}
+
+TEST_F(OggReader, StereoStreamInterleaves) {
+  Bytes pcm;
+  for (int i = 0; i < 5000; ++i) pcm.U16(8000).U16(static_cast<uint32_t>(-8000) & 0xffff);
+  std::string path = MakeOgg(*dir, "stereo.ogg", Riff({FmtChunk(1, 2, 44100, 16), Chunk("data", pcm)}));
+  ASSERT_FALSE(path.empty());
+  Decoded d;
+  ReadFile(path, &d);
+  ASSERT_NE(d.data, nullptr);
+  EXPECT_EQ(d.length, 5000);
+  EXPECT_EQ(d.channels, 2);
+  const int16_t* s = static_cast<const int16_t*>(d.data);
+  EXPECT_GT(s[2 * 2500], 4000);
+  EXPECT_LT(s[2 * 2500 + 1], -4000);
+}
+
+TEST_F(OggReader, CorruptStreamsAreNull) {
+  std::vector<uint8_t> good = ReadWhole(tone);
+  ASSERT_GT(good.size(), 200u);
+  std::vector<uint8_t> badHeader = good;
+  for (size_t i = 0; i < 64; ++i) badHeader[i] ^= 0x5a;
+  std::vector<uint8_t> badSetup = good;
+  for (size_t i = 60; i < 160 && i < good.size(); ++i) badSetup[i] = 0xff;
+  std::vector<uint8_t> noise(4000);
+  for (size_t i = 0; i < noise.size(); ++i) noise[i] = static_cast<uint8_t>(i * 2654435761u >> 13);
+  struct {
+    const char* name;
+    std::vector<uint8_t> bytes;
+  } cases[] = {{"header", badHeader},
+               {"setup", badSetup},
+               {"noise", noise},
+               {"a WAV", PcmWav(1, 16, 8000, 100)},
+               {"empty", {}},
+               {"first page only", std::vector<uint8_t>(good.begin(), good.begin() + 58)}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Decoded d;
+    ReadFile(dir->Write("bad.ogg", c.bytes), &d);
+    EXPECT_EQ(d.data, nullptr);
+  }
+}
+
+// Through the host: the .ogg extension in any case picks this decoder.
+TEST_F(OggReader, HostReadsOggByExtension) {
+  std::string upper = dir->Write("TONE.OGG", ReadWhole(tone));
+  int32_t length = 0, channels = 0, format = 0, hertz = 0;
+  void* data = TestHost()->ReadSoundData(String::FromUtf8(upper), &length, &channels, &format, &hertz);
+  ASSERT_NE(data, nullptr);
+  EXPECT_EQ(length, 10000);
+  EXPECT_EQ(format, 2);
+  std::free(data);
+}
+
+}  // namespace

@@ -1,0 +1,222 @@
+// The RIFF/WAVE reader over small fixture files, and the host's choice of
+// decoder by extension.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "host/sound_data.h"
+#include "host/wav_reader.h"
+#include "tests/audio/support/sound_fixtures.h"
+
+// Records the largest allocation request and can refuse large ones, to see
+// that a lying data size is refused before it is allocated. Everything else
+// goes to the C library's allocator unchanged.
+#if !defined(__SANITIZE_ADDRESS__)
+#define TW_WATCH_MALLOC 1
+extern "C" void* __libc_malloc(size_t n);
+namespace {
+std::atomic<size_t> largestRequest{0};
+std::atomic<size_t> refuseAbove{SIZE_MAX};
+}  // namespace
+extern "C" void* malloc(size_t n) {
+  size_t seen = largestRequest.load();
+  while (n > seen && !largestRequest.compare_exchange_weak(seen, n)) {
+  }
+  return n > refuseAbove.load() ? nullptr : __libc_malloc(n);
+}
+#endif
+
+namespace {
+
+struct Decoded {
+  void* data = nullptr;
+  int32_t length = -1, channels = -1, format = -1, hertz = -1;
+  ~Decoded() { std::free(data); }
+};
+
+void ReadFile(const std::string& path, Decoded* out) {
+  std::FILE* file = std::fopen(path.c_str(), "rb");
+  ASSERT_NE(file, nullptr);
+  out->data = ReadWavSound(file, &out->length, &out->channels, &out->format, &out->hertz);
+  std::fclose(file);
+}
+
+Bytes Pattern(size_t n) {
+  Bytes b;
+  for (size_t i = 0; i < n; ++i) b.data.push_back(static_cast<uint8_t>(i * 13 + 5));
+  return b;
+}
+
+std::vector<uint8_t> Prefix(std::vector<uint8_t> bytes, size_t n) {
+  bytes.resize(n);
+  return bytes;
+}
+
+struct WavCase {
+  const char* name;
+  std::vector<uint8_t> file;
+  bool loads;
+  int32_t length, channels, format, hertz;
+};
+
+std::vector<WavCase> WavCases() {
+  Bytes list;
+  list.Tag("INFO").Tag("ISFT").U32(3).Fill(3, 'x');  // odd size: no pad byte
+  return {
+      {"8-bit mono", PcmWav(1, 8, 22050, 100), true, 100, 1, 1, 22050},
+      {"16-bit mono", PcmWav(1, 16, 11025, 200), true, 100, 1, 2, 11025},
+      {"8-bit stereo", PcmWav(2, 8, 8000, 200), true, 100, 2, 1, 8000},
+      {"16-bit stereo one second", PcmWav(2, 16, 44100, 176400), true, 44100, 2, 2, 44100},
+      {"partial last frame", PcmWav(2, 16, 44100, 7), true, 1, 2, 2, 44100},
+      {"LIST before data",
+       Riff({FmtChunk(1, 1, 8000, 8), Chunk("LIST", list), Chunk("data", Pattern(50))}), true, 50,
+       1, 1, 8000},
+      {"18-byte fmt", Riff({FmtChunk(1, 2, 8000, 16, 2), Chunk("data", Pattern(40))}), true, 10, 2,
+       2, 8000},
+      {"empty data", Riff({FmtChunk(1, 1, 8000, 8), Chunk("data", Bytes())}), true, 0, 1, 1, 8000},
+      {"24-bit passes through", PcmWav(1, 24, 8000, 30), true, 10, 1, 3, 8000},
+      {"fmt not first", Riff({Chunk("LIST", list), FmtChunk(1, 1, 8000, 8), Chunk("data", Pattern(8))}),
+       false, 0, 0, 0, 0},
+      {"audio format 3", Riff({FmtChunk(3, 1, 8000, 32), Chunk("data", Pattern(8))}), false, 0, 0, 0,
+       0},
+      {"no data chunk", Riff({FmtChunk(1, 1, 8000, 8), Chunk("LIST", list)}), false, 0, 0, 0, 0},
+      {"truncated data", Riff({FmtChunk(1, 1, 8000, 8), ChunkDeclaring("data", 1000, Pattern(10))}),
+       false, 0, 0, 0, 0},
+      {"lower-case tag", Riff({FmtChunk(1, 1, 8000, 8), Chunk("DATA", Pattern(8))}), false, 0, 0, 0,
+       0},
+      {"zero channels", Riff({FmtChunk(1, 0, 8000, 16), Chunk("data", Pattern(8))}), false, 0, 0, 0,
+       0},
+      {"4 bits per sample", Riff({FmtChunk(1, 1, 8000, 4), Chunk("data", Pattern(8))}), false, 0, 0,
+       0, 0},
+      {"not RIFF", {'R', 'I', 'F', 'X', 0, 0, 0, 0, 'W', 'A', 'V', 'E'}, false, 0, 0, 0, 0},
+      {"cut inside fmt", Prefix(PcmWav(1, 8, 8000, 8), 30), false, 0, 0, 0, 0},
+      {"cut inside data size", Prefix(PcmWav(1, 8, 8000, 8), 42), false, 0, 0, 0, 0},
+      {"empty file", {}, false, 0, 0, 0, 0},
+  };
+}
+
+TEST(WavReader, CasesTable) {
+  TempDir dir;
+  for (const WavCase& c : WavCases()) {
+    SCOPED_TRACE(c.name);
+    Decoded d;
+    ReadFile(dir.Write("case.wav", c.file), &d);
+    if (!c.loads) {
+      EXPECT_EQ(d.data, nullptr);
+      continue;
+    }
+    ASSERT_NE(d.data, nullptr);
+    EXPECT_EQ(d.length, c.length);
+    EXPECT_EQ(d.channels, c.channels);
+    EXPECT_EQ(d.format, c.format);
+    EXPECT_EQ(d.hertz, c.hertz);
+  }
+}
+
+// The bytes arrive as stored, and the extra bytes of a long fmt chunk are
+// skipped rather than taken for the next chunk.
+TEST(WavReader, DataArrivesUnconverted) {
+  TempDir dir;
+  Bytes pcm = Pattern(40);
+  for (uint32_t extra : {0u, 2u, 6u}) {
+    SCOPED_TRACE(extra);
+    Decoded d;
+    ReadFile(dir.Write("x.wav", Riff({FmtChunk(1, 2, 8000, 16, extra), Chunk("data", pcm)})), &d);
+    ASSERT_NE(d.data, nullptr);
+    EXPECT_EQ(std::memcmp(d.data, pcm.data.data(), pcm.data.size()), 0);
+  }
+}
+
+// A reader over a pipe cannot ask the file's size; it must still refuse a
+// short data chunk and read a good one whole.
+TEST(WavReader, ReadsFromAPipe) {
+  TempDir dir;
+  std::vector<uint8_t> good = PcmWav(2, 16, 44100, 300000);
+  std::string path = dir.Write("pipe.wav", good);
+  std::FILE* pipe = popen(("cat '" + path + "'").c_str(), "r");
+  ASSERT_NE(pipe, nullptr);
+  Decoded d;
+  d.data = ReadWavSound(pipe, &d.length, &d.channels, &d.format, &d.hertz);
+  pclose(pipe);
+  ASSERT_NE(d.data, nullptr);
+  EXPECT_EQ(d.length, 75000);
+  EXPECT_EQ(std::memcmp(d.data, good.data() + good.size() - 300000, 300000), 0);
+
+  path = dir.Write("short.wav",
+                   Riff({FmtChunk(1, 1, 8000, 8), ChunkDeclaring("data", 0x7ffffff0u, Pattern(10))}));
+  pipe = popen(("cat '" + path + "'").c_str(), "r");
+  ASSERT_NE(pipe, nullptr);
+  Decoded lying;
+  lying.data = ReadWavSound(pipe, &lying.length, &lying.channels, &lying.format, &lying.hertz);
+  pclose(pipe);
+  EXPECT_EQ(lying.data, nullptr);
+}
+
+#if TW_WATCH_MALLOC
+TEST(WavReader, LyingDataSizeIsNotAllocated) {
+  TempDir dir;
+  std::string path = dir.Write(
+      "liar.wav", Riff({FmtChunk(1, 2, 44100, 16), ChunkDeclaring("data", 0xfffffff0u, Pattern(64))}));
+  largestRequest = 0;
+  Decoded d;
+  ReadFile(path, &d);
+  EXPECT_EQ(d.data, nullptr);
+  EXPECT_LT(largestRequest.load(), size_t{1} << 20);
+}
+
+TEST(WavReader, FailedAllocationIsNull) {
+  TempDir dir;
+  std::string path = dir.Write("big.wav", PcmWav(2, 16, 44100, 200000));
+  refuseAbove = 100000;
+  Decoded d;
+  ReadFile(path, &d);
+  refuseAbove = SIZE_MAX;
+  EXPECT_EQ(d.data, nullptr);
+}
+#endif
+
+// The host picks the decoder by the lower-cased extension and counts the
+// decoded bytes as memory held outside the collector.
+TEST(SoundData, DecoderByExtension) {
+  TempDir dir;
+  std::vector<uint8_t> wav = PcmWav(2, 16, 44100, 176400);
+  struct {
+    const char* name;
+    bool loads;
+  } cases[] = {{"a.wav", true}, {"B.WAV", true}, {"c.Wav", true}, {"d.mp3", false},
+               {"e.wav.txt", false}, {"wav", false}, {"f.ogg", false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string path = dir.Write(c.name, wav);
+    int32_t length = -1, channels = -1, format = -1, hertz = -1;
+    int32_t before = gcExternalBytes.load();
+    void* data = TestHost()->ReadSoundData(String::FromUtf8(path), &length, &channels, &format,
+                                           &hertz);
+    EXPECT_EQ(data != nullptr, c.loads);
+    if (data) {
+      EXPECT_EQ(length, 44100);
+      EXPECT_EQ(channels, 2);
+      EXPECT_EQ(format, 2);
+      EXPECT_EQ(hertz, 44100);
+      EXPECT_EQ(gcExternalBytes.load() - before, 176400);
+    }
+    std::free(data);
+  }
+  int32_t n;
+  EXPECT_EQ(TestHost()->ReadSoundData(String::FromUtf8(dir.Path("missing.wav")), &n, &n, &n, &n),
+            nullptr);
+}
+
+TEST(SoundData, KindOfPath) {
+  EXPECT_EQ(SoundFileKindOf("x.ogg"), SoundFileKind::Ogg);
+  EXPECT_EQ(SoundFileKindOf("X.OGG"), SoundFileKind::Ogg);
+  EXPECT_EQ(SoundFileKindOf("x.WaV"), SoundFileKind::Wav);
+  EXPECT_EQ(SoundFileKindOf(".wav"), SoundFileKind::Wav);
+  EXPECT_EQ(SoundFileKindOf("x.wave"), SoundFileKind::None);
+  EXPECT_EQ(SoundFileKindOf(""), SoundFileKind::None);
+}
+
+}  // namespace
