@@ -69,11 +69,9 @@ c_FileStream* c_FileStream::OpenStream(const String& path, const String& mode) {
 }
 
 int32_t c_FileStream::WriteBytes(c_DataBuffer* buffer, int32_t offset, int32_t count) {
-  if (!nativeStream || !buffer) return 0;
-  // Only bytes inside the buffer go out; a request reaching past it is cut
-  // short (and a request outside it writes nothing).
-  if (offset < 0 || count <= 0 || offset >= buffer->byteLength) return 0;
-  if (count > buffer->byteLength - offset) count = buffer->byteLength - offset;
+  // A closed stream writes nothing (WriteFully then reports the failure);
+  // the native stream refuses ranges outside the buffer the same way.
+  if (!nativeStream) return 0;
   return nativeStream->WriteFrom(buffer, offset, count);
 }
 

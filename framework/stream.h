@@ -51,7 +51,7 @@ class c_FileStream : public c_Stream {
   // file cannot be opened (no error is raised).
   static c_FileStream* OpenStream(const String& path, const String& mode);
 
-  // Writes only what lies inside the buffer; 0 once the stream is closed.
+  // 0 once the stream is closed, or for a range outside the buffer.
   int32_t WriteBytes(c_DataBuffer* buffer, int32_t offset, int32_t count) override;
   void CloseStream() override;
 };

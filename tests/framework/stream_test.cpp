@@ -1,0 +1,195 @@
+// Data buffers and file streams on real files in a temporary folder.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "framework/stream.h"
+#include "runtime/convert.h"
+#include "tests/framework/support/child_process.h"
+#include "tests/framework/support/gc_helpers.h"
+
+namespace {
+
+GlobalRef<c_FileStream> openStream;
+
+std::string ReadBytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+String Units(std::initializer_list<uint16_t> units) {
+  std::vector<uint16_t> v(units);
+  return String::FromUnits(v.data(), static_cast<int32_t>(v.size()));
+}
+
+class StreamTest : public ::testing::Test {
+ protected:
+  std::string dir;
+
+  void SetUp() override {
+    fwtest::StartCollector();
+    char pattern[] = "/tmp/tw_stream_XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    dir = pattern;
+  }
+  void TearDown() override {
+    if (openStream) openStream->CloseStream();
+    openStream = nullptr;
+    std::system(("rm -rf '" + dir + "'").c_str());
+  }
+  // Writes text with WriteText into a fresh file and returns the bytes.
+  std::string WriteAndRead(const String& text, const char* encoding) {
+    std::string path = dir + "/out.txt";
+    openStream = c_FileStream::OpenStream(String::FromUtf8(path), "w");
+    EXPECT_NE(openStream.get(), nullptr);
+    openStream->WriteText(text, encoding);
+    openStream->CloseStream();
+    return ReadBytes(path);
+  }
+};
+
+TEST_F(StreamTest, WriteTextWritesExactlyTheEncoding) {
+  struct Case {
+    String text;
+    const char* encoding;
+    std::string bytes;
+  } cases[] = {
+      {String(), "utf8", ""},
+      {Units({'c', 'a', 'f', 0xE9}), "utf8", "caf\xC3\xA9"},
+      {Units({0x20AC, 'x'}), "utf8", "\xE2\x82\xAC" "x"},
+      {Units({'c', 'a', 'f', 0xE9}), "ascii", "caf\xE9"},
+      {Units({0x20AC}), "ascii", "\xAC"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(WriteAndRead(c.text, c.encoding), c.bytes) << c.encoding;
+  }
+}
+
+TEST_F(StreamTest, Utf8TextReadsBackAsTheSameUnits) {
+  String text = Units({'A', 0xE9, 0x20AC, 0xD83D, 0xDE00, '\n'});
+  std::string bytes = WriteAndRead(text, "utf8");
+  String back = DecodeText(reinterpret_cast<const uint8_t*>(bytes.data()),
+                           static_cast<int32_t>(bytes.size()));
+  EXPECT_TRUE(back == text);
+}
+
+TEST_F(StreamTest, StoreTextCopiesWhatFitsAndReturnsTheFullLength) {
+  struct Case {
+    int32_t bufferLength;
+    int32_t address;
+    const char* encoding;
+    int32_t expectReturn;
+    std::string expectBytes;  // the whole buffer afterwards ('.' = untouched)
+  } cases[] = {
+      {6, 0, "utf8", 5, "ab\xC3\xA9" "c."},
+      {6, 2, "utf8", 5, "..ab\xC3\xA9"},
+      {6, 4, "utf8", 5, "....ab"},
+      {6, 6, "utf8", 5, "......"},   // at the very end: nothing stored
+      {6, 9, "utf8", 5, "......"},   // past the end
+      {6, -2, "utf8", 5, "......"},  // before the start: nothing stored
+      {6, 1, "ascii", 4, ".ab\xE9" "c."},
+  };
+  String text = Units({'a', 'b', 0xE9, 'c'});
+  for (const Case& c : cases) {
+    c_DataBuffer* buffer = GcNew<c_DataBuffer>(c.bufferLength);
+    std::fill(buffer->bytes, buffer->bytes + c.bufferLength, '.');
+    EXPECT_EQ(buffer->StoreText(c.address, text, c.encoding), c.expectReturn);
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(buffer->bytes), c.bufferLength), c.expectBytes)
+        << c.encoding << " at " << c.address;
+  }
+}
+
+TEST_F(StreamTest, UnknownEncodingIsFatalAndNamesIt) {
+  auto result = fwtest::RunInChild([] {
+    c_DataBuffer* buffer = GcNew<c_DataBuffer>(4);
+    buffer->StoreText(0, "ab", "latin1");
+  });
+  EXPECT_TRUE(result.exited);
+  EXPECT_EQ(result.status, 255);
+  EXPECT_EQ(result.output, "Kelvaran Runtime Error : Invalid string encoding:latin1\n\n");
+}
+
+TEST_F(StreamTest, OpenInAMissingFolderGivesNull) {
+  EXPECT_EQ(c_FileStream::OpenStream(String::FromUtf8(dir + "/no/such/file.txt"), "w"), nullptr);
+  EXPECT_EQ(c_FileStream::OpenStream(String::FromUtf8(dir + "/missing.txt"), "r"), nullptr);
+}
+
+TEST_F(StreamTest, AppendModeContinuesAtTheEnd) {
+  std::string path = dir + "/log.txt";
+  for (const char* part : {"one,", "two"}) {
+    openStream = c_FileStream::OpenStream(String::FromUtf8(path), "a");
+    ASSERT_NE(openStream.get(), nullptr);
+    openStream->WriteText(part, "utf8");
+    openStream->CloseStream();
+  }
+  EXPECT_EQ(ReadBytes(path), "one,two");
+}
+
+TEST_F(StreamTest, ClosingTwiceIsHarmlessAndLaterWritesFail) {
+  std::string path = dir + "/twice.txt";
+  openStream = c_FileStream::OpenStream(String::FromUtf8(path), "w");
+  ASSERT_NE(openStream.get(), nullptr);
+  openStream->WriteText("kept", "utf8");
+  openStream->CloseStream();
+  EXPECT_EQ(openStream->nativeStream.get(), nullptr);
+  openStream->CloseStream();
+  EXPECT_EQ(ReadBytes(path), "kept");
+  // After closing, a write reports failure instead of touching the file.
+  try {
+    openStream->WriteText("more", "utf8");
+    ADD_FAILURE() << "a write on a closed stream succeeded";
+  } catch (ThrowableObject* thrown) {
+    auto* error = dynamic_cast<c_StreamWriteError*>(thrown);
+    ASSERT_NE(error, nullptr);
+    EXPECT_EQ(error->failedStream.get(), openStream.get());
+  }
+  EXPECT_EQ(ReadBytes(path), "kept");
+}
+
+TEST_F(StreamTest, AWriteWithoutProgressThrowsForTheStream) {
+  if (access("/dev/full", W_OK) != 0) GTEST_SKIP() << "no /dev/full";
+  openStream = c_FileStream::OpenStream("/dev/full", "w");
+  ASSERT_NE(openStream.get(), nullptr);
+  // Larger than any stdio buffer, so the device's refusal reaches the write.
+  std::string big(200000, 'x');
+  String text = String::FromUtf8(big);
+  try {
+    openStream->WriteText(text, "ascii");
+    ADD_FAILURE() << "writing to a full device succeeded";
+  } catch (ThrowableObject* thrown) {
+    auto* error = dynamic_cast<c_StreamWriteError*>(thrown);
+    ASSERT_NE(error, nullptr);
+    EXPECT_EQ(error->failedStream.get(), openStream.get());
+    // The error keeps its stream alive through the collector.
+    GlobalRef<c_StreamWriteError> held;
+    held = error;
+    openStream->CloseStream();
+    openStream = nullptr;
+    fwtest::FullCycles();
+    fwtest::Churn<c_DataBuffer>(50, 0);
+    EXPECT_TRUE(GcIsLiveObject(held->failedStream.get()));
+    held = nullptr;
+  }
+}
+
+TEST_F(StreamTest, ABufferRangeOutsideTheBufferWritesNothing) {
+  std::string path = dir + "/range.txt";
+  openStream = c_FileStream::OpenStream(String::FromUtf8(path), "w");
+  c_DataBuffer* buffer = GcNew<c_DataBuffer>(4);
+  buffer->StoreText(0, "abcd", "ascii");
+  EXPECT_EQ(openStream->WriteBytes(buffer, 2, 2), 2);
+  EXPECT_EQ(openStream->WriteBytes(buffer, 3, 5), 0);
+  EXPECT_EQ(openStream->WriteBytes(buffer, -1, 2), 0);
+  EXPECT_THROW(openStream->WriteFully(buffer, 2, 3), ThrowableObject*);
+  openStream->CloseStream();
+  EXPECT_EQ(ReadBytes(path), "cd");
+}
+
+}  // namespace
