@@ -1,0 +1,88 @@
+// The game's state variables, their start-up values and the random generator.
+#include "game/game_state.h"
+
+#include "game/playfield.h"
+#include "host/game_host.h"
+
+GlobalArray<Array<int32_t>> board;
+int32_t pieceColumn = 3;
+int32_t pieceRow = -1;
+int32_t pieceTop = 1, pieceMiddle = 1, pieceBottom = 1;
+
+int32_t score = 0;
+int32_t tick = 0;
+bool inTitle = true;
+bool enteringName = false;
+String playerName;
+int32_t matchCount = 0;
+int32_t birdClock = 0;
+bool endedScoreKept = false;
+int32_t endedScore = 0;
+
+GlobalArray<String> tableNames;
+GlobalArray<int32_t> tableScores;
+String savedNamesText;
+String savedScoresText;
+
+GlobalRef<c_Image> imgBlocks, imgBirds, imgBackground;
+GlobalRef<c_Font> gameFont;
+GlobalRef<c_Sound> sndMatch, sndLand, sndCycle, sndGameOver, sndBonus;
+
+uint32_t RandomSeed = 0;
+
+namespace {
+
+// Forces a value through a 32-bit float store, so that builds whose float
+// arithmetic runs in wider registers (x87 on 32-bit x86) round exactly as the
+// 64-bit build does and draw the same pieces.
+float Float32(float value) {
+  volatile float stored = value;
+  return stored;
+}
+
+String ReadDataText(const char* fileName) {
+  return currentHost->ReadTextFile(ResolveDataPath(String(fileName)));
+}
+
+}  // namespace
+
+void InitGameState() {
+  board = c_Array2D::CreateGrid(GridColumns, GridRows);
+  pieceColumn = 3;
+  pieceRow = -1;
+  pieceTop = pieceMiddle = pieceBottom = 1;
+  score = 0;
+  tick = 0;
+  inTitle = true;
+  enteringName = false;
+  playerName = String();
+  matchCount = 0;
+  birdClock = 0;
+  endedScoreKept = false;
+  endedScore = 0;
+  tableNames = Array<String>::NewArray(HiddenSlot + 1);
+  tableScores = Array<int32_t>::NewArray(HiddenSlot + 1);
+  imgBlocks = nullptr;
+  imgBirds = nullptr;
+  imgBackground = nullptr;
+  gameFont = nullptr;
+  sndMatch = nullptr;
+  sndLand = nullptr;
+  sndCycle = nullptr;
+  sndGameOver = nullptr;
+  sndBonus = nullptr;
+  RandomSeed = 1234;
+  savedNamesText = ReadDataText("score_names.dat");
+  savedScoresText = ReadDataText("score_data.dat");
+}
+
+float RandomUnit() {
+  RandomSeed = RandomSeed * 1664525u + 1013904223u;
+  return static_cast<float>(RandomSeed >> 8) * (1.0f / 16777216.0f);
+}
+
+float RandomRange(float low, float high) {
+  return Float32(low + Float32((high - low) * RandomUnit()));
+}
+
+float RandomScaled(float x) { return Float32(x * RandomUnit()); }

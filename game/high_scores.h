@@ -1,0 +1,68 @@
+// The high-score table: reading the two saved texts, typing a name, placing
+// a score and saving the table.
+//
+// The table lives in tableNames / tableScores (game_state.h): entries 1..10,
+// best first, and a hidden slot 11 that holds the best score that fell off
+// the table; it is never shown or written.
+//
+// Files, in the data folder, both UTF-8 without a byte-order mark or
+// separators:
+//   "score_names.dat"  the names of entries 1..10, one after the other (an
+//                      accepted name is three characters; an empty entry
+//                      writes nothing);
+//   "score_data.dat"   the scores of entries 1..10 as five-digit pieces
+//                      (100 -> "00100"); a score below 100 writes nothing and
+//                      one above 99999 is written as "99999".
+// Saving never loses the previous table: both files are written to
+// temporaries beside them and then moved over the old ones together; a write
+// that fails leaves the old files as they were and the game plays on.
+#pragma once
+
+#include <cstdint>
+
+#include "runtime/string.h"
+
+// The 37 characters a name may hold, in alphabet order.
+constexpr const char* NameAlphabet = "abcdefghijklmnopqrstuvwxyz!1234567890";
+constexpr int32_t NameLength = 3;
+constexpr int32_t HighestSavedScore = 99999;  // five digits
+
+// Cuts savedNamesText into 3-character pieces and savedScoresText into
+// 5-character pieces (ParseInt: leading zeros allowed, anything else 0) for
+// entries 1..10; pieces beyond the end of a text are empty or 0.
+void ParseSavedScores();
+
+// Whether the character code c is one of the name alphabet's.
+bool IsNameChar(int32_t c);
+
+// Takes at most one typed character: appends an alphabet character while the
+// name is short, removes the last character on backspace (8) or delete (127),
+// and on enter (13) with a full name ends name entry and saves the table.
+void NameEntryStep();
+
+// Called when a game starts while a name is still pending: the score that
+// name will be stored with is the one the ended game finished with.
+void KeepEndedScore();
+
+// Places the ended game's score under playerName and writes the files when
+// the shown table changed. A score of 0 changes and writes nothing.
+void SaveHighScores();
+
+// ---- The steps of SaveHighScores, open to tests.
+
+// Inserts s just after the last entry it does not beat; entries below move
+// down one place and the one pushed past entry 10 goes to the hidden slot.
+// A score that ranks below entry 10 takes the hidden slot only when it beats
+// it. Returns the entry taken (1..11), or 0 when nothing changed.
+int32_t PlaceScore(const String& name, int32_t s);
+
+// The five-character piece of one score ("" below 100, "99999" above).
+String FormatScore(int32_t s);
+// The two files' texts for the current table.
+String NamesFileText();
+String ScoresFileText();
+
+// Writes both files into folder ("kelvaran://data/" for the game; it ends in
+// a slash). False, with the old files untouched, when either cannot be
+// written in full.
+bool WriteHighScoreFiles(const String& folder);

@@ -1,0 +1,68 @@
+// Runs of three: the four scan passes, settling and the bonus.
+#include "game/matching.h"
+
+#include "framework/sound.h"
+#include "game/game_state.h"
+#include "game/playfield.h"
+
+namespace {
+
+// One scan direction: the run's three cells relative to the start cell
+// (column c, row r) are (c + dx[i], r + dy[i]).
+struct Pass {
+  int32_t firstColumn, lastColumn;
+  int32_t dx[3], dy[3];
+};
+
+constexpr Pass kPasses[4] = {
+    {0, 5, {0, 1, 2}, {0, 0, 0}},    // across
+    {0, 5, {0, 0, 0}, {0, 1, 2}},    // down
+    {0, 5, {0, 1, 2}, {0, 1, 2}},    // diagonal, down and right
+    {1, 4, {1, 0, -1}, {0, 1, 2}},   // diagonal, down and left
+};
+
+void ClearRunAt(const Pass& pass, int32_t c, int32_t r) {
+  int32_t kind = CellAt(c + pass.dx[0], r + pass.dy[0]);
+  if (kind <= 0) return;
+  // The second cell is tested before the third, so a run leaving the
+  // playfield stops at the guard and never reads past it.
+  if (CellAt(c + pass.dx[1], r + pass.dy[1]) != kind) return;
+  if (CellAt(c + pass.dx[2], r + pass.dy[2]) != kind) return;
+  for (int32_t i = 0; i < 3; ++i) board[c + pass.dx[i]][r + pass.dy[i]] = 0;
+  score += RunPoints;
+  matchCount += 1;
+  PlaySoundOn(sndMatch, 1, 0);
+}
+
+void ClearRuns() {
+  for (const Pass& pass : kPasses)
+    for (int32_t r = 0; r < BoardRows; ++r)
+      for (int32_t c = pass.firstColumn; c <= pass.lastColumn; ++c) ClearRunAt(pass, c, r);
+}
+
+void Settle() {
+  for (int32_t r = 0; r < BoardRows - 1; ++r) {
+    for (int32_t c = 0; c < BoardColumns; ++c) {
+      int32_t kind = CellAt(c, r);
+      if (kind != 0 && CellAt(c, r + 1) == 0) {
+        board[c][r + 1] = kind;
+        board[c][r] = 0;
+      }
+    }
+  }
+}
+
+void PayBonus() {
+  if (matchCount <= 9) return;
+  PlaySoundOn(sndBonus, 2, 0);
+  score += BonusPoints;
+  matchCount = 0;
+}
+
+}  // namespace
+
+void MatchAndSettle() {
+  ClearRuns();
+  Settle();
+  PayBonus();
+}

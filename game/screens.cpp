@@ -1,0 +1,86 @@
+// The game's drawing: blocks, board, grid, birds, score line, title overlay.
+#include "game/screens.h"
+
+#include "framework/app.h"
+#include "framework/drawing.h"
+#include "framework/font.h"
+#include "game/game_state.h"
+
+namespace {
+
+// Phase frames: kinds 1..6 are frames 0..5, their shimmer frames 6..11.
+constexpr int32_t KindCount = 6;
+
+// Blinking texts and the blocks' second phase show in 3 of every 7 updates.
+bool BlinkOn() { return tick > 3; }
+
+// The flock: two groups of four birds, drifting right by 2 pixels per tick.
+struct BirdPlace {
+  float x, y;
+};
+constexpr BirdPlace kFlock[8] = {{128, 32}, {136, 32}, {136, 40}, {120, 40},
+                                 {160, 32}, {168, 32}, {168, 40}, {152, 40}};
+
+// Birds are away for the first 6 seconds of each 12-second cycle.
+constexpr int32_t BirdsAwayMillis = 6000;
+constexpr int32_t BirdCycleMillis = 12000;
+
+String TableRow(int32_t entry) {
+  String number = String::FromInt(entry);
+  if (entry < 10) number = String("0") + number;
+  return number + String(":") + tableNames[entry] + String(" ") +
+         String::FromInt(tableScores[entry]);
+}
+
+}  // namespace
+
+void DrawBlock(int32_t kind, int32_t column, int32_t row) {
+  if (kind < 1 || kind > KindCount) return;
+  int32_t frame = kind - 1 + (BlinkOn() ? KindCount : 0);
+  DrawImageAt(imgBlocks, static_cast<float>(CellSize * column),
+              static_cast<float>(CellSize * row), frame);
+}
+
+void DrawBoard() {
+  for (int32_t r = 0; r < BoardRows; ++r)
+    for (int32_t c = 0; c < BoardColumns; ++c) DrawBlock(board[c][r], c, r);
+}
+
+void DrawBirds() {
+  if (birdClock + BirdsAwayMillis < AppMillis() && birdClock + BirdCycleMillis - 1 >= AppMillis()) {
+    for (const BirdPlace& bird : kFlock)
+      DrawImageAt(imgBirds, bird.x + 2 * tick, bird.y, tick);
+  }
+  if (birdClock + BirdCycleMillis < AppMillis()) birdClock = AppMillis();
+}
+
+void DrawGrid() {
+  const float width = CellSize * BoardColumns, height = CellSize * BoardRows;
+  for (int32_t o = 0; o <= 208; o += 16) {
+    SetDrawColor(static_cast<float>(255 - o), static_cast<float>(o), 255.0f);
+    DrawLineSegment(0, static_cast<float>(2 * o), width, static_cast<float>(2 * o));
+  }
+  for (int32_t x = 0; x <= static_cast<int32_t>(width); x += CellSize)
+    DrawLineSegment(static_cast<float>(x), 0, static_cast<float>(x), height);
+}
+
+void DrawScoreLine() {
+  if (!enteringName || BlinkOn()) DrawTextAt(String("score ") + playerName, 4, 424, 0, 0);
+  DrawTextAt(String::FromInt(score), 4, 444, 0, 0);
+}
+
+void DrawTitleOverlay() {
+  DrawTextAt(String("Tumble"), 14, 16, 0, 0);
+  DrawTextAt(String("  wick"), 12, 32, 0, 0);
+  float blue = RandomUnit() * 255.0f;
+  float green = RandomUnit() * 255.0f;
+  float red = RandomUnit() * 255.0f;
+  SetDrawColor(red, green, blue);
+  for (int32_t entry = 1; entry <= TableEntries; ++entry)
+    DrawTextAt(TableRow(entry), 0, 100 + 20 * (entry - 1), 0, 0);
+  SetDrawColor(255.0f, 255.0f, 255.0f);
+  if (BlinkOn()) {
+    DrawTextAt(String("PRESS SPACE"), -2, 320, 0, 0);
+    DrawTextAt(String(" TO START"), -2, 336, 0, 0);
+  }
+}

@@ -1,0 +1,34 @@
+// Replacing files safely through the host's path scheme.
+//
+// A program that rewrites a small file in place loses it when the write fails
+// half way (full disk, a folder that vanished, a crash). The safe form used
+// here: the caller writes the new contents to a temporary file in the same
+// folder, then CommitMappedFiles moves every temporary over its target with
+// rename, which the file system performs atomically. A set of files is
+// committed all or none: each old target is first hard-linked to a backup
+// name, and a failure part way restores the targets already replaced.
+//
+// Paths go through currentHost->MapPath like every other file access, so
+// "kelvaran://data/..." names the data folder beside the executable.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "runtime/string.h"
+
+struct MappedFileMove {
+  String temporary;       // the freshly written file
+  String target;          // the file it replaces (may not exist yet)
+  int32_t expectedBytes;  // the temporary must hold exactly this many bytes
+};
+
+// Moves every temporary over its target, all or none. Fails, with every
+// target as it was, when a temporary is missing or of the wrong size (a write
+// that was lost when the file was closed), when a path cannot be mapped or
+// when a rename is refused (a target that is a folder, a read-only folder).
+// The temporaries are removed in every case.
+bool CommitMappedFiles(const std::vector<MappedFileMove>& moves);
+
+// Removes a file; false when it could not be removed (or never existed).
+bool RemoveMappedFile(const String& path);
