@@ -1,0 +1,21 @@
+#include "tests/host/support/host_fakes.h"
+
+#include "tests/support/heap_fixture.h"
+
+#include <GLFW/glfw3.h>
+#include <gtest/gtest.h>
+
+void FakePlatform::ProcessEvents(bool wait) {
+  waits.push_back(wait);
+  if (pollRealEvents) glfwPollEvents();
+}
+
+namespace {
+// Every host test runs on a freshly initialised collector.
+class CollectorEnvironment : public ::testing::Environment {
+ public:
+  void SetUp() override { twtest::StartCollector(); }
+};
+::testing::Environment* const collectorEnvironment =
+    ::testing::AddGlobalTestEnvironment(new CollectorEnvironment);
+}  // namespace
