@@ -1,8 +1,12 @@
 #include "tests/graphics/support/graphics_fixture.h"
 
 #include <GLFW/glfw3.h>
+#include <stb_image_write.h>
 
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <sstream>
 
 #include "runtime/gc.h"
@@ -144,4 +148,39 @@ void BeginTestFrame(gxtkGraphics* device) {
 gxtkGraphics* NewTestDevice() {
   TestWindowHost();
   return GcNew<gxtkGraphics>();
+}
+
+std::string TempFolder() {
+  static std::string folder;
+  if (folder.empty()) {
+    char pattern[] = "/tmp/tw-graphics-XXXXXX";
+    folder = mkdtemp(pattern);
+    std::atexit([] { std::filesystem::remove_all(folder); });
+  }
+  return folder;
+}
+
+std::string WritePng(const std::string& name, int w, int h, int components,
+                     const std::vector<uint8_t>& bytes) {
+  std::string path = TempFolder() + "/" + name;
+  if (!stbi_write_png(path.c_str(), w, h, components, bytes.data(), w * components)) {
+    ADD_FAILURE() << "cannot write " << path;
+  }
+  return path;
+}
+
+std::string WriteBytes(const std::string& name, const std::vector<uint8_t>& bytes) {
+  std::string path = TempFolder() + "/" + name;
+  std::ofstream out(path, std::ios::binary);
+  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  return path;
+}
+
+std::vector<uint32_t> CaptureView(gxtkGraphics* device) {
+  int32_t w = device->ViewWidth(), h = device->ViewHeight();
+  Array<int32_t> pixels = Array<int32_t>::NewArray(w * h);
+  device->CapturePixels(pixels, 0, 0, w, h, 0, w);
+  std::vector<uint32_t> out(static_cast<size_t>(w) * h);
+  for (int32_t i = 0; i < w * h; ++i) out[i] = static_cast<uint32_t>(pixels[i]);
+  return out;
 }

@@ -53,3 +53,13 @@ struct GlRecorder {
 void BeginTestFrame(gxtkGraphics* device);
 // A fresh device for the current window.
 gxtkGraphics* NewTestDevice();
+
+// A fresh temporary folder for this process (removed at exit).
+std::string TempFolder();
+// Writes a PNG of w x h pixels with `components` bytes each; returns its path.
+std::string WritePng(const std::string& name, int w, int h, int components,
+                     const std::vector<uint8_t>& bytes);
+// Writes raw bytes to a file in the temporary folder; returns its path.
+std::string WriteBytes(const std::string& name, const std::vector<uint8_t>& bytes);
+// The whole view read back as ARGB, top row first (viewWidth x viewHeight).
+std::vector<uint32_t> CaptureView(gxtkGraphics* device);
