@@ -1,0 +1,175 @@
+// The delegate with the real desktop host, a real window and the real
+// devices: what the application sees at start, how each render is framed,
+// and a whole run through the program entry and frame loop ended by a close
+// request (in a child process).
+#include <gtest/gtest.h>
+
+#include <GLFW/glfw3.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "framework/app.h"
+#include "framework/drawing.h"
+#include "host/entry.h"
+#include "host/glfw_game.h"
+#include "tests/framework/support/gc_helpers.h"
+
+namespace {
+
+std::vector<std::string> journal;
+std::string seenAtCreate;
+
+class FramingApp : public c_App {
+ public:
+  int32_t OnAppCreate() override {
+    std::ostringstream s;
+    s << "size " << deviceWidth << "x" << deviceHeight << " graphics "
+      << (graphicsDevice != nullptr) << " font " << (drawContext->currentFont != nullptr)
+      << " desktop " << desktopModeInfo->width << "x" << desktopModeInfo->height;
+    seenAtCreate = s.str();
+    return 0;
+  }
+  int32_t OnAppRender() override {
+    std::ostringstream s;
+    c_GraphicsContext* g = drawContext;
+    s << "render device " << (renderDevice.get() == graphicsDevice.get()) << " colour "
+      << g->red << "," << g->green << "," << g->blue << " alpha " << g->alpha;
+    journal.push_back(s.str());
+    // Leave the state dirty: the next render must start from the reset.
+    SetDrawColor(255, 0, 0);
+    SetDrawAlpha(0.5f);
+    ClearScreen(0, 0, 255);
+    DrawLineSegment(10, 10, 20, 20);
+    return 0;
+  }
+};
+
+class FramingGraphics : public gxtkGraphics {
+ public:
+  int32_t StartFrame() override {
+    journal.push_back("start frame");
+    return gxtkGraphics::StartFrame();
+  }
+  int32_t FinishFrame() override {
+    journal.push_back(std::string("finish frame, batched ") + (batchCount > 0 ? "yes" : "no"));
+    return gxtkGraphics::FinishFrame();
+  }
+};
+
+QzKelvaranGame* host;
+
+class AppDisplayTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    ASSERT_TRUE(glfwInit());
+    host = new QzKelvaranGame();
+    fwtest::StartCollector();
+    InitFrameworkGlobals();
+    GcNew<FramingApp>();
+    host->OpenWindow(DefaultWindowWidth, DefaultWindowHeight, WindowDecorated);
+    host->DispatchStart();
+  }
+  void SetUp() override { journal.clear(); }
+};
+
+TEST_F(AppDisplayTest, StartSeesTheWindowAndTheMonitor) {
+  // The default font is looked up in the data folder beside the program,
+  // which a test binary may not have: its presence is not checked here.
+  EXPECT_EQ(seenAtCreate.substr(0, seenAtCreate.find(" font")), "size 240x480 graphics 1");
+  EXPECT_NE(seenAtCreate.find("desktop 1024x768"), std::string::npos) << seenAtCreate;
+  // Xvfb offers its one screen size.
+  bool found = false;
+  for (int32_t i = 0; i < displayModeList.Length(); ++i)
+    found |= displayModeList[i]->width == 1024 && displayModeList[i]->height == 768;
+  EXPECT_TRUE(found);
+}
+
+TEST_F(AppDisplayTest, EachRenderIsFramedAndStartsFromAResetState) {
+  FramingGraphics* graphics = GcNew<FramingGraphics>();
+  gameDelegate->graphics = graphics;
+  InstallGraphicsDevice(graphics);
+  host->DispatchRender();
+  EXPECT_EQ(renderDevice.get(), nullptr);
+  host->DispatchRender();
+  fwtest::FullCycles();
+  host->DispatchRender();
+  const std::string framed[] = {"start frame", "render device 1 colour 255,255,255 alpha 1",
+                                "finish frame, batched yes"};
+  ASSERT_EQ(journal.size(), 9u);
+  for (size_t i = 0; i < journal.size(); ++i) EXPECT_EQ(journal[i], framed[i % 3]) << i;
+  EXPECT_EQ(renderDevice.get(), nullptr);
+}
+
+// ---- A whole run in a child: program entry, frame loop, close request.
+
+class ClosingApp : public c_App {
+ public:
+  int32_t updates = 0;
+  int32_t OnAppCreate() override {
+    PrintLine("app: create");
+    ChangeUpdateRate(60);
+    return 0;
+  }
+  int32_t OnAppUpdate() override {
+    updates += 1;
+    PrintLine(String("app: update ") + String::FromInt(updates));
+    // The window manager's close button, as GLFW reports it.
+    if (updates == 3) QzGlfwGame::OnCloseRequest(currentGlfwHost->windowHandle);
+    return 0;
+  }
+  int32_t OnAppRender() override {
+    PrintLine("app: render");
+    return 0;
+  }
+};
+
+TEST(AppDisplayChild, RunsTheRealLoop) {
+  if (!getenv("TW_APP_CHILD")) GTEST_SKIP() << "runs only as the child of RealLoopEndsOnClose";
+  KelvaranMain(InitFrameworkGlobals, [] { GcNew<ClosingApp>(); });
+  PrintLine("app: loop returned");
+  std::exit(7);
+}
+
+TEST(AppDisplayRun, RealLoopEndsWithStatusZeroOnClose) {
+  if (getenv("TW_APP_CHILD")) GTEST_SKIP();
+  int pipeEnds[2];
+  ASSERT_EQ(pipe(pipeEnds), 0);
+  pid_t pid = fork();
+  if (pid == 0) {
+    dup2(pipeEnds[1], 1);
+    close(pipeEnds[0]);
+    setenv("TW_APP_CHILD", "1", 1);
+    execl("/proc/self/exe", "child", "--gtest_filter=AppDisplayChild.RunsTheRealLoop",
+          static_cast<char*>(nullptr));
+    _exit(98);
+  }
+  close(pipeEnds[1]);
+  std::string output;
+  char chunk[4096];
+  ssize_t n;
+  while ((n = read(pipeEnds[0], chunk, sizeof chunk)) > 0) output.append(chunk, n);
+  close(pipeEnds[0]);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0) << output;
+
+  std::vector<std::string> lines;
+  std::istringstream in(output);
+  for (std::string line; std::getline(in, line);)
+    if (line.rfind("app: ", 0) == 0) lines.push_back(line.substr(5));
+  ASSERT_GE(lines.size(), 5u) << output;
+  EXPECT_EQ(lines[0], "create");
+  EXPECT_EQ(lines[1], "render");  // the loop renders before its first update
+  EXPECT_EQ(lines.back(), "update 3");
+  int updates = 0;
+  for (const std::string& l : lines) updates += l.rfind("update", 0) == 0;
+  EXPECT_EQ(updates, 3);
+}
+
+}  // namespace
