@@ -6,14 +6,6 @@
 
 namespace {
 
-// kind = integer part of (value x 5 + 1), rounded through 32-bit floats at
-// each step so every build draws the same kinds: 1..5, never 6.
-int32_t KindOf(float value) {
-  volatile float scaled = value * 5.0f;
-  volatile float shifted = scaled + 1.0f;
-  return static_cast<int32_t>(shifted);
-}
-
 void StoreCell(int32_t column, int32_t row, int32_t kind) {
   if (row >= 0 && row < BoardRows) board[column][row] = kind;
 }
@@ -31,6 +23,14 @@ void EndGame() {
 
 }  // namespace
 
+// Each step goes through a 32-bit store, so builds whose float arithmetic
+// runs in wider registers (x87) draw the same kinds as the others.
+int32_t KindFromUnit(float value) {
+  volatile float scaled = value * 5.0f;
+  volatile float shifted = scaled + 1.0f;
+  return static_cast<int32_t>(shifted);
+}
+
 Array<Array<int32_t>> c_Array2D::CreateGrid(int32_t columns, int32_t rows) {
   Array<Array<int32_t>> grid = Array<Array<int32_t>>::NewArray(columns);
   for (int32_t c = 0; c < grid.Length(); ++c) grid[c] = Array<int32_t>::NewArray(rows);
@@ -47,9 +47,9 @@ int32_t CellAt(int32_t column, int32_t row) {
 
 void NewPiece() {
   do {
-    pieceBottom = KindOf(RandomUnit());
-    pieceMiddle = KindOf(RandomUnit());
-    pieceTop = KindOf(RandomUnit());
+    pieceBottom = KindFromUnit(RandomUnit());
+    pieceMiddle = KindFromUnit(RandomUnit());
+    pieceTop = KindFromUnit(RandomUnit());
   } while (pieceBottom == pieceMiddle && pieceMiddle == pieceTop);
 }
 

@@ -24,6 +24,10 @@ class c_Array2D : public Object {
 // The kind stored at (column, row), or 0 for any place outside the grid.
 int32_t CellAt(int32_t column, int32_t row);
 
+// The kind a random value in [0, 1) gives: the integer part of value x 5 + 1,
+// rounded as 32-bit floats at each step, so 1..5 (never 6).
+int32_t KindFromUnit(float value);
+
 // Draws three kinds (bottom, middle, top), again until they are not all equal.
 void NewPiece();
 // Top <- middle <- bottom <- top: three cycles restore the piece.
