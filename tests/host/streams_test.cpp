@@ -1,0 +1,191 @@
+// File streams on real files, data buffers and the native thread.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstring>
+#include <thread>
+
+#include "host/streams.h"
+#include "tests/host/support/host_fakes.h"
+#include "tests/host/support/temp_dir.h"
+
+namespace {
+
+class StreamTest : public TempDirTest {
+ protected:
+  FakePlatform platform;
+  QzGlfwGame host{&platform};  // streams open through the host's path scheme
+
+  static QzDataBuffer* Buffer(const std::string& bytes) {
+    QzDataBuffer* b = GcNew<QzDataBuffer>();
+    b->bytes = static_cast<uint8_t*>(std::malloc(bytes.size() + 1));
+    b->byteLength = static_cast<int32_t>(bytes.size());
+    std::memcpy(b->bytes, bytes.data(), bytes.size());
+    return b;
+  }
+};
+
+struct ModeCase {
+  const char* mode;
+  bool fileExists;  // "0123456789" before opening
+  bool opens;
+  int32_t position;
+  int32_t length;
+  const char* contentAfter;  // nullptr: no file afterwards
+};
+
+TEST_F(StreamTest, OpeningModes) {
+  const ModeCase cases[] = {
+      {"r", true, true, 0, 10, "0123456789"},
+      {"r", false, false, 0, 0, nullptr},
+      {"w", true, true, 0, 0, ""},
+      {"w", false, true, 0, 0, ""},
+      {"u", true, true, 0, 10, "0123456789"},
+      {"u", false, true, 0, 0, ""},
+      {"a", true, true, 10, 10, "0123456789"},
+      {"a", false, true, 0, 0, ""},
+      {"x", true, false, 0, 0, "0123456789"},
+      {"rb", true, false, 0, 0, "0123456789"},
+      {"", false, false, 0, 0, nullptr},
+  };
+  for (const ModeCase& c : cases) {
+    SCOPED_TRACE(std::string("mode '") + c.mode + (c.fileExists ? "' on a file" : "' no file"));
+    std::remove("f.bin");
+    if (c.fileExists) WriteBytes("f.bin", "0123456789");
+    QzFileStream* s = CreateFileStream("f.bin", String::FromUtf8(c.mode));
+    EXPECT_EQ(s != nullptr, c.opens);
+    if (s) {
+      EXPECT_EQ(s->StreamPosition(), c.position);
+      EXPECT_EQ(s->StreamLength(), c.length);
+      s->CloseFile();
+    }
+    if (c.contentAfter) {
+      EXPECT_EQ(ReadBytes("f.bin"), c.contentAfter);
+    } else {
+      EXPECT_EQ(access("f.bin", F_OK), -1);
+    }
+  }
+}
+
+TEST_F(StreamTest, WritingPastTheEndRaisesTheLength) {
+  WriteBytes("f.bin", "abcd");
+  QzFileStream* s = CreateFileStream("f.bin", "u");
+  ASSERT_NE(s, nullptr);
+  EXPECT_EQ(s->SeekTo(3), 3);
+  EXPECT_EQ(s->AtEnd(), 0);
+  EXPECT_EQ(s->WriteFrom(Buffer("VWXYZ"), 0, 5), 5);
+  EXPECT_EQ(s->StreamPosition(), 8);
+  EXPECT_EQ(s->StreamLength(), 8);
+  EXPECT_EQ(s->AtEnd(), 1);
+  s->CloseFile();
+  EXPECT_EQ(ReadBytes("f.bin"), "abcVWXYZ");
+}
+
+TEST_F(StreamTest, AppendContinuesAtTheEnd) {
+  WriteBytes("log.txt", "0123456789");
+  QzFileStream* s = CreateFileStream("log.txt", "a");
+  ASSERT_NE(s, nullptr);
+  EXPECT_EQ(s->WriteFrom(Buffer("--ab--"), 2, 2), 2);
+  EXPECT_EQ(s->StreamLength(), 12);
+  s->CloseFile();
+  EXPECT_EQ(ReadBytes("log.txt"), "0123456789ab");
+}
+
+TEST_F(StreamTest, ReadsAndWritesInterleaved) {
+  WriteBytes("f.bin", "0123456789");
+  QzFileStream* s = CreateFileStream("f.bin", "u");
+  QzDataBuffer* into = Buffer("....");
+  EXPECT_EQ(s->ReadInto(into, 1, 3), 3);
+  EXPECT_EQ(std::string(reinterpret_cast<char*>(into->bytes), 4), ".012");
+  EXPECT_EQ(s->WriteFrom(Buffer("AB"), 0, 2), 2);  // straight after a read
+  EXPECT_EQ(s->ReadInto(into, 0, 2), 2);            // straight after a write
+  EXPECT_EQ(std::string(reinterpret_cast<char*>(into->bytes), 2), "56");
+  EXPECT_EQ(s->StreamPosition(), 7);
+  s->CloseFile();
+  EXPECT_EQ(ReadBytes("f.bin"), "012AB56789");
+}
+
+TEST_F(StreamTest, ShortReadAtTheEnd) {
+  WriteBytes("f.bin", "xyz");
+  QzFileStream* s = CreateFileStream("f.bin", "r");
+  QzDataBuffer* into = Buffer("12345678");
+  EXPECT_EQ(s->ReadInto(into, 0, 8), 3);
+  EXPECT_EQ(s->StreamPosition(), 3);
+  EXPECT_EQ(s->AtEnd(), 1);
+  EXPECT_EQ(s->ReadInto(into, 0, 8), 0);
+}
+
+TEST_F(StreamTest, ClosedStreamsAnswerMinusOneOrZero) {
+  QzFileStream* s = GcNew<QzFileStream>();
+  QzDataBuffer* b = Buffer("abc");
+  EXPECT_EQ(s->AtEnd(), -1);
+  EXPECT_EQ(s->SeekTo(2), 0);
+  EXPECT_EQ(s->ReadInto(b, 0, 3), 0);
+  EXPECT_EQ(s->WriteFrom(b, 0, 3), 0);
+  s->CloseFile();
+  s->CloseFile();
+  WriteBytes("empty.bin", "");
+  s = CreateFileStream("empty.bin", "r");
+  ASSERT_NE(s, nullptr);
+  EXPECT_EQ(s->AtEnd(), 1);
+  EXPECT_FALSE(s->OpenPath("empty.bin", "r")) << "an open stream refuses another file";
+  s->CloseFile();
+  s->CloseFile();
+  EXPECT_EQ(s->AtEnd(), -1);
+  EXPECT_EQ(s->StreamLength(), 0);
+}
+
+TEST_F(StreamTest, TransfersOutsideTheBufferMoveNothing) {
+  WriteBytes("f.bin", "0123456789");
+  QzFileStream* s = CreateFileStream("f.bin", "u");
+  QzDataBuffer* b = Buffer("abcd");
+  EXPECT_EQ(s->ReadInto(b, 2, 3), 0);
+  EXPECT_EQ(s->ReadInto(b, -1, 2), 0);
+  EXPECT_EQ(s->WriteFrom(b, 0, 5), 0);
+  EXPECT_EQ(s->ReadInto(nullptr, 0, 1), 0);
+  EXPECT_EQ(s->StreamPosition(), 0);
+  s->CloseFile();
+  EXPECT_EQ(ReadBytes("f.bin"), "0123456789");
+}
+
+TEST_F(StreamTest, UnmappablePathOpensNothing) {
+  EXPECT_EQ(CreateFileStream("kelvaran://cloud/x", "w"), nullptr);
+}
+
+// ---- Threads
+
+class Worker : public QzThread {
+ public:
+  std::atomic<bool> release{false};
+  Object* made;
+  explicit Worker(Object* value) : made(value) {}
+  void Body() override {
+    while (!release) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    SetResultValue(made);
+  }
+};
+
+bool WaitUntilFinished(QzThread* t) {
+  for (int i = 0; i < 5000 && t->state != 2; ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  return t->state == 2;
+}
+
+TEST(ThreadTest, RunsTheBodyOnItsOwnThreadAndCanRunAgain) {
+  Object* value = GcNew<Object>();
+  Worker* w = GcNew<Worker>(value);
+  EXPECT_EQ(w->state, 0);
+  EXPECT_FALSE(w->Running());
+  w->Launch();
+  EXPECT_TRUE(w->Running());
+  w->Launch();  // running already: nothing
+  w->release = true;
+  ASSERT_TRUE(WaitUntilFinished(w));
+  EXPECT_FALSE(w->Running());
+  EXPECT_EQ(w->ResultValue(), value);
+  w->Launch();  // a finished thread starts again, its result cleared first
+  ASSERT_TRUE(WaitUntilFinished(w));
+  EXPECT_EQ(w->ResultValue(), value);
+}
+
+}  // namespace
