@@ -1,0 +1,314 @@
+// The high-score table: placement, the saved files, reading them back, name
+// entry and failed writes.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include "game/game_state.h"
+#include "game/high_scores.h"
+#include "game/matching.h"
+#include "runtime/string.h"
+#include "tests/game/support/game_fixture.h"
+
+namespace {
+
+using gametest::GameTest;
+using gametest::ReadFile;
+using gametest::WriteFile;
+
+// Entries 1..n get the scores, named "e01", "e02", ...; the rest are empty.
+void SetTable(const std::vector<int32_t>& scores, int32_t hidden = 0) {
+  for (int32_t i = 1; i <= HiddenSlot; ++i) {
+    tableNames[i] = String();
+    tableScores[i] = 0;
+  }
+  for (size_t i = 0; i < scores.size(); ++i) {
+    std::string name = "e" + std::string(i < 9 ? "0" : "") + std::to_string(i + 1);
+    tableNames[static_cast<int32_t>(i) + 1] = String::FromUtf8(name);
+    tableScores[static_cast<int32_t>(i) + 1] = scores[i];
+  }
+  tableScores[HiddenSlot] = hidden;
+  if (hidden > 0) tableNames[HiddenSlot] = String("hid");
+}
+
+// "name score" for entries 1..11, empty entries as "-".
+std::vector<std::string> TableText() {
+  std::vector<std::string> rows;
+  for (int32_t i = 1; i <= HiddenSlot; ++i) {
+    if (tableScores[i] == 0 && tableNames[i].IsEmpty()) {
+      rows.push_back("-");
+    } else {
+      rows.push_back(tableNames[i].ToUtf8() + " " + std::to_string(tableScores[i]));
+    }
+  }
+  return rows;
+}
+
+std::vector<std::string> Rows(std::vector<std::string> shown, std::string hidden = "-") {
+  shown.resize(10, "-");
+  shown.push_back(hidden);
+  return shown;
+}
+
+const std::vector<int32_t> kFull = {1000, 900, 800, 700, 600, 500, 400, 300, 200, 100};
+
+// ---- Placement ------------------------------------------------------------------
+
+struct PlaceCase {
+  const char* name;
+  std::vector<int32_t> before;
+  int32_t hiddenBefore;
+  int32_t score;
+  int32_t entry;
+  std::vector<std::string> after;
+};
+
+TEST_F(GameTest, ANewScoreIsInsertedAfterTheEntriesItDoesNotBeat) {
+  const PlaceCase cases[] = {
+      {"empty table", {}, 0, 500, 1, Rows({"new 500"})},
+      {"above entry 1", {5000, 3000, 1000}, 0, 6000, 1,
+       Rows({"new 6000", "e01 5000", "e02 3000", "e03 1000"})},
+      {"between entries", {5000, 3000, 1000}, 0, 4000, 2,
+       Rows({"e01 5000", "new 4000", "e02 3000", "e03 1000"})},
+      {"equal scores: after the last equal one", {5000, 3000, 3000, 1000}, 0, 3000, 4,
+       Rows({"e01 5000", "e02 3000", "e03 3000", "new 3000", "e04 1000"})},
+      {"below the filled entries", {5000, 3000}, 0, 100, 3, Rows({"e01 5000", "e02 3000", "new 100"})},
+      {"full table: entry 10 moves to the hidden slot", kFull, 0, 550, 6,
+       Rows({"e01 1000", "e02 900", "e03 800", "e04 700", "e05 600", "new 550", "e06 500",
+             "e07 400", "e08 300", "e09 200"},
+            "e10 100")},
+      {"full table, new best", kFull, 0, 2000, 1,
+       Rows({"new 2000", "e01 1000", "e02 900", "e03 800", "e04 700", "e05 600", "e06 500",
+             "e07 400", "e08 300", "e09 200"},
+            "e10 100")},
+      {"below entry 10, beating the hidden slot", kFull, 0, 100, 11,
+       Rows({"e01 1000", "e02 900", "e03 800", "e04 700", "e05 600", "e06 500", "e07 400",
+             "e08 300", "e09 200", "e10 100"},
+            "new 100")},
+      {"below entry 10, not beating the hidden slot", kFull, 100, 100, 0,
+       Rows({"e01 1000", "e02 900", "e03 800", "e04 700", "e05 600", "e06 500", "e07 400",
+             "e08 300", "e09 200", "e10 100"},
+            "hid 100")},
+  };
+  for (const PlaceCase& c : cases) {
+    SetTable(c.before, c.hiddenBefore);
+    EXPECT_EQ(PlaceScore(String("new"), c.score), c.entry) << c.name;
+    EXPECT_EQ(TableText(), c.after) << c.name;
+  }
+}
+
+// ---- The files ------------------------------------------------------------------
+
+TEST_F(GameTest, ScoresAreWrittenAsFiveDigitPieces) {
+  const std::pair<int32_t, const char*> cases[] = {
+      {0, ""},          {50, ""},         {100, "00100"},   {2500, "02500"},
+      {12300, "12300"}, {99999, "99999"}, {100000, "99999"}, {123400, "99999"},
+  };
+  for (auto [value, text] : cases) EXPECT_EQ(FormatScore(value).ToUtf8(), text) << value;
+}
+
+TEST_F(GameTest, SavedFilesHoldTheTableAndReadBackTheSame) {
+  SetTable({});
+  tableNames[1] = String("abc");
+  tableScores[1] = 123400;
+  tableNames[2] = String("z!9");
+  tableScores[2] = 2500;
+  tableNames[3] = String("qqq");
+  tableScores[3] = 100;
+  ASSERT_TRUE(WriteHighScoreFiles(String("kelvaran://data/")));
+  EXPECT_EQ(ReadFile(dataDir + "/score_names.dat"), "abcz!9qqq");
+  EXPECT_EQ(ReadFile(dataDir + "/score_data.dat"), "999990250000100");
+  EXPECT_EQ(ReadFile(dataDir + "/score_names.dat.tmp"), "<missing>");
+  EXPECT_EQ(ReadFile(dataDir + "/score_data.dat.tmp"), "<missing>");
+
+  Restart();
+  EXPECT_EQ(savedNamesText.ToUtf8(), "abcz!9qqq");
+  ParseSavedScores();
+  EXPECT_EQ(TableText(), Rows({"abc 99999", "z!9 2500", "qqq 100"}));
+}
+
+TEST_F(GameTest, AcceptingANameSavesTheGameScore) {
+  score = 4500;
+  enteringName = true;
+  playerName = String("abc");
+  TypeChar(13);
+  Update();
+  EXPECT_FALSE(enteringName);
+  EXPECT_EQ(ReadFile(dataDir + "/score_names.dat"), "abc");
+  EXPECT_EQ(ReadFile(dataDir + "/score_data.dat"), "04500");
+}
+
+TEST_F(GameTest, AScoreOfZeroStoresAndWritesNothing) {
+  WriteFile(dataDir + "/score_names.dat", "old");
+  WriteFile(dataDir + "/score_data.dat", "00100");
+  Restart();
+  ParseSavedScores();
+  score = 0;
+  enteringName = true;
+  playerName = String("abc");
+  TypeChar(13);
+  Update();
+  EXPECT_FALSE(enteringName);
+  EXPECT_EQ(TableText(), Rows({"old 100"}));
+  EXPECT_EQ(ReadFile(dataDir + "/score_names.dat"), "old");
+  EXPECT_EQ(ReadFile(dataDir + "/score_data.dat"), "00100");
+}
+
+struct ParseCase {
+  const char* name;
+  std::string namesBytes, scoresBytes;
+  std::vector<std::string> table;
+};
+
+TEST_F(GameTest, SavedTextsAreCutIntoFixedPieces) {
+  const ParseCase cases[] = {
+      {"no files", "<none>", "<none>", Rows({})},
+      {"empty files", "", "", Rows({})},
+      {"short files", "abcde", "0010000500", Rows({"abc 100", "de 500"})},
+      {"a cut score piece", "abc", "001", Rows({"abc 1"})},
+      {"byte-order mark", "\xEF\xBB\xBF" "abcdef", "\xEF\xBB\xBF" "0030000200",
+       Rows({"abc 300", "def 200"})},
+      {"UTF-16 with its mark", std::string("\xFF\xFE" "a\0b\0c\0d\0", 10),
+       std::string("\xFF\xFE" "0\0" "0\0" "7\0" "0\0" "0\0", 12), Rows({"abc 700", "d 0"})},
+      {"not numeric", "abcdef", "xxxxx00200", Rows({"abc 0", "def 200"})},
+      {"invalid UTF-8 falls back to one byte per character", "\xE9t\xE9", "00100",
+       Rows({"\xC3\xA9t\xC3\xA9 100"})},
+  };
+  for (const ParseCase& c : cases) {
+    std::remove((dataDir + "/score_names.dat").c_str());
+    std::remove((dataDir + "/score_data.dat").c_str());
+    if (c.namesBytes != "<none>") WriteFile(dataDir + "/score_names.dat", c.namesBytes);
+    if (c.scoresBytes != "<none>") WriteFile(dataDir + "/score_data.dat", c.scoresBytes);
+    Restart();
+    ParseSavedScores();
+    EXPECT_EQ(TableText(), c.table) << c.name;
+  }
+}
+
+// ---- Name entry ------------------------------------------------------------------
+
+TEST_F(GameTest, TheNameAlphabetHasExactlyItsThirtySevenCharacters) {
+  int32_t accepted = 0;
+  for (int32_t c = 0; c < 0x10000; ++c) accepted += IsNameChar(c) ? 1 : 0;
+  EXPECT_EQ(accepted, 37);
+  for (const char* p = "abcdefghijklmnopqrstuvwxyz!1234567890"; *p; ++p) EXPECT_TRUE(IsNameChar(*p));
+}
+
+struct TypingCase {
+  const char* name;
+  std::vector<std::vector<int32_t>> updates;  // characters typed before each update
+  const char* expectedName;
+  bool stillEntering;
+};
+
+TEST_F(GameTest, NameEntryTakesOneCharacterPerUpdate) {
+  const TypingCase cases[] = {
+      {"three letters", {{'a'}, {'b'}, {'c'}}, "abc", true},
+      {"upper case ignored", {{'A'}, {'b'}, {' '}, {'?'}}, "b", true},
+      {"digits and the mark", {{'1'}, {'0'}, {'!'}}, "10!", true},
+      {"a fourth character ignored", {{'a'}, {'b'}, {'c'}, {'d'}}, "abc", true},
+      {"backspace removes the last character", {{'a'}, {'b'}, {'c'}, {8}}, "ab", true},
+      {"delete removes the last character", {{'a'}, {'b'}, {127}}, "a", true},
+      {"backspace on an empty name", {{8}, {'x'}}, "x", true},
+      {"enter before the third character", {{'a'}, {'b'}, {13}}, "ab", true},
+      {"enter after three", {{'a'}, {'b'}, {'c'}, {13}}, "abc", false},
+      {"two characters in one update: the first only", {{'a', 'b'}, {'c'}}, "ac", true},
+  };
+  for (const TypingCase& c : cases) {
+    Restart();
+    score = 0;  // nothing to save
+    enteringName = true;
+    for (const auto& typed : c.updates) {
+      for (int32_t ch : typed) TypeChar(ch);
+      Update();
+    }
+    EXPECT_EQ(playerName.ToUtf8(), c.expectedName) << c.name;
+    EXPECT_EQ(enteringName, c.stillEntering) << c.name;
+  }
+}
+
+TEST_F(GameTest, ANameFinishedDuringTheNextGameStoresTheEndedGamesScore) {
+  // Game over with 700 points; the final board still completes a run.
+  inTitle = true;
+  enteringName = true;
+  score = 700;
+  SetBoard({"111..."});
+  MatchAndSettle();
+  EXPECT_EQ(score, 800);
+  TypeChar('a');
+  Update();
+  PressKey(32);  // a new game starts before the name is accepted
+  Update();
+  ASSERT_FALSE(inTitle);
+  ReleaseKey(32);
+  score = 300;  // the running game scores
+  for (int32_t ch : {int32_t{'b'}, int32_t{'c'}, int32_t{13}}) {
+    TypeChar(ch);
+    Update();
+  }
+  EXPECT_FALSE(enteringName);
+  EXPECT_EQ(score, 300);
+  EXPECT_EQ(TableText(), Rows({"abc 800"}));
+  EXPECT_EQ(ReadFile(dataDir + "/score_data.dat"), "00800");
+}
+
+// ---- Failed writes ---------------------------------------------------------------
+
+struct FailureCase {
+  const char* name;
+  const char* directoryInTheWay;  // a folder where this file should be
+};
+
+TEST_F(GameTest, AFailedSaveLeavesTheOldFilesAndKeepsTheEntry) {
+  const FailureCase cases[] = {
+      {"names target is a folder", "score_names.dat"},
+      {"scores target is a folder", "score_data.dat"},
+  };
+  for (const FailureCase& c : cases) {
+    std::string command = "rm -rf '" + dataDir + "'/*";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    WriteFile(dataDir + "/score_names.dat", "old");
+    WriteFile(dataDir + "/score_data.dat", "00100");
+    std::string blocked = dataDir + "/" + c.directoryInTheWay;
+    std::remove(blocked.c_str());
+    ASSERT_EQ(mkdir(blocked.c_str(), 0755), 0);
+    std::string other = std::string(c.directoryInTheWay) == "score_names.dat"
+                            ? dataDir + "/score_data.dat"
+                            : dataDir + "/score_names.dat";
+    std::string otherBefore = ReadFile(other);
+
+    Restart();
+    ParseSavedScores();
+    score = 900;
+    enteringName = true;
+    playerName = String("abc");
+    TypeChar(13);
+    Update();  // must not throw
+
+    EXPECT_FALSE(enteringName) << c.name;
+    EXPECT_EQ(tableNames[1].ToUtf8(), "abc") << c.name;
+    EXPECT_EQ(tableScores[1], 900) << c.name;
+    EXPECT_EQ(ReadFile(other), otherBefore) << c.name;
+    struct stat info;
+    EXPECT_EQ(stat(blocked.c_str(), &info), 0);
+    EXPECT_TRUE(S_ISDIR(info.st_mode)) << c.name;
+    for (const char* leftover : {"/score_names.dat.tmp", "/score_data.dat.tmp",
+                                 "/score_names.dat.bak", "/score_data.dat.bak"})
+      EXPECT_EQ(ReadFile(dataDir + leftover), "<missing>") << c.name << leftover;
+  }
+}
+
+TEST_F(GameTest, AMissingDataFolderWritesNothingAndPlaysOn) {
+  gametest::TheFolderHost().dataFolder = dataDir + "/gone";
+  score = 900;
+  enteringName = true;
+  playerName = String("abc");
+  TypeChar(13);
+  Update();
+  EXPECT_FALSE(enteringName);
+  EXPECT_EQ(TableText(), Rows({"abc 900"}));
+  struct stat info;
+  EXPECT_NE(stat((dataDir + "/gone").c_str(), &info), 0);
+  EXPECT_FALSE(WriteHighScoreFiles(String("kelvaran://data/")));
+}
+
+}  // namespace
