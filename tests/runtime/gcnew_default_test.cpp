@@ -21,9 +21,9 @@ TEST(GcNewDefault, KeepsTheHeaderAndZeroesTheFields) {
   // Storage from a pool that held another object: zeroing must not rely on
   // fresh memory.
   for (int i = 0; i < 50; ++i) GcNew<Plain>()->a = 77;
-  gcBytesSinceCycle = GcCycleThreshold;
+  gcBytesSinceCycle = GcCycleThreshold + 1;  // just past the threshold: a full cycle
   GcCollectStep();
-  gcBytesSinceCycle = GcCycleThreshold;
+  gcBytesSinceCycle = GcCycleThreshold + 1;  // just past the threshold: a full cycle
   GcCollectStep();
   Plain* p = GcNew<Plain>();
   EXPECT_TRUE(GcIsLiveObject(p));
