@@ -159,7 +159,7 @@ TEST(WavReader, ReadsFromAPipe) {
 TEST(WavReader, LyingDataSizeIsNotAllocated) {
   TempDir dir;
   std::string path = dir.Write(
-      "liar.wav", Riff({FmtChunk(1, 2, 44100, 16), ChunkDeclaring("data", 0xfffffff0u, Pattern(64))}));
+      "liar.wav", Riff({FmtChunk(1, 2, 44100, 16), ChunkDeclaring("data", 0x40000000u, Pattern(64))}));
   largestRequest = 0;
   Decoded d;
   ReadFile(path, &d);
