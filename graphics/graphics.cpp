@@ -16,6 +16,10 @@
 #include "graphics/gl_calls.h"
 #include "host/glfw_game.h"
 
+// The rare paths of the hot functions stay out of line, so the fast paths
+// need no saved registers.
+#define TW_COLD __attribute__((noinline, cold))
+
 namespace {
 
 // The host's window, or null before it has one (tests, start-up).
@@ -253,40 +257,66 @@ int32_t gxtkGraphics::PlotLine(float x1, float y1, float x2, float y2) {
 }
 
 // Corners (x0, y0), (x1, y0), (x1, y1), (x0, y1), each through the matrix.
-void gxtkGraphics::WriteQuad(gxtkVertex* out, float x0, float y0, float x1, float y1) {
-  uint32_t colour = packedColor;
-  if (!isTransformed) {
+// Always inlined: these are the whole cost of a sprite.
+namespace {
+__attribute__((always_inline)) inline void WriteQuad(gxtkVertex* out, bool transformed,
+                                                     const gxtkGraphics& m, float x0, float y0,
+                                                     float x1, float y1, uint32_t colour) {
+  if (!transformed) {
     Put(out, x0, y0, colour);
     Put(out + 1, x1, y0, colour);
     Put(out + 2, x1, y1, colour);
     Put(out + 3, x0, y1, colour);
     return;
   }
-  Put(out, a * x0 + c * y0 + tx, b * x0 + d * y0 + ty, colour);
-  Put(out + 1, a * x1 + c * y0 + tx, b * x1 + d * y0 + ty, colour);
-  Put(out + 2, a * x1 + c * y1 + tx, b * x1 + d * y1 + ty, colour);
-  Put(out + 3, a * x0 + c * y1 + tx, b * x0 + d * y1 + ty, colour);
+  Put(out, m.a * x0 + m.c * y0 + m.tx, m.b * x0 + m.d * y0 + m.ty, colour);
+  Put(out + 1, m.a * x1 + m.c * y0 + m.tx, m.b * x1 + m.d * y0 + m.ty, colour);
+  Put(out + 2, m.a * x1 + m.c * y1 + m.tx, m.b * x1 + m.d * y1 + m.ty, colour);
+  Put(out + 3, m.a * x0 + m.c * y1 + m.tx, m.b * x0 + m.d * y1 + m.ty, colour);
 }
 
-void gxtkGraphics::WriteTexturedQuad(gxtkVertex* out, float x0, float y0, float x1, float y1,
-                                     float u0, float v0, float u1, float v1) {
-  uint32_t colour = packedColor;
-  if (!isTransformed) {
+__attribute__((always_inline)) inline void WriteTexturedQuad(gxtkVertex* out, bool transformed,
+                                                             const gxtkGraphics& m, float x0,
+                                                             float y0, float x1, float y1,
+                                                             float u0, float v0, float u1,
+                                                             float v1, uint32_t colour) {
+  if (!transformed) {
     PutTextured(out, x0, y0, u0, v0, colour);
     PutTextured(out + 1, x1, y0, u1, v0, colour);
     PutTextured(out + 2, x1, y1, u1, v1, colour);
     PutTextured(out + 3, x0, y1, u0, v1, colour);
     return;
   }
-  PutTextured(out, a * x0 + c * y0 + tx, b * x0 + d * y0 + ty, u0, v0, colour);
-  PutTextured(out + 1, a * x1 + c * y0 + tx, b * x1 + d * y0 + ty, u1, v0, colour);
-  PutTextured(out + 2, a * x1 + c * y1 + tx, b * x1 + d * y1 + ty, u1, v1, colour);
-  PutTextured(out + 3, a * x0 + c * y1 + tx, b * x0 + d * y1 + ty, u0, v1, colour);
+  PutTextured(out, m.a * x0 + m.c * y0 + m.tx, m.b * x0 + m.d * y0 + m.ty, u0, v0, colour);
+  PutTextured(out + 1, m.a * x1 + m.c * y0 + m.tx, m.b * x1 + m.d * y0 + m.ty, u1, v0, colour);
+  PutTextured(out + 2, m.a * x1 + m.c * y1 + m.tx, m.b * x1 + m.d * y1 + m.ty, u1, v1, colour);
+  PutTextured(out + 3, m.a * x0 + m.c * y1 + m.tx, m.b * x0 + m.d * y1 + m.ty, u0, v1, colour);
+}
+}  // namespace
+
+// Makes the batch ready for one more quad of `surface` (null: untextured):
+// the texture exists in this context (so its texel size is known before the
+// coordinates are computed), and the batch is of quads of that surface with
+// room for four vertices, drawing it first if it is not.
+TW_COLD void gxtkGraphics::PrepareQuads(gxtkSurface* surface) {
+  // Texture coordinates are image pixels times the texel size, which exists
+  // only once the texture has been made; making it here (rather than at the
+  // flush) keeps a surface's first draw from getting all-zero coordinates.
+  if (surface && surface->contextSerial != glContextSerial) surface->BindTexture();
+  if (!QuadFits(surface)) RestartBatch(4, 0, surface);
 }
 
 int32_t gxtkGraphics::FillRectangle(float x, float y, float width, float height) {
-  WriteQuad(ReserveVertices(4, 4, nullptr), x, y, x + width, y + height);
+  if (__builtin_expect(!QuadFits(nullptr), 0)) return FillRectangleSlow(x, y, width, height);
+  gxtkVertex* out = vertexBuffer + batchCount;
+  batchCount += 4;
+  WriteQuad(out, isTransformed, *this, x, y, x + width, y + height, packedColor);
   return 0;
+}
+
+TW_COLD int32_t gxtkGraphics::FillRectangleSlow(float x, float y, float width, float height) {
+  PrepareQuads(nullptr);
+  return gxtkGraphics::FillRectangle(x, y, width, height);
 }
 
 int32_t gxtkGraphics::FillEllipse(float x, float y, float width, float height) {
@@ -324,20 +354,11 @@ int32_t gxtkGraphics::FillPolygon(const Array<float>& vertices) {
   return 0;
 }
 
-namespace {
-// Texture coordinates are image pixels times the texel size, which exists
-// only once the texture has been made; making it here (rather than at the
-// flush) keeps a surface's first draw from getting all-zero coordinates.
-inline void EnsureTexelSize(gxtkSurface* surface) {
-  if (surface->contextSerial != glContextSerial) surface->BindTexture();
-}
-}  // namespace
-
 int32_t gxtkGraphics::FillTexturedPolygon(const Array<float>& vertices, gxtkSurface* surface,
                                           int32_t srcX, int32_t srcY) {
   int32_t n = vertices.Length() / 4;
   if (n < 1 || n > MaxVertices) return 0;
-  EnsureTexelSize(surface);
+  if (surface->contextSerial != glContextSerial) surface->BindTexture();  // texel size first
   gxtkVertex* out = ReserveVertices(n, n, surface);
   const float* in = vertices.begin();
   float tw = surface->texelWidth, th = surface->texelHeight;
@@ -353,21 +374,38 @@ int32_t gxtkGraphics::FillTexturedPolygon(const Array<float>& vertices, gxtkSurf
 #undef TW_TRANSFORM
 
 int32_t gxtkGraphics::BlitSurface(gxtkSurface* surface, float x, float y) {
-  EnsureTexelSize(surface);
+  if (__builtin_expect(surface->contextSerial != glContextSerial || !QuadFits(surface), 0))
+    return BlitSurfaceSlow(surface, x, y);
+  gxtkVertex* out = vertexBuffer + batchCount;
+  batchCount += 4;
   float w = static_cast<float>(surface->SurfaceWidth());
   float h = static_cast<float>(surface->SurfaceHeight());
-  WriteTexturedQuad(ReserveVertices(4, 4, surface), x, y, x + w, y + h, 0, 0,
-                    w * surface->texelWidth, h * surface->texelHeight);
+  WriteTexturedQuad(out, isTransformed, *this, x, y, x + w, y + h, 0, 0,
+                    w * surface->texelWidth, h * surface->texelHeight, packedColor);
   return 0;
+}
+
+TW_COLD int32_t gxtkGraphics::BlitSurfaceSlow(gxtkSurface* surface, float x, float y) {
+  PrepareQuads(surface);
+  return gxtkGraphics::BlitSurface(surface, x, y);
 }
 
 int32_t gxtkGraphics::BlitSurfaceRegion(gxtkSurface* surface, float x, float y, int32_t srcX,
                                         int32_t srcY, int32_t srcWidth, int32_t srcHeight) {
-  EnsureTexelSize(surface);
+  if (__builtin_expect(surface->contextSerial != glContextSerial || !QuadFits(surface), 0))
+    return BlitSurfaceRegionSlow(surface, x, y, srcX, srcY, srcWidth, srcHeight);
+  gxtkVertex* out = vertexBuffer + batchCount;
+  batchCount += 4;
   float tw = surface->texelWidth, th = surface->texelHeight;
-  WriteTexturedQuad(ReserveVertices(4, 4, surface), x, y, x + srcWidth, y + srcHeight,
-                    srcX * tw, srcY * th, (srcX + srcWidth) * tw, (srcY + srcHeight) * th);
+  WriteTexturedQuad(out, isTransformed, *this, x, y, x + srcWidth, y + srcHeight, srcX * tw,
+                    srcY * th, (srcX + srcWidth) * tw, (srcY + srcHeight) * th, packedColor);
   return 0;
+}
+
+TW_COLD int32_t gxtkGraphics::BlitSurfaceRegionSlow(gxtkSurface* surface, float x, float y, int32_t srcX,
+                                            int32_t srcY, int32_t srcWidth, int32_t srcHeight) {
+  PrepareQuads(surface);
+  return gxtkGraphics::BlitSurfaceRegion(surface, x, y, srcX, srcY, srcWidth, srcHeight);
 }
 
 // [SECTION] Surfaces

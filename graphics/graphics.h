@@ -118,7 +118,16 @@ class gxtkGraphics : public Object {
  private:
   gxtkVertex* RestartBatch(int32_t kind, int32_t count, gxtkSurface* surface);
   void DrawBatch();
-  void WriteQuad(gxtkVertex* out, float x0, float y0, float x1, float y1);
-  void WriteTexturedQuad(gxtkVertex* out, float x0, float y0, float x1, float y1, float u0,
-                         float v0, float u1, float v1);
+  // Quads are the hot path. Their operations test everything first and hand
+  // each rare case (a texture not made in this context, a batch of another
+  // kind or texture, a full batch) to an out-of-line twin that prepares the
+  // batch and calls the fast one again, so the fast one is a leaf.
+  bool QuadFits(gxtkSurface* surface) const {
+    return batchKind == 4 && batchSurface == surface && batchCount <= MaxVertices - 4;
+  }
+  void PrepareQuads(gxtkSurface* surface);
+  int32_t FillRectangleSlow(float x, float y, float width, float height);
+  int32_t BlitSurfaceSlow(gxtkSurface* surface, float x, float y);
+  int32_t BlitSurfaceRegionSlow(gxtkSurface* surface, float x, float y, int32_t srcX,
+                                int32_t srcY, int32_t srcWidth, int32_t srcHeight);
 };
