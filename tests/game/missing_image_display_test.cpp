@@ -1,0 +1,41 @@
+// Without one of its three pictures the game cannot draw its first frame: it
+// ends at start-up with the runtime's fatal report naming the file.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <string>
+
+#include "tests/game/support/game_fixture.h"
+
+#include "tests/game/support/window_game.h"
+#include "tests/support/child_process.h"
+
+namespace {
+
+class MissingImage : public testing::TestWithParam<const char*> {};
+
+TEST_P(MissingImage, EndsWithAFatalReportNamingTheFile) {
+  const std::string name = GetParam();
+  gametest::WindowGame folder;  // owns the program folder the child uses
+  folder.programDir = gametest::MakeTempDir();
+  folder.ownerPid = getpid();
+  twtest::ChildResult result = twtest::RunInChild([&] {
+    gametest::WindowGame game;
+    game.programDir = folder.programDir;
+    game.Start({name});
+  });
+  ASSERT_TRUE(result.exited) << "signal " << result.signal;
+  EXPECT_EQ(result.exitStatus, 255);
+  const std::string report = "Kelvaran Runtime Error : Unable to load image: " + name + "\n";
+  EXPECT_NE(result.out.find(report), std::string::npos) << result.out;
+}
+
+INSTANTIATE_TEST_SUITE_P(Images, MissingImage,
+                         testing::Values("tmk_pixbloxis2.png", "birds.png", "back.png"),
+                         [](const testing::TestParamInfo<const char*>& info) {
+                           std::string stem = info.param;
+                           return stem.substr(0, stem.find('.'));
+                         });
+
+}  // namespace

@@ -1,0 +1,160 @@
+// A rendered frame of the real game, read back from the window and checked
+// at the places where the layout puts the grid, the blocks and the texts.
+#include <gtest/gtest.h>
+
+#include <ostream>
+
+#include "game/game_state.h"
+#include "game/playfield.h"
+#include "tests/game/support/window_game.h"
+
+namespace gametest {
+std::ostream& operator<<(std::ostream& out, const Rgb& c) {
+  return out << "(" << c.r << ", " << c.g << ", " << c.b << ")";
+}
+}  // namespace gametest
+
+namespace {
+
+using gametest::CountBlack;
+using gametest::CountWhite;
+using gametest::PixelAt;
+using gametest::Rgb;
+using gametest::WindowGame;
+
+WindowGame game;
+
+// Window pixel of a point in the game's translated drawing space.
+constexpr int WX(int x) { return 20 + x; }
+constexpr int WY(int y) { return 8 + y; }
+
+class ScreensTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() { game.Start(); }
+  void SetUp() override {
+    board = c_Array2D::CreateGrid(GridColumns, GridRows);
+    inTitle = false;
+    enteringName = false;
+    tick = 0;
+    pieceRow = -5;  // keep the falling piece out of sight
+    playerName = String();
+    score = 0;
+  }
+};
+
+TEST_F(ScreensTest, GridLinesShadeFromMagentaToLightBlue) {
+  auto frame = game.RenderFrame();
+  // Horizontal lines at y = 0, 32, ..., 416, in 255 - o, o, 255 with o = y / 2.
+  for (int y = 0; y <= 416; y += 32) {
+    int o = y / 2;
+    EXPECT_EQ(PixelAt(frame, WX(16), WY(y)), (Rgb{255 - o, o, 255})) << "line at " << y;
+  }
+  // Vertical lines at x = 0, 32, ..., 192, all in the last colour.
+  for (int x = 0; x <= 192; x += 32)
+    EXPECT_EQ(PixelAt(frame, WX(x), WY(400)), (Rgb{47, 208, 255})) << "line at " << x;
+  // Between the lines the background shows.
+  EXPECT_NE(PixelAt(frame, WX(16), WY(400)), (Rgb{47, 208, 255}));
+}
+
+TEST_F(ScreensTest, ABlockFillsItsCellWithItsFrameAndShimmersLate) {
+  board[2][12] = 1;  // red disc, resting on the floor
+  auto first = game.RenderFrame();
+  const int left = WX(64), top = WY(384);
+  // Outline (the body darkened) on the right edge, the light bevel on the
+  // left, the symbol's white in the middle: the grid lines are covered.
+  EXPECT_EQ(PixelAt(first, left + 31, top + 16), (Rgb{78, 18, 18}));
+  EXPECT_EQ(PixelAt(first, left + 1, top + 16), (Rgb{239, 154, 154}));
+  Rgb centre = PixelAt(first, left + 16, top + 16);
+  EXPECT_GT(centre.g, 200);
+  EXPECT_EQ(PixelAt(first, left + 16, top), (Rgb{78, 18, 18})) << "top line hidden";
+  tick = 4;
+  auto second = game.RenderFrame();
+  EXPECT_EQ(PixelAt(second, left + 31, top + 16), (Rgb{78, 18, 18}));
+  Rgb band = PixelAt(second, left + 24, top + 4);
+  Rgb plain = PixelAt(first, left + 24, top + 4);
+  EXPECT_GT(band.g, plain.g + 60) << "the shimmer brightens the second phase";
+}
+
+TEST_F(ScreensTest, TheFallingPieceIsDrawnAboveTheBoardToo) {
+  pieceColumn = 1;
+  pieceRow = 0;
+  pieceBottom = 3;
+  pieceMiddle = 4;
+  pieceTop = 5;
+  inTitle = true;  // no fall step in this frame
+  auto frame = game.RenderFrame();
+  EXPECT_EQ(PixelAt(frame, WX(32 + 31), WY(16)), (Rgb{20, 36, 81})) << "blue outline, row 0";
+  EXPECT_EQ(PixelAt(frame, WX(32 + 31), WY(-32 + 28)), (Rgb{86, 71, 15}))
+      << "yellow outline, row -1";
+}
+
+TEST_F(ScreensTest, ScoreLineBlinksOnlyWhileANameIsTyped) {
+  score = 1200;
+  playerName = String("ab");
+  auto steady = game.RenderFrame();
+  EXPECT_GT(CountWhite(steady, WX(4), WY(424), 96, 16), 80) << "score ab";
+  EXPECT_EQ(CountWhite(steady, WX(4) + 96, WY(424), 100, 16), 0) << "nothing after the name";
+  EXPECT_GT(CountWhite(steady, WX(4), WY(444), 48, 16), 40) << "1200";
+  EXPECT_EQ(CountWhite(steady, WX(4) + 48, WY(444), 100, 16), 0) << "four digits only";
+  EXPECT_EQ(CountWhite(steady, 0, WY(444) + 16, 240, 480 - WY(444) - 16), 0) << "nothing below";
+  enteringName = true;
+  auto off = game.RenderFrame();
+  EXPECT_EQ(CountWhite(off, WX(4), WY(424), 96, 16), 0);
+  EXPECT_GT(CountWhite(off, WX(4), WY(444), 48, 16), 40) << "the score itself stays";
+  tick = 4;
+  auto on = game.RenderFrame();
+  EXPECT_GT(CountWhite(on, WX(4), WY(424), 96, 16), 80);
+}
+
+TEST_F(ScreensTest, TitleOverlayShowsTheTableInOneRandomColourAndBlinksThePrompt) {
+  inTitle = true;
+  for (int32_t i = 1; i <= 10; ++i) {
+    tableNames[i] = String("abc");
+    tableScores[i] = 100 * (11 - i);
+  }
+  uint32_t seed = RandomSeed;
+  auto frame = game.RenderFrame();
+  // The colour of this frame: blue, green, red from the next three draws.
+  RandomSeed = seed;
+  int blue = static_cast<int>(RandomUnit() * 255), green = static_cast<int>(RandomUnit() * 255),
+      red = static_cast<int>(RandomUnit() * 255);
+  for (int i = 1; i <= 10; ++i) {
+    int y = WY(100 + 20 * (i - 1));
+    EXPECT_GT(CountBlack(frame, WX(0), y, 12 * 11, 16), 60) << "row " << i;
+    EXPECT_EQ(CountBlack(frame, WX(0), y + 16, 180, 3), 0) << "gap below row " << i;
+    int matching = 0;
+    for (int x = WX(0); x < WX(132); ++x)
+      for (int yy = y; yy < y + 16; ++yy) {
+        Rgb p = PixelAt(frame, x, yy);
+        matching += std::abs(p.r - red) <= 1 && std::abs(p.g - green) <= 1 &&
+                    std::abs(p.b - blue) <= 1;
+      }
+    EXPECT_GT(matching, 40) << "row " << i << " in the frame's colour";
+  }
+  EXPECT_GT(CountBlack(frame, WX(14), WY(16), 72, 16), 30) << "Tumble";
+  EXPECT_GT(CountBlack(frame, WX(12), WY(32), 72, 16), 20) << "  wick";
+  EXPECT_EQ(CountWhite(frame, WX(-2), WY(320), 140, 32), 0) << "prompt off while tick <= 3";
+  tick = 4;
+  auto prompt = game.RenderFrame();
+  EXPECT_GT(CountWhite(prompt, WX(-2), WY(320), 132, 16), 150) << "PRESS SPACE";
+  EXPECT_GT(CountWhite(prompt, WX(-2), WY(336), 132, 16), 100) << " TO START";
+  EXPECT_EQ(CountWhite(prompt, WX(-2), WY(336), 12, 16), 0) << "the leading blank";
+}
+
+TEST_F(ScreensTest, BirdsFlyInTheSecondHalfOfEachCycle) {
+  birdClock = 0;
+  game.clock.now = 3.0;
+  auto away = game.RenderFrame();
+  tick = 2;
+  game.clock.now = 7.0;
+  auto flying = game.RenderFrame();
+  // The first bird's frame 2 (wings level) at (128 + 2 tick, 32).
+  const int x = WX(128 + 4), y = WY(32 + 3);
+  EXPECT_EQ(PixelAt(flying, x, y), (Rgb{28, 24, 40}));
+  EXPECT_NE(PixelAt(away, x, y), (Rgb{28, 24, 40}));
+  game.clock.now = 12.5;
+  game.RenderFrame();
+  EXPECT_EQ(birdClock, 12500) << "a new cycle starts after 12 seconds";
+}
+
+}  // namespace
