@@ -147,17 +147,22 @@ TEST(Play, GamesEndInNamesAndScoresKeptInTheFiles) {
     EXPECT_EQ(static_cast<int>(std::to_string(score).size()), digits) << "the file and the screen disagree";
     // Inserted after every entry it does not beat; the rest move down one.
     for (size_t i = 0; i < 10; ++i) {
-      if (i < p) EXPECT_EQ(after.scores[i], before.scores[i]);
-      if (i > p) EXPECT_EQ(after.scores[i], before.scores[i - 1]);
+      if (i < p) {
+        EXPECT_EQ(after.scores[i], before.scores[i]);
+      } else if (i > p) {
+        EXPECT_EQ(after.scores[i], before.scores[i - 1]);
+      }
     }
-    if (p > 0) EXPECT_GE(before.scores[p - 1], score);
+    if (p > 0) {
+      EXPECT_GE(before.scores[p - 1], score);
+    }
     EXPECT_LT(before.scores[p], score);
     // Five characters per score, three per name: exactly the bytes written.
     std::string expectData, expectNames;
     for (size_t i = 0; i < 10; ++i) {
       expectNames += after.names[i];
       if (after.scores[i] >= 100) {
-        char five[8];
+        char five[16];
         std::snprintf(five, sizeof five, "%05d", after.scores[i]);
         expectData += five;
       }

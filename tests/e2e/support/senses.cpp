@@ -62,17 +62,21 @@ int WhiteCount(const Screenshot& shot, Box box) {
 }
 
 std::pair<int, int> FlickerSpan(const std::vector<Screenshot>& shots, Box box) {
+  // Text in a colour drawn afresh each frame takes many colours; a block's
+  // two-phase shimmer takes only two, and the background one.
+  auto key = [](Rgb p) { return p.r << 16 | p.g << 8 | p.b; };
   int first = -1, last = -1;
   for (int x = box.x; x < box.x + box.width; ++x) {
-    bool changes = false;
-    for (int y = box.y; y < box.y + box.height && !changes; ++y) {
-      Rgb a = shots[0].At(x, y);
-      for (size_t i = 1; i < shots.size() && !changes; ++i) {
-        Rgb b = shots[i].At(x, y);
-        changes = std::abs(a.r - b.r) + std::abs(a.g - b.g) + std::abs(a.b - b.b) > 60;
+    bool flickers = false;
+    for (int y = box.y; y < box.y + box.height && !flickers; ++y) {
+      std::vector<int> seen;
+      for (const auto& shot : shots) {
+        int k = key(shot.At(x, y));
+        if (std::find(seen.begin(), seen.end(), k) == seen.end()) seen.push_back(k);
       }
+      flickers = seen.size() >= 3;
     }
-    if (changes) {
+    if (flickers) {
       if (first < 0) first = x;
       last = x;
     }

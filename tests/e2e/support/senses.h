@@ -26,8 +26,8 @@ int InkCount(const Screenshot& shot, Box box, int threshold = 96);
 
 // Pixels inside the box that are pure white (blinking white text).
 int WhiteCount(const Screenshot& shot, Box box);
-// Columns where the pixels change between shots: text drawn in a colour
-// that flickers from frame to frame, whatever the colours are.
+// Columns where pixels take three or more colours across the shots: text
+// drawn in a colour that flickers from frame to frame, whatever the colours.
 std::pair<int, int> FlickerSpan(const std::vector<Screenshot>& shots, Box box);
 
 // Boxes of what the game draws (window pixels).
