@@ -113,7 +113,9 @@ TEST(Play, GamesEndInNamesAndScoresKeptInTheFiles) {
     double startedAt = Since(opened);
     // Alternate a spread game (runs are likely) and a one-column game (runs are rare).
     bool spread = round % 2 == 0 || sawUnscored;
-    ASSERT_TRUE(PlayUntilGameOver(game, spread)) << "the game did not end";
+    fs::path midGame;
+    if (const char* dir = std::getenv("TW_SCREENSHOT_DIR"); dir && round == 0) midGame = fs::path(dir) / "playing.png";
+    ASSERT_TRUE(PlayUntilGameOver(game, spread, 90, midGame)) << "the game did not end";
     double overAt = Since(opened);
     if (round == 0) {
       if (const char* dir = std::getenv("TW_SCREENSHOT_DIR")) game.Shot().SavePng(fs::path(dir) / "game-over.png");

@@ -37,7 +37,7 @@ int ScoreDigits(const Screenshot& shot, int glyphWidth) {
   return static_cast<int>(std::lround(static_cast<double>(span.second - span.first + 1) / glyphWidth + 0.25));
 }
 
-bool PlayUntilGameOver(GameRun& game, bool spread, double maxSeconds) {
+bool PlayUntilGameOver(GameRun& game, bool spread, double maxSeconds, const fs::path& midGameShot) {
   auto start = std::chrono::steady_clock::now();
   const char* sides[] = {"Left", "Right", "Left", "Right", nullptr, "Left", "Right"};
   const double pushes[] = {0.35, 0.35, 0.12, 0.12, 0, 0.2, 0.2};
@@ -48,6 +48,7 @@ bool PlayUntilGameOver(GameRun& game, bool spread, double maxSeconds) {
     if (elapsed > maxSeconds || !game.Running()) break;
     if (spread && sides[turn % 7]) game.Hold(sides[turn % 7], pushes[turn % 7]);
     SleepSeconds(0.6);
+    if (turn == 10 && !midGameShot.empty()) game.Shot().SavePng(midGameShot);
     if (turn % 3 == 2) {
       game.KeyUp("Down");
       over = NameEntryShowing(game);

@@ -25,6 +25,8 @@ int ScoreDigits(const Screenshot& shot, int glyphWidth);
 // Drops pieces with the down arrow held until the game is over. With
 // `spread` the pieces are pushed left and right across the board; without,
 // every piece lands in the middle column. False if the game did not end.
-bool PlayUntilGameOver(GameRun& game, bool spread, double maxSeconds = 90);
+// When `midGameShot` is given, a screenshot taken part-way through the game
+// is saved there.
+bool PlayUntilGameOver(GameRun& game, bool spread, double maxSeconds = 90, const fs::path& midGameShot = {});
 
 }  // namespace e2e
