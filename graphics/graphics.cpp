@@ -306,17 +306,48 @@ TW_COLD void gxtkGraphics::PrepareQuads(gxtkSurface* surface) {
   if (!QuadFits(surface)) RestartBatch(4, 0, surface);
 }
 
+namespace {
+// The quad writers shared by the fast paths and their out-of-line twins;
+// the caller has made the batch ready (PrepareQuads or QuadFits).
+__attribute__((always_inline)) inline void EmitRectangle(gxtkGraphics& g, float x, float y,
+                                                         float width, float height) {
+  gxtkVertex* out = g.vertexBuffer + g.batchCount;
+  g.batchCount += 4;
+  WriteQuad(out, g.isTransformed, g, x, y, x + width, y + height, g.packedColor);
+}
+
+__attribute__((always_inline)) inline void EmitSurface(gxtkGraphics& g, gxtkSurface* surface,
+                                                       float x, float y) {
+  gxtkVertex* out = g.vertexBuffer + g.batchCount;
+  g.batchCount += 4;
+  float w = static_cast<float>(surface->SurfaceWidth());
+  float h = static_cast<float>(surface->SurfaceHeight());
+  WriteTexturedQuad(out, g.isTransformed, g, x, y, x + w, y + h, 0, 0, w * surface->texelWidth,
+                    h * surface->texelHeight, g.packedColor);
+}
+
+__attribute__((always_inline)) inline void EmitRegion(gxtkGraphics& g, gxtkSurface* surface,
+                                                      float x, float y, int32_t srcX,
+                                                      int32_t srcY, int32_t srcWidth,
+                                                      int32_t srcHeight) {
+  gxtkVertex* out = g.vertexBuffer + g.batchCount;
+  g.batchCount += 4;
+  float tw = surface->texelWidth, th = surface->texelHeight;
+  WriteTexturedQuad(out, g.isTransformed, g, x, y, x + srcWidth, y + srcHeight, srcX * tw,
+                    srcY * th, (srcX + srcWidth) * tw, (srcY + srcHeight) * th, g.packedColor);
+}
+}  // namespace
+
 int32_t gxtkGraphics::FillRectangle(float x, float y, float width, float height) {
   if (__builtin_expect(!QuadFits(nullptr), 0)) return FillRectangleSlow(x, y, width, height);
-  gxtkVertex* out = vertexBuffer + batchCount;
-  batchCount += 4;
-  WriteQuad(out, isTransformed, *this, x, y, x + width, y + height, packedColor);
+  EmitRectangle(*this, x, y, width, height);
   return 0;
 }
 
 TW_COLD int32_t gxtkGraphics::FillRectangleSlow(float x, float y, float width, float height) {
   PrepareQuads(nullptr);
-  return gxtkGraphics::FillRectangle(x, y, width, height);
+  EmitRectangle(*this, x, y, width, height);
+  return 0;
 }
 
 int32_t gxtkGraphics::FillEllipse(float x, float y, float width, float height) {
@@ -373,39 +404,35 @@ int32_t gxtkGraphics::FillTexturedPolygon(const Array<float>& vertices, gxtkSurf
 
 #undef TW_TRANSFORM
 
+// Without a GL context the texture cannot be made; the quad is still
+// written (the twins never loop back into the fast path's test).
 int32_t gxtkGraphics::BlitSurface(gxtkSurface* surface, float x, float y) {
   if (__builtin_expect(surface->contextSerial != glContextSerial || !QuadFits(surface), 0))
     return BlitSurfaceSlow(surface, x, y);
-  gxtkVertex* out = vertexBuffer + batchCount;
-  batchCount += 4;
-  float w = static_cast<float>(surface->SurfaceWidth());
-  float h = static_cast<float>(surface->SurfaceHeight());
-  WriteTexturedQuad(out, isTransformed, *this, x, y, x + w, y + h, 0, 0,
-                    w * surface->texelWidth, h * surface->texelHeight, packedColor);
+  EmitSurface(*this, surface, x, y);
   return 0;
 }
 
 TW_COLD int32_t gxtkGraphics::BlitSurfaceSlow(gxtkSurface* surface, float x, float y) {
   PrepareQuads(surface);
-  return gxtkGraphics::BlitSurface(surface, x, y);
+  EmitSurface(*this, surface, x, y);
+  return 0;
 }
 
 int32_t gxtkGraphics::BlitSurfaceRegion(gxtkSurface* surface, float x, float y, int32_t srcX,
                                         int32_t srcY, int32_t srcWidth, int32_t srcHeight) {
   if (__builtin_expect(surface->contextSerial != glContextSerial || !QuadFits(surface), 0))
     return BlitSurfaceRegionSlow(surface, x, y, srcX, srcY, srcWidth, srcHeight);
-  gxtkVertex* out = vertexBuffer + batchCount;
-  batchCount += 4;
-  float tw = surface->texelWidth, th = surface->texelHeight;
-  WriteTexturedQuad(out, isTransformed, *this, x, y, x + srcWidth, y + srcHeight, srcX * tw,
-                    srcY * th, (srcX + srcWidth) * tw, (srcY + srcHeight) * th, packedColor);
+  EmitRegion(*this, surface, x, y, srcX, srcY, srcWidth, srcHeight);
   return 0;
 }
 
-TW_COLD int32_t gxtkGraphics::BlitSurfaceRegionSlow(gxtkSurface* surface, float x, float y, int32_t srcX,
-                                            int32_t srcY, int32_t srcWidth, int32_t srcHeight) {
+TW_COLD int32_t gxtkGraphics::BlitSurfaceRegionSlow(gxtkSurface* surface, float x, float y,
+                                                    int32_t srcX, int32_t srcY, int32_t srcWidth,
+                                                    int32_t srcHeight) {
   PrepareQuads(surface);
-  return gxtkGraphics::BlitSurfaceRegion(surface, x, y, srcX, srcY, srcWidth, srcHeight);
+  EmitRegion(*this, surface, x, y, srcX, srcY, srcWidth, srcHeight);
+  return 0;
 }
 
 // [SECTION] Surfaces

@@ -121,7 +121,7 @@ class gxtkGraphics : public Object {
   // Quads are the hot path. Their operations test everything first and hand
   // each rare case (a texture not made in this context, a batch of another
   // kind or texture, a full batch) to an out-of-line twin that prepares the
-  // batch and calls the fast one again, so the fast one is a leaf.
+  // batch and then writes the quad itself, so the fast one is a leaf.
   bool QuadFits(gxtkSurface* surface) const {
     return batchKind == 4 && batchSurface == surface && batchCount <= MaxVertices - 4;
   }

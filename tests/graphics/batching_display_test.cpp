@@ -65,6 +65,22 @@ INSTANTIATE_TEST_SUITE_P(
 
 // ---- What flushes and what does not.
 
+TEST_F(Batching, SurfaceQuadsWithoutAContextAreStillWritten) {
+  // Before the host has made a context no texture can exist; drawing must
+  // neither loop nor touch GL textures.
+  gxtkSurface* surface = GcNew<gxtkSurface>();
+  surface->width = surface->height = 8;
+  int32_t serial = glContextSerial;
+  glContextSerial = 0;
+  device->BlitSurface(surface, 1, 2);
+  device->BlitSurfaceRegion(surface, 1, 2, 0, 0, 4, 4);
+  glContextSerial = serial;
+  EXPECT_EQ(device->batchCount, 8);
+  EXPECT_EQ(surface->contextSerial, -1);
+  EXPECT_TRUE(gl.texImages.empty());
+  device->batchCount = 0;  // nothing to draw with
+}
+
 TEST_F(Batching, PointThenLineDrawsThePointFirst) {
   device->PlotPoint(5, 5);
   device->PlotLine(0, 0, 10, 10);
