@@ -188,6 +188,9 @@ TEST_F(AppTest, PointerTouchAndMotionReachTheInputDevice) {
 TEST_F(AppTest, SuspendAndResumeReachOnlyTheAudioDevice) {
   RecordingAudio* audio = GcNew<RecordingAudio>();
   delegate()->audio = audio;
+  // Only the delegate holds this device (the host marks the delegate).
+  fwtest::FullCycles();
+  EXPECT_TRUE(GcIsLiveObject(audio));
   host->DispatchSuspend();
   host->DispatchUpdate();  // not delivered while suspended
   host->DispatchResume();

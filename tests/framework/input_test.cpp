@@ -215,6 +215,29 @@ TEST_F(InputTest, JoystickButtonsBecomeKeysUntilAPortIsMissing) {
   EXPECT_EQ(KeyIsDown(256 + 32 + 31), 1);
 }
 
+// The device is held by its root only; everything it holds must come
+// through full cycles (a missed trace would leave an array dead).
+TEST_F(InputTest, CollectionKeepsEveryPartOfTheDevice) {
+  for (int i = 0; i < 2; ++i) {
+    fwtest::FullCycles();
+    fwtest::Churn<c_JoyState>(20);
+  }
+  c_InputDevice* d = dev();
+  const gc_object* parts[] = {d->joypads.get().GetRep(), d->keyIsDown.get().GetRep(),
+                              d->hitQueue.get().GetRep(), d->hitCounts.get().GetRep(),
+                              d->charQueue.get().GetRep(), d->touchXs.get().GetRep(),
+                              d->touchYs.get().GetRep()};
+  for (size_t i = 0; i < std::size(parts); ++i) EXPECT_TRUE(GcIsLiveObject(parts[i])) << i;
+  for (int32_t port = 0; port < JoyPortCount; ++port) {
+    c_JoyState* joy = d->joypads[port];
+    ASSERT_TRUE(GcIsLiveObject(joy)) << port;
+    EXPECT_TRUE(GcIsLiveObject(joy->axisX.get().GetRep()));
+    EXPECT_TRUE(GcIsLiveObject(joy->axisY.get().GetRep()));
+    EXPECT_TRUE(GcIsLiveObject(joy->axisZ.get().GetRep()));
+    EXPECT_TRUE(GcIsLiveObject(joy->buttonDown.get().GetRep()));
+  }
+}
+
 TEST(InputWithoutDevice, QueriesReadZero) {
   inputDevice = nullptr;
   EXPECT_EQ(KeyIsDown(32), 0);

@@ -126,6 +126,8 @@ TEST_F(StreamTest, AppendModeContinuesAtTheEnd) {
   for (const char* part : {"one,", "two"}) {
     openStream = c_FileStream::OpenStream(String::FromUtf8(path), "a");
     ASSERT_NE(openStream.get(), nullptr);
+    fwtest::FullCycles();  // the native stream lives through its holder
+    ASSERT_TRUE(GcIsLiveObject(openStream->nativeStream.get()));
     openStream->WriteText(part, "utf8");
     openStream->CloseStream();
   }
