@@ -91,6 +91,19 @@ TEST_F(Surfaces, FillSurfaceFromFileLoadsWithoutMakingTheTexture) {
   EXPECT_EQ(surface->contextSerial, glContextSerial);
 }
 
+TEST_F(Surfaces, RefillingASurfaceShowsTheNewImage) {
+  std::string first = WritePng("first.png", 4, 4, 4, Gradient(4, 4));
+  std::vector<uint8_t> white(8 * 2 * 4, 255);
+  std::string second = WritePng("second.png", 8, 2, 4, white);
+  gxtkSurface* surface = device->OpenSurface(String::FromUtf8(first));
+  ASSERT_NE(surface, nullptr);
+  ASSERT_TRUE(device->FillSurfaceFromFile(surface, String::FromUtf8(second)));
+  EXPECT_EQ(surface->SurfaceWidth(), 8);
+  device->BlitSurface(surface, 0, 0);
+  EXPECT_EQ(PixelAt(0, 0), 0xffffffffu) << "the old image's texture must not stay in use";
+  EXPECT_EQ(PixelAt(7, 1), 0xffffffffu);
+}
+
 // ---- Texture sizes.
 
 TEST_F(Surfaces, RejectedSizeRetriesAtPowersOfTwo) {
