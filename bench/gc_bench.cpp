@@ -12,7 +12,8 @@
 //                           built top-down and bottom-up; our collector steps
 //                           after each tree (when only globals hold live data).
 //   Pauses/<ring>           GcCollectStep pause times over 2000 churn frames
-//                           (p50, p99, max in microseconds) and peak memory:
+//                           (p50, p99, max in microseconds of thread CPU
+//                           time; steps never block) and peak memory:
 //                           gcPeakLiveBytes and the peak of live + dead bytes,
 //                           each divided by the bytes the ring really keeps.
 //
@@ -25,7 +26,7 @@
 #include <gc/gc.h>
 
 #include <algorithm>
-#include <chrono>
+#include <ctime>
 #include <cstdint>
 #include <cstdlib>
 #include <vector>
@@ -363,6 +364,14 @@ void Trees_BoehmIncremental(benchmark::State& state) { TreesBoehm(state, true); 
 
 // ---- Pause times and peak memory of our collector under churn.
 
+// Pauses are timed in the thread's CPU time: on a shared machine the wall
+// clock also counts the time other processes held the core.
+double ThreadCpuMicros() {
+  timespec ts;
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+  return static_cast<double>(ts.tv_sec) * 1e6 + static_cast<double>(ts.tv_nsec) / 1e3;
+}
+
 double Percentile(std::vector<double>& v, double p) {
   std::sort(v.begin(), v.end());
   size_t at = static_cast<size_t>(p * static_cast<double>(v.size() - 1));
@@ -386,10 +395,9 @@ void Pauses(benchmark::State& state) {
     for (int f = 0; f < frames; ++f) {
       ring.Frame(rng);
       peakLiveDead = std::max<int64_t>(peakLiveDead, int64_t{gcLiveBytes} + gcDeadBytes);
-      auto start = std::chrono::steady_clock::now();
+      const double start = ThreadCpuMicros();
       GcCollectStep();
-      auto end = std::chrono::steady_clock::now();
-      pauses.push_back(std::chrono::duration<double, std::micro>(end - start).count());
+      pauses.push_back(ThreadCpuMicros() - start);
     }
     ringBytes = 0;
     for (int32_t i = 0; i < ring.size; ++i) ringBytes += ring.Slot(i)->StorageSize();
