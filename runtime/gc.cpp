@@ -74,6 +74,16 @@ void AppendTo(gc_object& list, gc_object* x) {
   list.listPrev = x;
 }
 
+// Dead and grey objects are taken from the head long after they were last
+// touched, so each take would wait for memory twice: for the head and for the
+// neighbour whose link it rewrites. Unlinking has just brought the new head
+// into the cache; fetching its successor now overlaps the next take's wait
+// with the work in between. A hint only: no list changes.
+inline void PrefetchAfterHead(const gc_object& list) {
+  const gc_object* head = list.listNext;
+  if (head != &list) __builtin_prefetch(head->listNext, 1);
+}
+
 void MakeEmpty(gc_object& list) { list.listNext = list.listPrev = &list; }
 
 // Moves every object of `from` to the tail of `to`, in order; `from` ends empty.
@@ -95,6 +105,7 @@ void DestroyDead(int32_t size) {
   while (gcDeadBytes > limit && !ListEmpty(gcDeadList)) {
     gc_object* x = gcDeadList.listNext;
     Unlink(x);
+    PrefetchAfterHead(gcDeadList);
     x->DestroyingRelease();
   }
 }
@@ -184,6 +195,7 @@ void GcDrain(int32_t target) {
   while (gcBlackBytes < target && !ListEmpty(gcGreyQueue)) {
     gc_object* x = gcGreyQueue.listNext;
     Unlink(x);
+    PrefetchAfterHead(gcGreyQueue);
     AppendTo(gcBlackList, x);
     gcBlackBytes += x->sizeColour & ~7;
     x->TraceRefs();
