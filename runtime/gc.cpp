@@ -144,7 +144,10 @@ void* GcAllocate(int32_t n) {
     x = gcPools[size / 8];
     gcPools[size / 8] = x->listNext;
   } else {
-    x = static_cast<gc_object*>(SystemAllocate(static_cast<size_t>(size)));
+    // Fresh storage becomes a bare gc_object (its constructor leaves the
+    // header alone) so that the header is written on an object, as it is on
+    // pooled blocks, which still hold the gc_object their destructor left.
+    x = ::new (SystemAllocate(static_cast<size_t>(size))) gc_object;
   }
   x->sizeColour = size | gcWhiteColour;
   AppendTo(gcWhiteList, x);
