@@ -71,6 +71,8 @@ int32_t SizeFor(int i, int32_t less) { return 40 + 8 * (i % 3) - less; }
 
 class ChurnObj : public Object {
  public:
+  // A constructor initialising its own new object's field needs no barrier.
+  explicit ChurnObj(ChurnObj* n = nullptr) : next(n) {}
   void TraceRefs() override { next.Trace(); }
   Ref<ChurnObj> next;
 };
@@ -114,12 +116,11 @@ struct GcRing {
     }
   }
   Ref<ChurnObj>& Slot(int32_t i) { return segments[i / kSegment][i % kSegment]; }
-  ChurnObj* New(int i) { return ::new (GcAllocate(SizeFor(i, 0))) ChurnObj; }
+  ChurnObj* New(int i, ChurnObj* next = nullptr) { return ::new (GcAllocate(SizeFor(i, 0))) ChurnObj(next); }
   void Frame(Lcg& rng) {
     for (int i = 0; i < kFrameAllocations; ++i) {
-      ChurnObj* x = New(i);
-      x->next = Slot(rng.Next() % size);  // a field store: the barrier runs
-      Slot(rng.Next() % size) = x;
+      ChurnObj* x = New(i, Slot(rng.Next() % size));
+      Slot(rng.Next() % size) = x;  // an element store: the barrier greys x
     }
   }
 };
@@ -203,6 +204,9 @@ int NumIters(int depth) { return 2 * TreeSize(kStretchDepth) / TreeSize(depth); 
 struct GcTrees {
   class Node : public Object {
    public:
+    Node() {}
+    // The bottom-up constructor: initialising its own fields needs no barrier.
+    Node(Node* l, Node* r) : left(l), right(r) {}
     void TraceRefs() override {
       left.Trace();
       right.Trace();
@@ -211,12 +215,7 @@ struct GcTrees {
     Ref<Node> left, right;
   };
   static Node* New() { return GcNew<Node>(); }
-  static Node* New(Node* l, Node* r) {
-    Node* n = GcNew<Node>();
-    n->left = l;
-    n->right = r;
-    return n;
-  }
+  static Node* New(Node* l, Node* r) { return GcNew<Node>(l, r); }
   static void Populate(int depth, Node* node) {
     if (depth <= 0) return;
     node->left = New();
