@@ -8,12 +8,19 @@ build=${1:-build}
 shift || true
 bin="$build/gc_bench"
 [ -x "$bin" ] || { echo "no $bin: build the gc_bench target first" >&2; exit 1; }
-out=$(mktemp)
-trap 'rm -f "$out"' EXIT
-"$bin" --benchmark_format=json --benchmark_out="$out" --benchmark_out_format=json "$@" >/dev/null
-python3 - "$out" <<'PY'
+dir=$(mktemp -d)
+trap 'rm -rf "$dir"' EXIT
+# One process per family: each starts on a fresh heap (the pools and the
+# free blocks left by one family would otherwise shape the next one's timing).
+for family in Churn Trees Pauses; do
+  "$bin" --benchmark_filter="^$family" --benchmark_format=json \
+    --benchmark_out="$dir/$family.json" --benchmark_out_format=json "$@" >/dev/null
+done
+python3 - "$dir"/*.json <<'PY'
 import json, sys
-runs = {b["name"]: b for b in json.load(open(sys.argv[1]))["benchmarks"] if b.get("run_type") != "aggregate"}
+runs = {}
+for path in sys.argv[1:]:
+    runs.update({b["name"]: b for b in json.load(open(path))["benchmarks"] if b.get("run_type") != "aggregate"})
 def cpu(name):
     b = runs.get(name)
     return b and b["cpu_time"]
