@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -169,7 +170,11 @@ void GameRun::Start(const std::vector<std::string>& extraEnv) {
 bool GameRun::WaitForWindow(double seconds) {
   auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
   while (std::chrono::steady_clock::now() < until) {
-    if (!Running()) return false;
+    if (!Running()) {
+      std::fprintf(stderr, "the program ended before its window showed (status %d)\nstdout:\n%s\nstderr:\n%s\n",
+                   lastStatus_, Stdout().c_str(), Stderr().c_str());
+      return false;
+    }
     std::string ids = Capture({"xdotool", "search", "--onlyvisible", "--name", std::string("^") + kTitle + "$"});
     if (!ids.empty()) {
       window_ = std::stoul(ids);
@@ -307,6 +312,7 @@ bool GameRun::Running() {
   int status = 0;
   if (waitpid(pid_, &status, WNOHANG) == pid_) {
     pid_ = -1;
+    lastStatus_ = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
     return false;
   }
   return true;

@@ -89,6 +89,7 @@ class GameRun {
  private:
   fs::path dir_;
   pid_t pid_ = -1;
+  int lastStatus_ = -1;
   unsigned long window_ = 0;
 };
 
