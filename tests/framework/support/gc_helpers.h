@@ -21,7 +21,7 @@ inline void StartCollector() {
 // reference the collector could not see turns into garbage quickly.
 inline void FullCycles() {
   for (int i = 0; i < 2; ++i) {
-    gcBytesSinceCycle = GcCycleThreshold;
+    gcBytesSinceCycle = GcCycleThreshold + 1;  // past the threshold: a full cycle
     GcCollectStep();
   }
 }
