@@ -36,19 +36,7 @@ class c_App : public Object {
 
 // The event codes: the first argument of the key, mouse, touch and motion
 // entry points.
-class c_QzGameEvent : public Object {
- public:
-  static constexpr int32_t EventKeyDown = 1;
-  static constexpr int32_t EventKeyUp = 2;
-  static constexpr int32_t EventCharacter = 3;
-  static constexpr int32_t EventButtonDown = 4;
-  static constexpr int32_t EventButtonUp = 5;
-  static constexpr int32_t EventPointerMove = 6;
-  static constexpr int32_t EventTouchBegin = 7;
-  static constexpr int32_t EventTouchEnd = 8;
-  static constexpr int32_t EventTouchMove = 9;
-  static constexpr int32_t EventAcceleration = 10;
-
+class c_QzGameEvent : public Object, public QzEventCodes {
  private:
   c_QzGameEvent() = delete;  // only carries the constants
 };

@@ -156,20 +156,22 @@ bool InsertIn(M* map, Ref<N>& root, int32_t key, V* value, N** existing) {
 
 }  // namespace containers_detail
 
-// ---- [SECTION] Maps that keep existing entries
+// ---- [SECTION] Node and map bases shared by both families
 
-template <class V = Object>
-class c_Node : public Object {
+namespace containers_detail {
+
+// The fields of a tree node; Self is the node class itself.
+template <class Self, class V>
+class NodeBase : public Object {
  public:
   int32_t key;
-  Ref<c_Node> right;
-  Ref<c_Node> left;
+  Ref<Self> right;
+  Ref<Self> left;
   Ref<V> value;
   int32_t colour;  // -1 red, 1 black
-  Ref<c_Node> parent;
+  Ref<Self> parent;
 
-  c_Node(int32_t k, V* v, c_Node* p)
-      : key(k), value(v), colour(containers_detail::kRed), parent(p) {}
+  NodeBase(int32_t k, V* v, Self* p) : key(k), value(v), colour(kRed), parent(p) {}
   void TraceRefs() override {
     Object::TraceRefs();
     right.Trace();
@@ -179,99 +181,84 @@ class c_Node : public Object {
   }
 };
 
-template <class V = Object>
-class c_Map : public Object {
+// Lookup shared by both map families; the insertion rule is the family's own.
+template <class N, class V>
+class MapBase : public Object {
  public:
-  using Node = c_Node<V>;
+  using Node = N;
   Ref<Node> root;
 
   // Negative: a sorts first; zero: equal keys.
   virtual int32_t CompareKeys(int32_t a, int32_t b) = 0;
 
-  Node* FindNode(int32_t key) { return containers_detail::FindIn<Node>(this, root, key); }
+  Node* FindNode(int32_t key) { return FindIn<Node>(this, root, key); }
   V* ValueOf(int32_t key) {
     Node* n = FindNode(key);
     return n ? n->value.get() : nullptr;
   }
   bool HasKey(int32_t key) { return FindNode(key) != nullptr; }
-  // Inserts when absent (true); a present key keeps its value (false).
-  bool AddEntry(int32_t key, V* value) {
-    Node* existing = nullptr;
-    return containers_detail::InsertIn(this, root, key, value, &existing);
-  }
 
   void TraceRefs() override {
     Object::TraceRefs();
     root.Trace();
+  }
+};
+
+// a - b with 32-bit wrap-around, as the key order of every int map.
+inline int32_t CompareIntKeys(int32_t a, int32_t b) {
+  return static_cast<int32_t>(static_cast<uint32_t>(a) - static_cast<uint32_t>(b));
+}
+
+}  // namespace containers_detail
+
+// ---- [SECTION] Maps that keep existing entries
+
+template <class V = Object>
+class c_Node : public containers_detail::NodeBase<c_Node<V>, V> {
+ public:
+  using containers_detail::NodeBase<c_Node<V>, V>::NodeBase;
+};
+
+template <class V = Object>
+class c_Map : public containers_detail::MapBase<c_Node<V>, V> {
+ public:
+  // Inserts when absent (true); a present key keeps its value (false).
+  bool AddEntry(int32_t key, V* value) {
+    c_Node<V>* existing = nullptr;
+    return containers_detail::InsertIn(this, this->root, key, value, &existing);
   }
 };
 
 template <class V = Object>
 class c_IntMap : public c_Map<V> {
  public:
-  // a - b with 32-bit wrap-around, as the key order of every int map.
-  int32_t CompareKeys(int32_t a, int32_t b) override {
-    return static_cast<int32_t>(static_cast<uint32_t>(a) - static_cast<uint32_t>(b));
-  }
+  int32_t CompareKeys(int32_t a, int32_t b) override { return containers_detail::CompareIntKeys(a, b); }
 };
 
 // ---- [SECTION] Maps that replace existing entries
 
 template <class V = Object>
-class c_Node2 : public Object {
+class c_Node2 : public containers_detail::NodeBase<c_Node2<V>, V> {
  public:
-  int32_t key;
-  Ref<c_Node2> right;
-  Ref<c_Node2> left;
-  Ref<V> value;
-  int32_t colour;  // -1 red, 1 black
-  Ref<c_Node2> parent;
-
-  c_Node2(int32_t k, V* v, c_Node2* p)
-      : key(k), value(v), colour(containers_detail::kRed), parent(p) {}
-  void TraceRefs() override {
-    Object::TraceRefs();
-    right.Trace();
-    left.Trace();
-    value.Trace();
-    parent.Trace();
-  }
+  using containers_detail::NodeBase<c_Node2<V>, V>::NodeBase;
 };
 
 template <class V = Object>
-class c_Map2 : public Object {
+class c_Map2 : public containers_detail::MapBase<c_Node2<V>, V> {
  public:
-  using Node = c_Node2<V>;
-  Ref<Node> root;
-
-  virtual int32_t CompareKeys(int32_t a, int32_t b) = 0;
-
-  Node* FindNode(int32_t key) { return containers_detail::FindIn<Node>(this, root, key); }
-  V* ValueOf(int32_t key) {
-    Node* n = FindNode(key);
-    return n ? n->value.get() : nullptr;
-  }
-  bool HasKey(int32_t key) { return FindNode(key) != nullptr; }
   // Inserts when absent (true); a present key gets the new value (false).
   bool SetEntry(int32_t key, V* value) {
-    Node* existing = nullptr;
-    if (containers_detail::InsertIn(this, root, key, value, &existing)) return true;
+    c_Node2<V>* existing = nullptr;
+    if (containers_detail::InsertIn(this, this->root, key, value, &existing)) return true;
     existing->value = value;
     return false;
-  }
-
-  void TraceRefs() override {
-    Object::TraceRefs();
-    root.Trace();
   }
 };
 
 template <class V = Object>
 class c_IntMap2 : public c_Map2<V> {
  public:
-  int32_t CompareKeys(int32_t a, int32_t b) override {
-    return static_cast<int32_t>(static_cast<uint32_t>(a) - static_cast<uint32_t>(b));
-  }
+  int32_t CompareKeys(int32_t a, int32_t b) override { return containers_detail::CompareIntKeys(a, b); }
 };
 
 // ---- [SECTION] Stack

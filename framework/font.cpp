@@ -64,6 +64,24 @@ c_Font* NewImageFont(const String& path, c_Image** page) {
   return font;
 }
 
+// Where the glyphs of a font of equal cells sit on its one page.
+struct CellLayout {
+  int32_t originX, originY, strideX, strideY, cellsPerRow, glyphWidth, glyphHeight;
+};
+
+// Adds one glyph per cell, in reading order, for the codes from firstChar.
+void LayOutCells(c_Font* font, const CellLayout& cells, int32_t firstChar, int32_t count) {
+  for (int32_t i = 0; i < count; ++i) {
+    int32_t x = cells.originX + cells.strideX * (i % cells.cellsPerRow);
+    int32_t y = cells.originY + cells.strideY * (i / cells.cellsPerRow);
+    font->glyphs->AddEntry(firstChar + i,
+                           GcNew<c_Glyph>()->InitGlyph(0, firstChar + i, x, y, cells.glyphWidth,
+                                                       cells.glyphHeight, cells.glyphWidth));
+  }
+  font->firstChar = firstChar;
+  font->lineHeight = static_cast<float>(cells.glyphHeight);
+}
+
 }  // namespace
 
 c_Font* LoadFontStrip(const String& path, int32_t firstChar, int32_t count, bool padded) {
@@ -78,15 +96,8 @@ c_Font* LoadFontStrip(const String& path, int32_t firstChar, int32_t count, bool
   int32_t border = padded ? 1 : 0;
   int32_t glyphWidth = cellWidth - 2 * border;
   int32_t glyphHeight = image->height - 2 * border;
-  for (int32_t i = 0; i < count; ++i) {
-    int32_t x = border + (i % cellsPerRow) * cellWidth;
-    int32_t y = border + (i / cellsPerRow) * image->height;
-    font->glyphs->AddEntry(firstChar + i, GcNew<c_Glyph>()->InitGlyph(
-                                              0, firstChar + i, x, y, glyphWidth, glyphHeight,
-                                              glyphWidth));
-  }
-  font->firstChar = firstChar;
-  font->lineHeight = static_cast<float>(glyphHeight);
+  LayOutCells(font, {border, border, cellWidth, image->height, cellsPerRow, glyphWidth, glyphHeight},
+              firstChar, count);
   return font;
 }
 
@@ -99,15 +110,8 @@ c_Font* LoadFontCells(const String& path, int32_t strideX, int32_t strideY, int3
   // No whole cell across the image: there is no row to lay glyphs out in.
   if (strideX < 1 || image->width / strideX < 1) return nullptr;
   int32_t cellsPerRow = image->width / strideX;
-  for (int32_t i = 0; i < count; ++i) {
-    int32_t x = originX + strideX * (i % cellsPerRow);
-    int32_t y = originY + strideY * (i / cellsPerRow);
-    font->glyphs->AddEntry(firstChar + i, GcNew<c_Glyph>()->InitGlyph(
-                                              0, firstChar + i, x, y, glyphWidth, glyphHeight,
-                                              glyphWidth));
-  }
-  font->firstChar = firstChar;
-  font->lineHeight = static_cast<float>(glyphHeight);
+  LayOutCells(font, {originX, originY, strideX, strideY, cellsPerRow, glyphWidth, glyphHeight},
+              firstChar, count);
   return font;
 }
 

@@ -8,18 +8,17 @@
 #include "host/game_host.h"
 
 namespace {
-// The event codes the device understands (see c_QzGameEvent in app.h, which
-// includes this header, so they are repeated here rather than included).
-constexpr int32_t kKeyDown = 1;
-constexpr int32_t kKeyUp = 2;
-constexpr int32_t kCharacter = 3;
-constexpr int32_t kButtonDown = 4;
-constexpr int32_t kButtonUp = 5;
-constexpr int32_t kPointerMove = 6;
-constexpr int32_t kTouchBegin = 7;
-constexpr int32_t kTouchEnd = 8;
-constexpr int32_t kTouchMove = 9;
-constexpr int32_t kAcceleration = 10;
+// The event codes the device understands.
+constexpr int32_t kKeyDown = QzEventCodes::EventKeyDown;
+constexpr int32_t kKeyUp = QzEventCodes::EventKeyUp;
+constexpr int32_t kCharacter = QzEventCodes::EventCharacter;
+constexpr int32_t kButtonDown = QzEventCodes::EventButtonDown;
+constexpr int32_t kButtonUp = QzEventCodes::EventButtonUp;
+constexpr int32_t kPointerMove = QzEventCodes::EventPointerMove;
+constexpr int32_t kTouchBegin = QzEventCodes::EventTouchBegin;
+constexpr int32_t kTouchEnd = QzEventCodes::EventTouchEnd;
+constexpr int32_t kTouchMove = QzEventCodes::EventTouchMove;
+constexpr int32_t kAcceleration = QzEventCodes::EventAcceleration;
 
 bool InKeyRange(int32_t code) { return code >= 0 && code < KeyCodeCount; }
 bool IsQueryable(int32_t code) { return code >= 1 && code < KeyCodeCount; }

@@ -22,6 +22,21 @@
 #include "runtime/gc.h"
 #include "runtime/string.h"
 
+// The event codes carried by the key, mouse, touch and motion entry points;
+// the one definition that the host's callbacks and the framework share.
+struct QzEventCodes {
+  static constexpr int32_t EventKeyDown = 1;
+  static constexpr int32_t EventKeyUp = 2;
+  static constexpr int32_t EventCharacter = 3;
+  static constexpr int32_t EventButtonDown = 4;
+  static constexpr int32_t EventButtonUp = 5;
+  static constexpr int32_t EventPointerMove = 6;
+  static constexpr int32_t EventTouchBegin = 7;
+  static constexpr int32_t EventTouchEnd = 8;
+  static constexpr int32_t EventTouchMove = 9;
+  static constexpr int32_t EventAcceleration = 10;
+};
+
 // The framework's side of the host: ten handlers, in this order. A collected
 // object; the host keeps it alive by marking it at every collector step.
 class QzGameDelegate : public Object {

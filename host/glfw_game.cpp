@@ -19,13 +19,7 @@ int32_t glContextSerial = 0;
 
 namespace {
 
-// Event codes of the framework's input layer.
-constexpr int32_t EventKeyDown = 1;
-constexpr int32_t EventKeyUp = 2;
-constexpr int32_t EventCharacter = 3;
-constexpr int32_t EventButtonDown = 4;
-constexpr int32_t EventButtonUp = 5;
-constexpr int32_t EventPointerMove = 6;
+using Events = QzEventCodes;
 constexpr int32_t KeyCodeClose = 432;
 
 // Navigation keys arrive as characters above the 16-bit range, so that they
@@ -160,7 +154,7 @@ void QzGlfwGame::OpenWindow(int32_t width, int32_t height, int32_t flags) {
 void QzGlfwGame::ReleaseHeldKeys() {
   for (int32_t n = 32; n <= 345; ++n) {
     int32_t code = TranslateKey(n);
-    if (code != 0 && glfwGetKey(windowHandle, n) == GLFW_PRESS) DispatchKey(EventKeyUp, code);
+    if (code != 0 && glfwGetKey(windowHandle, n) == GLFW_PRESS) DispatchKey(Events::EventKeyUp, code);
   }
 }
 
@@ -223,39 +217,39 @@ void QzGlfwGame::OnKey(GLFWwindow*, int key, int, int action, int) {
   if (code == 0) return;
   QzGlfwGame* host = currentGlfwHost;
   if (action == GLFW_RELEASE) {
-    host->DispatchKey(EventKeyUp, code);
+    host->DispatchKey(Events::EventKeyUp, code);
   } else if (action == GLFW_PRESS || action == GLFW_REPEAT) {
-    host->DispatchKey(EventKeyDown, code);
-    if (int32_t character = KeyCharacter(code)) host->DispatchKey(EventCharacter, character);
+    host->DispatchKey(Events::EventKeyDown, code);
+    if (int32_t character = KeyCharacter(code)) host->DispatchKey(Events::EventCharacter, character);
   }
 }
 
 void QzGlfwGame::OnCharacter(GLFWwindow*, unsigned int codePoint) {
-  currentGlfwHost->DispatchKey(EventCharacter, static_cast<int32_t>(codePoint));
+  currentGlfwHost->DispatchKey(Events::EventCharacter, static_cast<int32_t>(codePoint));
 }
 
 void QzGlfwGame::OnMouseButton(GLFWwindow* window, int button, int action, int) {
   if (button < 0 || button > 2) return;
   double x = 0, y = 0;
   glfwGetCursorPos(window, &x, &y);
-  int32_t event = action == GLFW_PRESS ? EventButtonDown : EventButtonUp;
+  int32_t event = action == GLFW_PRESS ? Events::EventButtonDown : Events::EventButtonUp;
   currentGlfwHost->DispatchMouse(event, button, static_cast<float>(x), static_cast<float>(y), 0);
 }
 
 void QzGlfwGame::OnCursorPosition(GLFWwindow*, double x, double y) {
-  currentGlfwHost->DispatchMouse(EventPointerMove, -1, static_cast<float>(x),
+  currentGlfwHost->DispatchMouse(Events::EventPointerMove, -1, static_cast<float>(x),
                                  static_cast<float>(y), 0);
 }
 
 void QzGlfwGame::OnScroll(GLFWwindow*, double, double y) {
-  currentGlfwHost->DispatchMouse(EventPointerMove, -1, 0, 0, static_cast<float>(y));
+  currentGlfwHost->DispatchMouse(Events::EventPointerMove, -1, 0, 0, static_cast<float>(y));
 }
 
 // The window stays open; the framework decides what closing means.
 void QzGlfwGame::OnCloseRequest(GLFWwindow* window) {
   glfwSetWindowShouldClose(window, GLFW_FALSE);
-  currentGlfwHost->DispatchKey(EventKeyDown, KeyCodeClose);
-  currentGlfwHost->DispatchKey(EventKeyUp, KeyCodeClose);
+  currentGlfwHost->DispatchKey(Events::EventKeyDown, KeyCodeClose);
+  currentGlfwHost->DispatchKey(Events::EventKeyUp, KeyCodeClose);
 }
 
 void QzGlfwGame::OnWindowSize(GLFWwindow*, int width, int height) {
