@@ -9,6 +9,9 @@ set -u
 build=$(cd "${1:-build}" && pwd)
 seconds=${2:-60}
 export ALSOFT_DRIVERS=null
+for program in "$build/tumblewick" "$build/floor_program"; do
+  [ -x "$program" ] || { echo "no $program: build the tumblewick and floor_program targets" >&2; exit 1; }
+done
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 cp "$build/tumblewick" "$work/" && cp -r "$build/data" "$work/"

@@ -3,7 +3,7 @@
 #   1. the full build: every suite (display tests each inside their own Xvfb);
 #   2. the heap-checked build: the collector's invariants checked after every
 #      step, for the runtime, framework, game and end-to-end suites;
-#   3. the runtime in stress mode (a full cycle at every step);
+#   3. the runtime and framework in stress mode (a full cycle at every step);
 #   4. the runtime under AddressSanitizer and UndefinedBehaviorSanitizer;
 #   5. the runtime built with -m32 and run under qemu-i386.
 set -eu
@@ -20,17 +20,26 @@ configure_build() {  # dir, cmake options...
   cmake --build "$dir" -j"$jobs"
 }
 
+configure_build_targets() {  # dir, "targets", cmake options...
+  local dir=$1 targets=$2; shift 2
+  cmake -S . -B "$dir" "$@" >/dev/null
+  # shellcheck disable=SC2086
+  cmake --build "$dir" -j"$jobs" --target $targets
+}
+
 step "full build and all tests"
 configure_build build
 ctest --test-dir build -j"$jobs" --timeout 600
 
-step "heap-checked build"
-configure_build build-check -DTW_GC_CHECK=ON -DTW_BENCH=OFF
+step "heap-checked build: runtime, framework, game and the whole program"
+configure_build_targets build-check "tumblewick tw_tests_runtime tw_tests_framework tw_tests_game tw_tests_e2e" \
+  -DTW_GC_CHECK=ON -DTW_BENCH=OFF
 ctest --test-dir build-check -j"$jobs" -L 'runtime|framework|game|e2e' --timeout 900
 
-step "runtime in stress mode"
-configure_build build-stress -DTW_RUNTIME_ONLY=ON -DTW_GC_CHECK=ON -DTW_GC_STRESS=ON -DTW_BENCH=OFF
-ctest --test-dir build-stress -j"$jobs"
+step "stress build (a full cycle at every step): runtime and framework"
+configure_build_targets build-stress "tw_tests_runtime tw_tests_framework" \
+  -DTW_GC_CHECK=ON -DTW_GC_STRESS=ON -DTW_BENCH=OFF
+ctest --test-dir build-stress -j"$jobs" -L 'runtime|framework'
 
 step "runtime under AddressSanitizer and UndefinedBehaviorSanitizer"
 configure_build build-asan -DTW_RUNTIME_ONLY=ON -DTW_SANITIZE=ON -DTW_BENCH=OFF
