@@ -88,7 +88,7 @@ TEST(Faults, UnwritableScoreFilesKeepTheEntryInMemory) {
   game.Start();
   ASSERT_TRUE(game.WaitForWindow());
   int glyph = GameGlyphWidth(game.DataDir());
-  for (int round = 0; round < 5; ++round) {
+  for (int round = 0; round < 8; ++round) {
     game.Key("space");
     ASSERT_TRUE(PlayUntilGameOver(game, true));
     int digits = ScoreDigits(game.Shot(), glyph);

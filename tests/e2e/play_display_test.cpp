@@ -105,7 +105,7 @@ TEST(Play, GamesEndInNamesAndScoresKeptInTheFiles) {
 
   bool sawScored = false, sawUnscored = false;
   int keptScore = 0, keptRow = 0;
-  for (int round = 0; round < 8 && !(sawScored && sawUnscored); ++round) {
+  for (int round = 0; round < 12 && !(sawScored && sawUnscored); ++round) {
     std::string namesBefore = ReadFile(data / "score_names.dat");
     std::string scoresBefore = ReadFile(data / "score_data.dat");
     Table before = ReadTable(data);
