@@ -328,8 +328,10 @@ void DrawTextLines(Array<String> lines, int32_t x, int32_t y, float xAlign, floa
   gxtkGraphics* device = TextDevice();
   if (device == nullptr) return;
   const c_Font* font = drawContext->currentFont;
-  float height = font->lineHeight * static_cast<float>(lines.Length());
-  int32_t penY = CutToInt(static_cast<float>(y) - yAlign * height);
+  // Alignment times line height, then times the line count: the grouping
+  // decides where a nearly whole product is cut.
+  float shift = yAlign * font->lineHeight * static_cast<float>(lines.Length());
+  int32_t penY = CutToInt(static_cast<float>(y) - shift);
   for (int32_t i = 0; i < lines.Length(); ++i) {
     int32_t penX = CutToInt(static_cast<float>(x) - xAlign * font->MeasureText(lines[i]));
     DrawRun(device, font, lines[i], penX, penY);

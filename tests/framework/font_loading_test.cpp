@@ -287,6 +287,18 @@ TEST_F(TextPlacement, LinesStackByLineHeight) {
   EXPECT_EQ(calls[1].args[1], 82 - 1);
 }
 
+TEST_F(TextPlacement, BlockShiftMultipliesAlignmentByLineHeightThenByLineCount) {
+  // In single precision 0.7 x 9 x 10 taken left to right is 62.9999962, so the
+  // block's top is cut to -62; grouping 9 x 10 first would give exactly 63.
+  Array<String> lines = Array<String>::NewArray(10);
+  for (int i = 0; i < lines.Length(); ++i) lines[i] = String("A");
+  DrawTextLines(lines, 0, 0, 0, 0.7f);
+  auto calls = device->Named("region");
+  ASSERT_EQ(calls.size(), 10u);
+  EXPECT_EQ(calls[0].args[1], -62 - 1);  // pen minus the page's handle
+  EXPECT_EQ(calls[9].args[1], -62 + 81 - 1);
+}
+
 TEST_F(TextPlacement, GlyphsWithoutAPageAreSkippedButAdvance) {
   folder.WriteBlank("p.png", 32, 32);
   c_Font* described = LoadFontDescription(Describe(
