@@ -299,6 +299,65 @@ TEST_F(Batching, VerticesGoThroughTheMatrixOnTheCpu) {
   EXPECT_FLOAT_EQ(v[0].y, 4.5f);
 }
 
+// Every quad primitive writes its four corners in order (x0, y0), (x1, y0),
+// (x1, y1), (x0, y1), each through the matrix as (a*x + c*y + tx, b*x + d*y +
+// ty) in single precision, with the packed colour; textured ones write their
+// texture corners alongside, plain rectangles leave u and v as they were.
+TEST_F(Batching, QuadCornersMatchTheMatrixFormulaExactly) {
+  struct Matrix {
+    const char* name;
+    float a, b, c, d, tx, ty;
+  };
+  const Matrix matrices[] = {{"identity", 1, 0, 0, 1, 0, 0},
+                             {"translated", 1, 0, 0, 1, 12.5f, -30.25f},
+                             {"rotated", 0.9553365f, 0.2955202f, -0.2955202f, 0.9553365f, 120, 240},
+                             {"sheared", 2, 0.5f, -1.5f, 3, 0.1f, 0.2f}};
+  gxtkSurface* surface = Surface(48, 80);  // texel sizes 1/48 and 1/80: not exact in binary
+  const float x = 10.3f, y = -7.7f;
+  enum Primitive { Rectangle, Whole, Region };
+  struct Quad {
+    const char* name;
+    Primitive primitive;
+    float x1, y1;          // far corner
+    bool textured;
+    float u0, v0, u1, v1;  // texture corners (textured only)
+  };
+  const float tw = surface->texelWidth, th = surface->texelHeight;
+  const Quad quads[] = {
+      {"rectangle", Rectangle, x + 5.1f, y + 9.9f, false, 0, 0, 0, 0},
+      {"surface", Whole, x + 48, y + 80, true, 0, 0, 48 * tw, 80 * th},
+      {"region", Region, x + 7, y + 11, true, 3 * tw, 5 * th, (3 + 7) * tw, (5 + 11) * th},
+  };
+  device->ChangeColor(200, 100, 50);
+  device->ChangeAlpha(0.75f);
+  for (const Matrix& m : matrices) {
+    for (const Quad& q : quads) {
+      device->FinishFrame();
+      gxtkVertex* v = device->vertexBuffer;
+      for (int i = 0; i < 4; ++i) v[i].u = v[i].v = -99.0f;  // must survive untextured quads
+      device->ChangeMatrix(m.a, m.b, m.c, m.d, m.tx, m.ty);
+      if (q.primitive == Rectangle) device->FillRectangle(x, y, 5.1f, 9.9f);
+      if (q.primitive == Whole) device->BlitSurface(surface, x, y);
+      if (q.primitive == Region) device->BlitSurfaceRegion(surface, x, y, 3, 5, 7, 11);
+      ASSERT_EQ(device->batchCount, 4) << m.name << " " << q.name;
+      const float cx[4] = {x, q.x1, q.x1, x}, cy[4] = {y, y, q.y1, q.y1};
+      const float cu[4] = {q.u0, q.u1, q.u1, q.u0}, cv[4] = {q.v0, q.v0, q.v1, q.v1};
+      for (int i = 0; i < 4; ++i) {
+        gxtkVertex want;
+        want.x = m.a * cx[i] + m.c * cy[i] + m.tx;
+        want.y = m.b * cx[i] + m.d * cy[i] + m.ty;
+        want.u = q.textured ? cu[i] : -99.0f;
+        want.v = q.textured ? cv[i] : -99.0f;
+        want.colour = device->packedColor;
+        EXPECT_EQ(std::memcmp(&v[i], &want, sizeof want), 0)
+            << m.name << " " << q.name << " corner " << i << ": got (" << v[i].x << ", " << v[i].y
+            << ", " << v[i].u << ", " << v[i].v << ") want (" << want.x << ", " << want.y << ", "
+            << want.u << ", " << want.v << ")";
+      }
+    }
+  }
+}
+
 TEST_F(Batching, PackedColourIsPremultipliedBytesRgba) {
   device->ChangeColor(255, 128, 0);
   device->ChangeAlpha(0.5f);
