@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <iterator>
@@ -178,6 +179,51 @@ TEST_F(StreamTest, AWriteWithoutProgressThrowsForTheStream) {
     fwtest::Churn<c_DataBuffer>(50, 0);
     EXPECT_TRUE(GcIsLiveObject(held->failedStream.get()));
     held = nullptr;
+  }
+}
+
+// A stream that takes at most `step` bytes per call, and none once `limit`
+// bytes are in, so WriteFully must resume where each short write stopped.
+class TrickleStream : public c_Stream {
+ public:
+  TrickleStream(int32_t step, int32_t limit) : step(step), limit(limit) {}
+  int32_t WriteBytes(c_DataBuffer* buffer, int32_t offset, int32_t count) override {
+    int32_t n = std::min({count, step, limit - static_cast<int32_t>(out.size())});
+    out.append(reinterpret_cast<char*>(buffer->bytes) + offset, static_cast<size_t>(std::max(n, 0)));
+    return n;
+  }
+  void CloseStream() override {}
+  int32_t step, limit;
+  std::string out;
+};
+
+TEST_F(StreamTest, WriteFullyResumesAfterShortWritesAndThrowsWhenTheyStop) {
+  struct Case {
+    int32_t step, limit;
+    bool throws;
+    std::string written;
+  } cases[] = {
+      {1, 100, false, "cdefghij"},
+      {3, 100, false, "cdefghij"},
+      {100, 100, false, "cdefghij"},
+      {3, 5, true, "cdefg"},   // progress, then none: the error, bytes so far kept
+      {3, 0, true, ""},        // no progress at all
+  };
+  c_DataBuffer* buffer = GcNew<c_DataBuffer>(12);
+  buffer->StoreText(0, "abcdefghijkl", "ascii");
+  for (const Case& c : cases) {
+    TrickleStream* stream = GcNew<TrickleStream>(c.step, c.limit);
+    bool threw = false;
+    try {
+      stream->WriteFully(buffer, 2, 8);
+    } catch (ThrowableObject* thrown) {
+      auto* error = dynamic_cast<c_StreamWriteError*>(thrown);
+      ASSERT_NE(error, nullptr);
+      EXPECT_EQ(error->failedStream.get(), stream);
+      threw = true;
+    }
+    EXPECT_EQ(threw, c.throws) << c.step << "/" << c.limit;
+    EXPECT_EQ(stream->out, c.written) << c.step << "/" << c.limit;
   }
 }
 
