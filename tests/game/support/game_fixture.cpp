@@ -13,6 +13,7 @@
 #include "game/game_state.h"
 #include "game/my_app.h"
 #include "game/playfield.h"
+#include "host/sound_data.h"
 
 namespace gametest {
 
@@ -20,6 +21,15 @@ String FolderHost::MapPath(const String& path) {
   const String prefix("kelvaran://data/");
   if (!path.HasPrefix(prefix)) return path;
   return String::FromUtf8(dataFolder + "/") + path.SubRange(prefix.UnitCount());
+}
+
+void* FolderHost::ReadSoundData(const String& path, int32_t* length, int32_t* channels,
+                                int32_t* format, int32_t* hertz) {
+  std::FILE* file = OpenMappedFile(path, String("rb"));
+  if (!file) return nullptr;
+  void* data = DecodeSoundFile(file, SoundFileKindOf(path), length, channels, format, hertz);
+  std::fclose(file);
+  return data;
 }
 
 FolderHost& TheFolderHost() {

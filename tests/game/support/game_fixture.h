@@ -23,6 +23,10 @@ class FolderHost : public QzGame {
  public:
   std::string dataFolder;  // no trailing slash
   String MapPath(const String& path) override;
+  // Decodes sound files as the desktop host does, so tests can load the
+  // game's real sounds into a real audio device.
+  void* ReadSoundData(const String& path, int32_t* length, int32_t* channels, int32_t* format,
+                      int32_t* hertz) override;
 };
 
 // The process's one FolderHost (made on first use; it becomes currentHost).

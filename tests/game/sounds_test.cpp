@@ -1,0 +1,115 @@
+// Which sound each game event plays, and on which channel: the real audio
+// device (OpenAL's null backend) with the game's own sound files.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <functional>
+#include <string>
+
+#include "framework/sound.h"
+#include "game/game_state.h"
+#include "game/matching.h"
+#include "game/my_app.h"
+#include "game/playfield.h"
+#include "tests/game/support/game_fixture.h"
+
+namespace {
+
+using gametest::GameTest;
+
+// One device for the whole process: OpenAL devices are never closed.
+GlobalRef<gxtkAudio> theDevice;
+
+class GameSounds : public GameTest {
+ protected:
+  void SetUp() override {
+    GameTest::SetUp();
+    const char* build = std::getenv("TW_BUILD_DIR");
+    ASSERT_NE(build, nullptr);
+    for (const char* name : {"summ.wav", "put.wav", "remix.wav", "gameover.wav", "bonus.wav"})
+      gametest::WriteFile(dataDir + "/" + name,
+                          gametest::ReadFile(std::string(build) + "/data/" + name));
+    if (!theDevice) theDevice = GcNew<gxtkAudio>();
+    InstallAudioDevice(theDevice);
+    sndMatch = LoadSoundFile(String("summ.wav"));
+    sndLand = LoadSoundFile(String("put.wav"));
+    sndCycle = LoadSoundFile(String("remix.wav"));
+    sndGameOver = LoadSoundFile(String("gameover.wav"));
+    sndBonus = LoadSoundFile(String("bonus.wav"));
+    for (c_Sound* sound : {sndMatch.get(), sndLand.get(), sndCycle.get(), sndGameOver.get(),
+                           sndBonus.get()})
+      ASSERT_NE(sound, nullptr);
+    Silence();
+  }
+
+  static void Silence() {
+    for (int32_t channel = 0; channel < gxtkAudio::ChannelCount; ++channel)
+      theDevice->HaltChannel(channel);
+  }
+
+  // The file of the sound playing on channel now, "" when the channel is idle.
+  static std::string PlayingOn(int32_t channel) {
+    if (theDevice->QueryChannel(channel) != 1) return "";
+    gxtkSample* sample = theDevice->channels[channel].sample.get();
+    if (sample == sndMatch->sample.get()) return "summ.wav";
+    if (sample == sndLand->sample.get()) return "put.wav";
+    if (sample == sndCycle->sample.get()) return "remix.wav";
+    if (sample == sndGameOver->sample.get()) return "gameover.wav";
+    if (sample == sndBonus->sample.get()) return "bonus.wav";
+    return "<another sample>";
+  }
+};
+
+struct SoundCase {
+  const char* name;
+  std::function<void()> event;
+  const char* channel1;  // the file playing on channel 1; "": idle
+  const char* channel2;
+};
+
+}  // namespace
+
+TEST_F(GameSounds, EachEventPlaysItsSoundOnItsChannel) {
+  const SoundCase cases[] = {
+      {"cycling the piece",
+       [&] {
+         StartGame();
+         PressKey(32);
+         Update();
+         ReleaseKey(32);
+       },
+       "remix.wav", ""},
+      {"a landing",
+       [&] {
+         SetBoard({});
+         pieceColumn = 0, pieceRow = 11;
+         FallStep();
+       },
+       "", "put.wav"},
+      {"the landing that ends the game",
+       [&] {
+         SetBoard({"...1..", "...2..", "...3..", "...1..", "...2..", "...3..", "...1..",
+                   "...2..", "...3..", "...1..", "...2.."});
+         pieceColumn = 3, pieceRow = 0;
+         FallStep();
+       },
+       "gameover.wav", "put.wav"},
+      {"a cleared run", [&] { SetBoard({"111..."}), matchCount = 0, MatchAndSettle(); },
+       "summ.wav", ""},
+      {"the tenth cleared run", [&] { SetBoard({"111..."}), matchCount = 9, MatchAndSettle(); },
+       "summ.wav", "bonus.wav"},
+      {"nothing to clear", [&] { SetBoard({"12...."}), matchCount = 9, MatchAndSettle(); }, "",
+       ""},
+  };
+  for (const SoundCase& c : cases) {
+    Silence();
+    inTitle = false, enteringName = false;
+    c.event();
+    EXPECT_EQ(PlayingOn(1), c.channel1) << c.name;
+    EXPECT_EQ(PlayingOn(2), c.channel2) << c.name;
+    for (int32_t channel = 0; channel < gxtkAudio::ChannelCount; ++channel) {
+      if (channel == 1 || channel == 2) continue;
+      EXPECT_EQ(theDevice->QueryChannel(channel), 0) << c.name << ", channel " << channel;
+    }
+  }
+}
