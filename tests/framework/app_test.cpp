@@ -71,6 +71,32 @@ class RecordingApp : public c_App {
                       std::to_string(TakeChar()));
     return 0;
   }
+  int32_t OnAppRender() override {
+    journal.push_back(std::string("render ") + (renderDevice ? "with" : "without") + " device");
+    return 0;
+  }
+};
+
+// A device whose StartFrame answers a chosen mode; it journals the frame's
+// edges and the reset's colour, and touches no GL.
+class ModeGraphics : public gxtkGraphics {
+ public:
+  int32_t mode = 1;
+  int32_t StartFrame() override {
+    journal.push_back("start " + std::to_string(mode));
+    return mode;
+  }
+  int32_t FinishFrame() override {
+    journal.push_back(std::string("finish, device ") + (renderDevice ? "kept" : "cleared"));
+    return 0;
+  }
+  int32_t ChangeColor(float, float, float) override {
+    journal.push_back("reset");
+    return 0;
+  }
+  int32_t ChangeAlpha(float) override { return 0; }
+  int32_t ChangeBlend(int32_t) override { return 0; }
+  int32_t ChangeClip(int32_t, int32_t, int32_t, int32_t) override { return 0; }
 };
 
 class RecordingAudio : public gxtkAudio {
@@ -195,6 +221,29 @@ TEST_F(AppTest, SuspendAndResumeReachOnlyTheAudioDevice) {
   host->DispatchUpdate();  // not delivered while suspended
   host->DispatchResume();
   EXPECT_EQ(journal, (std::vector<std::string>{"suspend audio", "resume audio"}));
+}
+
+TEST_F(AppTest, RenderModesDecideResetAndRender) {
+  gxtkGraphics* real = delegate()->graphics;
+  ModeGraphics* device = GcNew<ModeGraphics>();
+  delegate()->graphics = device;
+  InstallGraphicsDevice(device);
+  struct Case {
+    int32_t mode;
+    std::vector<std::string> expect;
+  } cases[] = {
+      {0, {"start 0", "render without device", "finish, device cleared"}},
+      {1, {"start 1", "reset", "render with device", "finish, device cleared"}},
+      {2, {"start 2", "reset", "finish, device cleared"}},
+  };
+  for (const Case& c : cases) {
+    journal.clear();
+    device->mode = c.mode;
+    host->DispatchRender();
+    EXPECT_EQ(journal, c.expect) << "mode " << c.mode;
+  }
+  delegate()->graphics = real;
+  InstallGraphicsDevice(real);
 }
 
 TEST_F(AppTest, UpdateRateAndClockGoThroughTheHost) {
