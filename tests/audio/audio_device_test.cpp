@@ -115,6 +115,40 @@ TEST_F(AudioDevice, ChannelStateMachine) {
   EXPECT_EQ(SourceInt(Source(3), AL_BUFFER), static_cast<ALint>(longTone->alBuffer));
 }
 
+// The buffer format follows the decoded (bytes per sample, channels); data
+// OpenAL has no format for still makes a sample, whose buffer stays empty.
+TEST_F(AudioDevice, BufferFormatFollowsTheDecodedData) {
+  struct Case {
+    const char* name;
+    uint32_t channels, bits, hertz, dataBytes;
+    ALint alBits, alChannels, alSize;  // alSize 0: OpenAL refused the data
+  } cases[] = {
+      {"8-bit mono", 1, 8, 8000, 800, 8, 1, 800},
+      {"8-bit stereo", 2, 8, 11025, 800, 8, 2, 800},
+      {"16-bit mono", 1, 16, 22050, 800, 16, 1, 800},
+      {"16-bit stereo one second", 2, 16, 44100, 176400, 16, 2, 176400},
+      {"24-bit mono", 1, 24, 8000, 900, -1, -1, 0},
+      {"16-bit three channels", 3, 16, 8000, 900, -1, -1, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string path = dir->Write("format.wav", PcmWav(c.channels, c.bits, c.hertz, c.dataBytes));
+    gxtkSample* sample = device->OpenSample(String::FromUtf8(path));
+    ASSERT_NE(sample, nullptr);
+    ASSERT_NE(sample->alBuffer, 0u);
+    ALint size = -1, bits = -1, channels = -1, frequency = -1;
+    alGetBufferi(sample->alBuffer, AL_SIZE, &size);
+    EXPECT_EQ(size, c.alSize);
+    if (c.alSize == 0) continue;
+    alGetBufferi(sample->alBuffer, AL_BITS, &bits);
+    alGetBufferi(sample->alBuffer, AL_CHANNELS, &channels);
+    alGetBufferi(sample->alBuffer, AL_FREQUENCY, &frequency);
+    EXPECT_EQ(bits, c.alBits);
+    EXPECT_EQ(channels, c.alChannels);
+    EXPECT_EQ(frequency, static_cast<ALint>(c.hertz));
+  }
+}
+
 TEST_F(AudioDevice, LoopingFollowsTheFlags) {
   for (int32_t flags : {0, 1, 2, -1}) {
     SCOPED_TRACE(flags);
@@ -194,6 +228,10 @@ TEST_F(AudioDevice, ReleaseQueuesTheBufferOnce) {
   EXPECT_EQ(sample->Release(), 0);
   EXPECT_EQ(sample->alBuffer, 0u);
   EXPECT_EQ(releasedBuffers, std::vector<uint32_t>{buffer});
+  // An error left over from an unrelated call must not be taken for a
+  // refused delete: the name would be deleted yet kept, and OpenAL may hand
+  // it out again to a live sample.
+  alSourcePlay(0xdead);
   device->PurgeReleasedBuffers();  // attached nowhere: deleted at once
   EXPECT_TRUE(releasedBuffers.empty());
   EXPECT_FALSE(alIsBuffer(buffer));

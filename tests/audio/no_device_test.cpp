@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <string>
+#include <vector>
 
 #include "tests/audio/support/sound_fixtures.h"
 
@@ -49,6 +51,58 @@ TEST(NoSoundDevice, PrintsOnceAndPlaysNothing) {
   device->PurgeReleasedBuffers();
   EXPECT_TRUE(releasedBuffers.empty());
   EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+}
+
+// The music operations are the channel operations on slot 32, reached
+// through the virtual table, so a device that refines a channel operation
+// refines music too. Records every call and passes it on.
+class RecordingAudio : public gxtkAudio {
+ public:
+  std::vector<std::string> calls;
+
+  void Note(const std::string& what, int32_t channel) {
+    calls.push_back(what + " " + std::to_string(channel));
+  }
+  gxtkSample* OpenSample(const String& path) override {
+    calls.push_back("open");
+    return gxtkAudio::OpenSample(path);
+  }
+  int32_t StartSample(gxtkSample* sample, int32_t channel, int32_t flags) override {
+    Note("start", channel);
+    calls.back() += " flags " + std::to_string(flags);
+    return gxtkAudio::StartSample(sample, channel, flags);
+  }
+  int32_t HaltChannel(int32_t c) override { return Note("halt", c), gxtkAudio::HaltChannel(c); }
+  int32_t HoldChannel(int32_t c) override { return Note("hold", c), gxtkAudio::HoldChannel(c); }
+  int32_t ContinueChannel(int32_t c) override {
+    return Note("continue", c), gxtkAudio::ContinueChannel(c);
+  }
+  int32_t QueryChannel(int32_t c) override { return Note("query", c), gxtkAudio::QueryChannel(c); }
+  int32_t AdjustChannelGain(int32_t c, float volume) override {
+    return Note("gain", c), gxtkAudio::AdjustChannelGain(c, volume);
+  }
+};
+
+TEST(NoSoundDevice, MusicGoesThroughTheChannelOperations) {
+  TempDir dir;
+  TestDevice();  // the collector and the host
+  testing::internal::CaptureStdout();
+  RecordingAudio* device = GcNew<RecordingAudio>();
+  testing::internal::GetCapturedStdout();
+  String path = String::FromUtf8(dir.Write("tune.wav", ToneWav(440, 1000)));
+  device->StartMusic(path, 3);
+  EXPECT_EQ(device->calls, (std::vector<std::string>{"halt 32", "open", "start 32 flags 3"}));
+  device->calls.clear();
+  EXPECT_EQ(device->StartMusic(String::FromUtf8(dir.Path("missing.wav")), 0), -1);
+  EXPECT_EQ(device->calls, (std::vector<std::string>{"halt 32", "open"}));
+  device->calls.clear();
+  device->HoldMusic();
+  device->ContinueMusic();
+  device->QueryMusic();
+  device->AdjustMusicGain(0.5f);
+  device->HaltMusic();
+  EXPECT_EQ(device->calls, (std::vector<std::string>{"hold 32", "continue 32", "query 32",
+                                                      "gain 32", "halt 32"}));
 }
 
 // Channel numbers outside 0-32 are a caller's mistake; they must not reach

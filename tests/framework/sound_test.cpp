@@ -128,6 +128,12 @@ TEST_F(SoundApi, TwoSoundsPlayAtOnce) {
   EXPECT_EQ(audioDevice->QueryChannel(1), 1);
   EXPECT_EQ(audioDevice->QueryChannel(2), 1);
   EXPECT_NE(audioDevice->channels[1].source, audioDevice->channels[2].source);
+  // The flags reach the device: non-zero loops.
+  ALint looping[2] = {-1, -1};
+  alGetSourcei(audioDevice->channels[1].source, AL_LOOPING, &looping[0]);
+  alGetSourcei(audioDevice->channels[2].source, AL_LOOPING, &looping[1]);
+  EXPECT_EQ(looping[0], AL_FALSE);
+  EXPECT_EQ(looping[1], AL_TRUE);
   audioDevice->HaltChannel(1);
   audioDevice->HaltChannel(2);
 }
