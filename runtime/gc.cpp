@@ -228,8 +228,11 @@ void GcCollectStep() {
   const bool fullCycle = static_cast<int64_t>(n) + e > GcCycleThreshold;
 #endif
   if (!fullCycle) {
-    int64_t target = n + (static_cast<int64_t>(n) * (gcLiveBytes - n)) / GcCycleThreshold;
-    GcDrain(static_cast<int32_t>(target));
+    // All in 64 bits: far below zero (much text freed since the last cycle)
+    // the target leaves the 32-bit range, and a wrapped value could turn a
+    // step that must mark nothing into a full drain. Clamped, not wrapped.
+    int64_t target = n + (int64_t{n} * (int64_t{gcLiveBytes} - n)) / GcCycleThreshold;
+    if (target > 0) GcDrain(target > INT32_MAX ? INT32_MAX : static_cast<int32_t>(target));
   } else {
     if (gcExternalReadHook) gcExternalReadHook();
     gcExternalBytes.fetch_sub(e);

@@ -339,6 +339,17 @@ TEST_F(GcTest, NegativeBytesSinceCycleMarksNothing) {
   GcCollectStep();
   EXPECT_TRUE(ListContains(gcGreyQueue, root.get()));
   EXPECT_EQ(gcBlackBytes, 0);
+  // Far below zero (hundreds of megabytes of text made before the last cycle
+  // and freed since) the target lies outside 32 bits; it still marks nothing.
+  const int32_t saved = gcBytesSinceCycle;
+  for (int32_t n : {-150000000, -400000000, -1000000000, INT32_MIN + 1}) {
+    SCOPED_TRACE(n);
+    gcBytesSinceCycle = n;
+    GcCollectStep();
+    EXPECT_TRUE(ListContains(gcGreyQueue, root.get()));
+    EXPECT_EQ(gcBlackBytes, 0);
+  }
+  gcBytesSinceCycle = saved;
 }
 
 TEST_F(GcTest, IncrementalStepTracesUntilItsTarget) {
