@@ -78,7 +78,8 @@ const Rgba kBlack{0, 0, 0, 255};
 
 // One glyph per line: the character (or "sp" for the blank), then up to
 // eight rows of five pixels; missing rows are blank. Rows 0..6 carry the
-// capitals and digits, row 7 the descenders.
+// capitals and digits, row 7 the descenders. Names may mix "1" and "l", so
+// the one has a long flag and a full foot and the ell ends in a hook.
 const char* const kFontSource = R"GLYPHS(
 sp
 ! ..#.. ..#.. ..#.. ..#.. ..#.. ..... ..#..
@@ -97,7 +98,7 @@ $ ..#.. .#### #.#.. .###. ..#.# ####. ..#..
 . ..... ..... ..... ..... ..... .##.. .##..
 / ..... ....# ...#. ..#.. .#... #....
 0 .###. #...# #..## #.#.# ##..# #...# .###.
-1 ..#.. .##.. ..#.. ..#.. ..#.. ..#.. .###.
+1 ..#.. .##.. #.#.. ..#.. ..#.. ..#.. #####
 2 .###. #...# ....# ...#. ..#.. .#... #####
 3 ##### ...#. ..#.. ...#. ....# #...# .###.
 4 ...#. ..##. .#.#. #..#. ##### ...#. ...#.
@@ -156,7 +157,7 @@ h #.... #.... #.##. ##..# #...# #...# #...#
 i ..#.. ..... .##.. ..#.. ..#.. ..#.. .###.
 j ...#. ..... ..##. ...#. ...#. ...#. #..#. .##..
 k #.... #.... #..#. #.#.. ##... #.#.. #..#.
-l .##.. ..#.. ..#.. ..#.. ..#.. ..#.. .###.
+l .##.. ..#.. ..#.. ..#.. ..#.. ..#.. ...##
 m ..... ..... ##.#. #.#.# #.#.# #...# #...#
 n ..... ..... #.##. ##..# #...# #...# #...#
 o ..... ..... .###. #...# #...# #...# .###.
@@ -492,11 +493,12 @@ Sound MakePut() {
   return s;
 }
 
-// The piece's blocks cycle: a tiny two-step blip.
+// The piece's blocks cycle: a tiny two-step blip. It is the shortest sound,
+// so it is mixed about as loud (RMS) as the others to stay audible.
 Sound MakeRemix() {
   Sound s(0.09);
-  s.Tone(0.00, 0.045, Note(10), 0.25, 0.6);
-  s.Tone(0.04, 0.05, Note(17), 0.25, 0.6);
+  s.Tone(0.00, 0.045, Note(10), 0.45, 0.6);
+  s.Tone(0.04, 0.05, Note(17), 0.45, 0.6);
   return s;
 }
 
