@@ -21,6 +21,7 @@
 #include <cstring>
 #include <type_traits>
 
+#include "runtime/errors.h"
 #include "runtime/gc.h"
 #include "runtime/string.h"
 
@@ -82,6 +83,11 @@ class Array {
 
   static Array NewArray(int32_t n) {
     if (n <= 0) return Array();
+    // A length whose storage does not fit a 32-bit byte count would wrap into
+    // a short block that the elements then overrun: it is out of memory.
+    constexpr size_t kMaxBytes = static_cast<size_t>(INT32_MAX) - 7;
+    if (static_cast<size_t>(n) > (kMaxBytes - Rep::ElementsOffset()) / sizeof(SlotType))
+      ReportFatal("Out of memory");
     size_t bytes = Rep::ElementsOffset() + sizeof(SlotType) * static_cast<size_t>(n);
     void* storage = GcAllocate(static_cast<int32_t>(bytes));
     return Array(::new (storage) Rep(n));

@@ -2,7 +2,10 @@
 // element barriers, nested arrays and the release of string elements.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "runtime/array.h"
+#include "tests/support/child_process.h"
 #include "tests/support/heap_fixture.h"
 
 namespace {
@@ -100,6 +103,23 @@ TYPED_TEST(TypedArrayTest, StorageIsTheHeaderPlusTheElements) {
   EXPECT_EQ(a.GetRep()->StorageSize(), static_cast<int32_t>((bytes + 7) & ~size_t{7}));
   EXPECT_EQ(sizeof(Slot), sizeof(TypeParam)) << "a slot is as wide as its element";
   EXPECT_TRUE(ListContains(gcWhiteList, a.GetRep()));
+}
+
+// A length whose storage would not fit a 32-bit byte count ends in the
+// out-of-memory report instead of a short block overrun by its elements.
+TYPED_TEST(TypedArrayTest, LengthsBeyondThe32BitStorageSizeAreOutOfMemory) {
+  using Slot = typename Array<TypeParam>::SlotType;
+  // The first wraps to a few dozen bytes in 32-bit arithmetic, where it fits.
+  const uint64_t wrapping = (uint64_t{1} << 32) / sizeof(Slot) + 2;
+  const int32_t lengths[] = {static_cast<int32_t>(std::min<uint64_t>(wrapping, INT32_MAX)),
+                             INT32_MAX};
+  for (int32_t n : lengths) {
+    SCOPED_TRACE(n);
+    twtest::ChildResult r = twtest::RunInChild([n] { Array<TypeParam>::NewArray(n); });
+    EXPECT_TRUE(r.exited);
+    EXPECT_EQ(r.exitStatus, 255);
+    EXPECT_EQ(r.out, "Kelvaran Runtime Error : Out of memory\n\n");
+  }
 }
 
 TEST_F(ArrayTest, NewStringArrayHoldsEmptyStrings) {
