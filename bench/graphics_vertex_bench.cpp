@@ -6,7 +6,8 @@
 //   graphics_vertex_bench [Google Benchmark flags]
 //   graphics_vertex_bench --instructions VARIANT QUADS   (under callgrind,
 //       --collect-atstart=no: collects exactly QUADS quads of VARIANT, one of
-//       identity, translated, rotated, scaled, copy, copy-per-quad)
+//       identity, translated, rotated, scaled (surface regions), blit (whole
+//       surfaces), rectangle (untextured), copy, copy-per-quad)
 #include <benchmark/benchmark.h>
 #include <valgrind/callgrind.h>
 
@@ -83,6 +84,17 @@ inline void DrawQuads(gxtkGraphics* device, gxtkSurface* surface, int count) {
     device->BlitSurfaceRegion(surface, static_cast<float>(i & 127), static_cast<float>(i >> 1), 16 * (i & 3), 0, 16, 16);
 }
 
+// The other quad primitives, untransformed: whole 16 x 16 surfaces and
+// untextured rectangles.
+inline void DrawBlits(gxtkGraphics* device, gxtkSurface* surface, int count) {
+  for (int i = 0; i < count; ++i)
+    device->BlitSurface(surface, static_cast<float>(i & 127), static_cast<float>(i >> 1));
+}
+inline void DrawRectangles(gxtkGraphics* device, int count) {
+  for (int i = 0; i < count; ++i)
+    device->FillRectangle(static_cast<float>(i & 127), static_cast<float>(i >> 1), 16, 16);
+}
+
 // The same vertices a full batch holds, ready to copy.
 std::vector<gxtkVertex> BatchImage(int variant) {
   Setup& s = Shared();
@@ -104,6 +116,24 @@ void BM_QuadVertices(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * QuadsPerBatch);
 }
 BENCHMARK(BM_QuadVertices)->DenseRange(Identity, Scaled);
+
+// Whole surfaces (0) and untextured rectangles (1), identity matrix.
+void BM_OtherQuads(benchmark::State& state) {
+  Setup& s = Shared();
+  SetMatrix(s.device, Identity);
+  bool blits = state.range(0) == 0;
+  for (auto _ : state) {
+    if (blits) {
+      DrawBlits(s.device, s.surfaces[0], QuadsPerBatch);
+    } else {
+      DrawRectangles(s.device, QuadsPerBatch);
+    }
+    benchmark::ClobberMemory();
+  }
+  state.SetLabel(blits ? "blit" : "rectangle");
+  state.SetItemsProcessed(state.iterations() * QuadsPerBatch);
+}
+BENCHMARK(BM_OtherQuads)->DenseRange(0, 1);
 
 // Copying the finished vertices of a batch in one block.
 void BM_CopyVertices(benchmark::State& state) {
@@ -166,6 +196,22 @@ int CountInstructions(const std::string& variant, int quads) {
     DrawQuads(s.device, s.surfaces[0], QuadsPerBatch);  // warm
     CALLGRIND_TOGGLE_COLLECT;
     for (int b = 0; b < batches; ++b) DrawQuads(s.device, s.surfaces[0], QuadsPerBatch);
+    CALLGRIND_TOGGLE_COLLECT;
+    return 0;
+  }
+  if (variant == "blit" || variant == "rectangle") {
+    bool blits = variant == "blit";
+    SetMatrix(s.device, Identity);
+    auto batch = [&] {
+      if (blits) {
+        DrawBlits(s.device, s.surfaces[0], QuadsPerBatch);
+      } else {
+        DrawRectangles(s.device, QuadsPerBatch);
+      }
+    };
+    batch();  // warm
+    CALLGRIND_TOGGLE_COLLECT;
+    for (int b = 0; b < batches; ++b) batch();
     CALLGRIND_TOGGLE_COLLECT;
     return 0;
   }

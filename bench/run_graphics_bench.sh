@@ -6,9 +6,10 @@
 # 1. Instructions per frame (callgrind, inside a fresh Xvfb, Mesa rasterising
 #    on the calling thread with LP_NUM_THREADS=0) for 300, 1000 and 10000
 #    16 x 16 sprites in the 240 x 480 window: ours, SDL2's, and the ratio.
-# 2. Instructions per quad of vertex generation (identity, translated,
-#    rotated, scaled) against copying the finished vertices (callgrind), and
-#    the same in nanoseconds with Google Benchmark.
+# 2. Instructions per quad of vertex generation (surface regions under the
+#    identity, translated, rotated, scaled; whole surfaces and untextured
+#    rectangles under the identity) against copying the finished vertices
+#    (callgrind), and the same in nanoseconds with Google Benchmark.
 # 3. Draw calls per 10000 sprites: one texture, four interleaved, four sorted.
 # Slow: each callgrind run of a GL program takes a minute or more.
 set -eu
@@ -43,7 +44,7 @@ quads=256000
 copy=$(collected "$build/graphics_vertex_bench" --instructions copy-per-quad $quads)
 printf '%-14s %10s %16s\n' variant instr/quad 'vs 80-byte copy'
 printf '%-14s %10.1f %16s\n' copy-per-quad "$(echo "$copy / $quads" | bc -l)" 1.000
-for v in identity translated rotated scaled; do
+for v in identity translated rotated scaled blit rectangle; do
   c=$(collected "$build/graphics_vertex_bench" --instructions $v $quads)
   printf '%-14s %10.1f %16.2f\n' "$v" "$(echo "$c / $quads" | bc -l)" "$(echo "$c / $copy" | bc -l)"
 done

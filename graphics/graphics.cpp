@@ -19,6 +19,7 @@
 // The rare paths of the hot functions stay out of line, so the fast paths
 // need no saved registers.
 #define TW_COLD __attribute__((noinline, cold))
+#define TW_OUT_OF_LINE __attribute__((noinline))
 
 namespace {
 
@@ -256,11 +257,62 @@ int32_t gxtkGraphics::PlotLine(float x1, float y1, float x2, float y2) {
   return 0;
 }
 
-// Corners (x0, y0), (x1, y0), (x1, y1), (x0, y1), each through the matrix.
-// Always inlined: these are the whole cost of a sprite.
+// Quad writers. A quad's corners are (x0, y0), (x1, y0), (x1, y1), (x0, y1),
+// each through the matrix, and textured corners pair them with (u0, v0),
+// (u1, v0), (u1, v1), (u0, v1). The textured writers work on four-lane
+// vectors (GCC vector extensions: SSE registers on x86-64, plain scalar code
+// where there are none), so that a sprite costs a few shuffles and one
+// 16-byte store per vertex. Every lane performs exactly the scalar operation
+// of the formula, so the vertices are bit for bit those of scalar code.
+//
+// The helpers (here and the Emit* below) pass vectors by value. They are
+// always inlined within this file, so no calling convention is involved; a
+// 32-bit build without SSE would otherwise warn that the vector ABI differs
+// (at the end of the file, so the warning stays off from here on).
+#pragma GCC diagnostic ignored "-Wpsabi"
 namespace {
-__attribute__((always_inline)) inline void WriteQuad(gxtkVertex* out, bool transformed,
-                                                     const gxtkGraphics& m, float x0, float y0,
+typedef float Float4 __attribute__((vector_size(16)));
+typedef int32_t Int4 __attribute__((vector_size(16)));
+typedef int32_t Lanes4 __attribute__((vector_size(16)));  // shuffle masks
+
+// (x0, y0, x1, y1) = (x, y, x + width, y + height), the size in lanes 2 and 3
+// of `size` (its other lanes are not used).
+__attribute__((always_inline)) inline Float4 Box(float x, float y, Float4 size) {
+  Float4 origin = {x, y, x, y};
+  return __builtin_shuffle(origin, origin + size, Lanes4{0, 1, 6, 7});
+}
+
+// The corners through the matrix as (x, y) pairs: corners 0 and 1 in
+// `first`, 2 and 3 in `second`.
+struct CornerPairs {
+  Float4 first;
+  Float4 second;
+};
+
+// Corners 0 and 1 are (a, b, a, b) * (x0, x0, x1, x1) + (c, d, c, d) * (y0,
+// y0, y0, y0) + (tx, ty, tx, ty), corners 2 and 3 the same with (x1, x1, x0,
+// x0) and y1: lane by lane the scalar a*x + c*y + tx and b*x + d*y + ty.
+__attribute__((always_inline)) inline CornerPairs Transform(const gxtkGraphics& m, Float4 box) {
+  Float4 abcd = {m.a, m.b, m.c, m.d};
+  Float4 ab = __builtin_shuffle(abcd, Lanes4{0, 1, 0, 1});
+  Float4 cd = __builtin_shuffle(abcd, Lanes4{2, 3, 2, 3});
+  Float4 t = {m.tx, m.ty, m.tx, m.ty};
+  return {ab * __builtin_shuffle(box, Lanes4{0, 0, 2, 2}) +
+              cd * __builtin_shuffle(box, Lanes4{1, 1, 1, 1}) + t,
+          ab * __builtin_shuffle(box, Lanes4{2, 2, 0, 0}) +
+              cd * __builtin_shuffle(box, Lanes4{3, 3, 3, 3}) + t};
+}
+
+// x, y, u, v of a vertex, in one store.
+__attribute__((always_inline)) inline void StoreXyuv(gxtkVertex* at, Float4 xyuv) {
+  std::memcpy(at, &xyuv, sizeof xyuv);
+}
+
+// Positions and colour only: u and v stay as they were. `transformed` is a
+// constant at every call, so each path is straight-line code. Plain scalar
+// code: the compiler pairs the lanes itself, as well as by hand.
+__attribute__((always_inline)) inline void WriteQuad(gxtkVertex* out, const gxtkGraphics& m,
+                                                     bool transformed, float x0, float y0,
                                                      float x1, float y1, uint32_t colour) {
   if (!transformed) {
     Put(out, x0, y0, colour);
@@ -275,24 +327,30 @@ __attribute__((always_inline)) inline void WriteQuad(gxtkVertex* out, bool trans
   Put(out + 3, m.a * x0 + m.c * y1 + m.tx, m.b * x0 + m.d * y1 + m.ty, colour);
 }
 
-__attribute__((always_inline)) inline void WriteTexturedQuad(gxtkVertex* out, bool transformed,
-                                                             const gxtkGraphics& m, float x0,
-                                                             float y0, float x1, float y1,
-                                                             float u0, float v0, float u1,
-                                                             float v1, uint32_t colour) {
+// uv = (u0, v0, u1, v1).
+__attribute__((always_inline)) inline void WriteTexturedQuad(gxtkVertex* out,
+                                                             const gxtkGraphics& m,
+                                                             bool transformed, Float4 box,
+                                                             Float4 uv, uint32_t colour) {
+  out[0].colour = out[1].colour = out[2].colour = out[3].colour = colour;
   if (!transformed) {
-    PutTextured(out, x0, y0, u0, v0, colour);
-    PutTextured(out + 1, x1, y0, u1, v0, colour);
-    PutTextured(out + 2, x1, y1, u1, v1, colour);
-    PutTextured(out + 3, x0, y1, u0, v1, colour);
+    StoreXyuv(out + 0, __builtin_shuffle(box, uv, Lanes4{0, 1, 4, 5}));
+    StoreXyuv(out + 1, __builtin_shuffle(box, uv, Lanes4{2, 1, 6, 5}));
+    StoreXyuv(out + 2, __builtin_shuffle(box, uv, Lanes4{2, 3, 6, 7}));
+    StoreXyuv(out + 3, __builtin_shuffle(box, uv, Lanes4{0, 3, 4, 7}));
     return;
   }
-  PutTextured(out, m.a * x0 + m.c * y0 + m.tx, m.b * x0 + m.d * y0 + m.ty, u0, v0, colour);
-  PutTextured(out + 1, m.a * x1 + m.c * y0 + m.tx, m.b * x1 + m.d * y0 + m.ty, u1, v0, colour);
-  PutTextured(out + 2, m.a * x1 + m.c * y1 + m.tx, m.b * x1 + m.d * y1 + m.ty, u1, v1, colour);
-  PutTextured(out + 3, m.a * x0 + m.c * y1 + m.tx, m.b * x0 + m.d * y1 + m.ty, u0, v1, colour);
+  CornerPairs p = Transform(m, box);
+  StoreXyuv(out + 0, __builtin_shuffle(p.first, uv, Lanes4{0, 1, 4, 5}));
+  StoreXyuv(out + 1, __builtin_shuffle(p.first, uv, Lanes4{2, 3, 6, 5}));
+  StoreXyuv(out + 2, __builtin_shuffle(p.second, uv, Lanes4{0, 1, 6, 7}));
+  StoreXyuv(out + 3, __builtin_shuffle(p.second, uv, Lanes4{2, 3, 4, 7}));
 }
 }  // namespace
+
+inline bool gxtkGraphics::QuadReady(gxtkSurface* surface) const {
+  return surface->contextSerial == glContextSerial && QuadFits(surface);
+}
 
 // Makes the batch ready for one more quad of `surface` (null: untextured):
 // the texture exists in this context (so its texel size is known before the
@@ -307,46 +365,68 @@ TW_COLD void gxtkGraphics::PrepareQuads(gxtkSurface* surface) {
 }
 
 namespace {
-// The quad writers shared by the fast paths and their out-of-line twins;
-// the caller has made the batch ready (PrepareQuads or QuadFits).
-__attribute__((always_inline)) inline void EmitRectangle(gxtkGraphics& g, float x, float y,
-                                                         float width, float height) {
-  gxtkVertex* out = g.vertexBuffer + g.batchCount;
+// The quad writers shared by the fast paths (transformed = false) and their
+// out-of-line twins (transformed = g.isTransformed); the caller has made the
+// batch ready (PrepareQuads or QuadReady).
+__attribute__((always_inline)) inline gxtkVertex* NextQuad(gxtkGraphics& g) {
+  // batchCount is never negative: an unsigned index spares the sign extension.
+  gxtkVertex* out = g.vertexBuffer + static_cast<uint32_t>(g.batchCount);
   g.batchCount += 4;
-  WriteQuad(out, g.isTransformed, g, x, y, x + width, y + height, g.packedColor);
+  return out;
 }
 
-__attribute__((always_inline)) inline void EmitSurface(gxtkGraphics& g, gxtkSurface* surface,
-                                                       float x, float y) {
-  gxtkVertex* out = g.vertexBuffer + g.batchCount;
-  g.batchCount += 4;
+__attribute__((always_inline)) inline void EmitRectangle(gxtkGraphics& g, bool transformed,
+                                                         float x, float y, float width,
+                                                         float height) {
+  WriteQuad(NextQuad(g), g, transformed, x, y, x + width, y + height, g.packedColor);
+}
+
+__attribute__((always_inline)) inline void EmitSurface(gxtkGraphics& g, bool transformed,
+                                                       gxtkSurface* surface, float x, float y) {
+  gxtkVertex* out = NextQuad(g);
   float w = static_cast<float>(surface->SurfaceWidth());
   float h = static_cast<float>(surface->SurfaceHeight());
-  WriteTexturedQuad(out, g.isTransformed, g, x, y, x + w, y + h, 0, 0, w * surface->texelWidth,
-                    h * surface->texelHeight, g.packedColor);
+  // u0 = v0 = 0 exactly (not 0 times the texel size, which is NaN for an
+  // empty texture).
+  WriteTexturedQuad(out, g, transformed, Box(x, y, Float4{0, 0, w, h}),
+                    Float4{0, 0, w * surface->texelWidth, h * surface->texelHeight},
+                    g.packedColor);
 }
 
-__attribute__((always_inline)) inline void EmitRegion(gxtkGraphics& g, gxtkSurface* surface,
-                                                      float x, float y, int32_t srcX,
-                                                      int32_t srcY, int32_t srcWidth,
-                                                      int32_t srcHeight) {
-  gxtkVertex* out = g.vertexBuffer + g.batchCount;
-  g.batchCount += 4;
-  float tw = surface->texelWidth, th = surface->texelHeight;
-  WriteTexturedQuad(out, g.isTransformed, g, x, y, x + srcWidth, y + srcHeight, srcX * tw,
-                    srcY * th, (srcX + srcWidth) * tw, (srcY + srcHeight) * th, g.packedColor);
+__attribute__((always_inline)) inline void EmitRegion(gxtkGraphics& g, bool transformed,
+                                                      gxtkSurface* surface, float x, float y,
+                                                      int32_t srcX, int32_t srcY,
+                                                      int32_t srcWidth, int32_t srcHeight) {
+  gxtkVertex* out = NextQuad(g);
+  // Texture corners: (srcX, srcY, srcX + srcWidth, srcY + srcHeight), added
+  // as integers, converted, times the texel size.
+  Int4 source = {srcX, srcY, srcWidth, srcHeight};
+  Int4 ends = source + __builtin_shuffle(source, Lanes4{2, 3, 0, 1});
+  Float4 texel = {surface->texelWidth, surface->texelHeight, surface->texelWidth,
+                  surface->texelHeight};
+  Float4 uv = __builtin_convertvector(__builtin_shuffle(source, ends, Lanes4{0, 1, 4, 5}), Float4) *
+              texel;
+  WriteTexturedQuad(out, g, transformed, Box(x, y, __builtin_convertvector(source, Float4)), uv,
+                    g.packedColor);
 }
 }  // namespace
 
 int32_t gxtkGraphics::FillRectangle(float x, float y, float width, float height) {
   if (__builtin_expect(!QuadFits(nullptr), 0)) return FillRectangleSlow(x, y, width, height);
-  EmitRectangle(*this, x, y, width, height);
+  if (isTransformed) return FillRectangleTransformed(x, y, width, height);
+  EmitRectangle(*this, false, x, y, width, height);
+  return 0;
+}
+
+TW_OUT_OF_LINE int32_t gxtkGraphics::FillRectangleTransformed(float x, float y, float width,
+                                                              float height) {
+  EmitRectangle(*this, true, x, y, width, height);
   return 0;
 }
 
 TW_COLD int32_t gxtkGraphics::FillRectangleSlow(float x, float y, float width, float height) {
   PrepareQuads(nullptr);
-  EmitRectangle(*this, x, y, width, height);
+  EmitRectangle(*this, isTransformed, x, y, width, height);
   return 0;
 }
 
@@ -407,23 +487,39 @@ int32_t gxtkGraphics::FillTexturedPolygon(const Array<float>& vertices, gxtkSurf
 // Without a GL context the texture cannot be made; the quad is still
 // written (the twins never loop back into the fast path's test).
 int32_t gxtkGraphics::BlitSurface(gxtkSurface* surface, float x, float y) {
-  if (__builtin_expect(surface->contextSerial != glContextSerial || !QuadFits(surface), 0))
-    return BlitSurfaceSlow(surface, x, y);
-  EmitSurface(*this, surface, x, y);
+  if (__builtin_expect(!QuadReady(surface), 0)) return BlitSurfaceSlow(surface, x, y);
+  if (isTransformed) return BlitSurfaceTransformed(surface, x, y);
+  EmitSurface(*this, false, surface, x, y);
+  return 0;
+}
+
+TW_OUT_OF_LINE int32_t gxtkGraphics::BlitSurfaceTransformed(gxtkSurface* surface, float x,
+                                                            float y) {
+  EmitSurface(*this, true, surface, x, y);
   return 0;
 }
 
 TW_COLD int32_t gxtkGraphics::BlitSurfaceSlow(gxtkSurface* surface, float x, float y) {
   PrepareQuads(surface);
-  EmitSurface(*this, surface, x, y);
+  EmitSurface(*this, isTransformed, surface, x, y);
   return 0;
 }
 
 int32_t gxtkGraphics::BlitSurfaceRegion(gxtkSurface* surface, float x, float y, int32_t srcX,
                                         int32_t srcY, int32_t srcWidth, int32_t srcHeight) {
-  if (__builtin_expect(surface->contextSerial != glContextSerial || !QuadFits(surface), 0))
+  if (__builtin_expect(!QuadReady(surface), 0))
     return BlitSurfaceRegionSlow(surface, x, y, srcX, srcY, srcWidth, srcHeight);
-  EmitRegion(*this, surface, x, y, srcX, srcY, srcWidth, srcHeight);
+  if (isTransformed)
+    return BlitSurfaceRegionTransformed(surface, x, y, srcX, srcY, srcWidth, srcHeight);
+  EmitRegion(*this, false, surface, x, y, srcX, srcY, srcWidth, srcHeight);
+  return 0;
+}
+
+TW_OUT_OF_LINE int32_t gxtkGraphics::BlitSurfaceRegionTransformed(gxtkSurface* surface, float x,
+                                                                  float y, int32_t srcX,
+                                                                  int32_t srcY, int32_t srcWidth,
+                                                                  int32_t srcHeight) {
+  EmitRegion(*this, true, surface, x, y, srcX, srcY, srcWidth, srcHeight);
   return 0;
 }
 
@@ -431,7 +527,7 @@ TW_COLD int32_t gxtkGraphics::BlitSurfaceRegionSlow(gxtkSurface* surface, float 
                                                     int32_t srcX, int32_t srcY, int32_t srcWidth,
                                                     int32_t srcHeight) {
   PrepareQuads(surface);
-  EmitRegion(*this, surface, x, y, srcX, srcY, srcWidth, srcHeight);
+  EmitRegion(*this, isTransformed, surface, x, y, srcX, srcY, srcWidth, srcHeight);
   return 0;
 }
 

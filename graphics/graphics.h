@@ -118,16 +118,27 @@ class gxtkGraphics : public Object {
  private:
   gxtkVertex* RestartBatch(int32_t kind, int32_t count, gxtkSurface* surface);
   void DrawBatch();
-  // Quads are the hot path. Their operations test everything first and hand
-  // each rare case (a texture not made in this context, a batch of another
-  // kind or texture, a full batch) to an out-of-line twin that prepares the
-  // batch and then writes the quad itself, so the fast one is a leaf.
+  // Quads are the hot path. Their operations test everything first and write
+  // an untransformed quad into a ready batch as straight-line code. A batch
+  // that is not ready (a texture not made in this context, a batch of another
+  // kind or texture, a full batch) goes to a cold twin that prepares it and
+  // then writes the quad itself; a matrix goes to a twin that only writes.
+  // Both are tail calls, so the fast path stays a leaf.
   bool QuadFits(gxtkSurface* surface) const {
     return batchKind == 4 && batchSurface == surface && batchCount <= MaxVertices - 4;
   }
+  // QuadFits for a (non-null) surface whose texture, and so its texel size,
+  // is of this context.
+  inline bool QuadReady(gxtkSurface* surface) const;  // defined in graphics.cpp
   void PrepareQuads(gxtkSurface* surface);
+  // Twins for a batch that is not ready (cold: prepare, then write).
   int32_t FillRectangleSlow(float x, float y, float width, float height);
   int32_t BlitSurfaceSlow(gxtkSurface* surface, float x, float y);
   int32_t BlitSurfaceRegionSlow(gxtkSurface* surface, float x, float y, int32_t srcX,
                                 int32_t srcY, int32_t srcWidth, int32_t srcHeight);
+  // Twins for a ready batch under a matrix.
+  int32_t FillRectangleTransformed(float x, float y, float width, float height);
+  int32_t BlitSurfaceTransformed(gxtkSurface* surface, float x, float y);
+  int32_t BlitSurfaceRegionTransformed(gxtkSurface* surface, float x, float y, int32_t srcX,
+                                       int32_t srcY, int32_t srcWidth, int32_t srcHeight);
 };

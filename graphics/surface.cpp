@@ -57,8 +57,6 @@ int32_t gxtkSurface::Release() {
   return 0;
 }
 
-int32_t gxtkSurface::SurfaceWidth() { return width; }
-int32_t gxtkSurface::SurfaceHeight() { return height; }
 int32_t gxtkSurface::IsLoaded() { return 1; }
 void gxtkSurface::FinishLoading() { BindTexture(); }
 

@@ -43,8 +43,9 @@ class gxtkSurface : public Object {
   // Deletes a live texture and frees the pixels; the surface stays usable
   // (a later bind makes an empty texture of the old size). Returns 0.
   virtual int32_t Release();
-  virtual int32_t SurfaceWidth();
-  virtual int32_t SurfaceHeight();
+  // Final and inline: the renderer reads them for every whole-surface quad.
+  virtual int32_t SurfaceWidth() final { return width; }
+  virtual int32_t SurfaceHeight() final { return height; }
   // Always 1: loading is synchronous.
   virtual int32_t IsLoaded();
   // Makes the texture now if a context exists (BindTexture).
