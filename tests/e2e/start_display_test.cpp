@@ -3,6 +3,7 @@
 // program cleanly.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 
 #include "tests/e2e/support/player.h"
@@ -30,7 +31,6 @@ TEST(Start, OneCentredWindowShowsTheTitleScreen) {
     SleepSeconds(0.09);
   }
   ASSERT_FALSE(shots[0].Empty());
-  if (const char* dir = std::getenv("TW_SCREENSHOT_DIR")) shots[5].SavePng(fs::path(dir) / "title.png");
 
   // "Tumblewick" in white, present in every frame.
   for (const auto& shot : shots) EXPECT_GT(WhiteCount(shot, TitleNameBox()), 40);
@@ -53,6 +53,12 @@ TEST(Start, OneCentredWindowShowsTheTitleScreen) {
     least = std::min(least, WhiteCount(shot, PromptBox()));
   }
   EXPECT_GT(most - least, 40) << "the start prompt does not blink";
+  if (const char* dir = std::getenv("TW_SCREENSHOT_DIR")) {  // the README's picture, prompt showing
+    auto shown = std::max_element(shots.begin(), shots.end(), [](const Screenshot& a, const Screenshot& b) {
+      return WhiteCount(a, PromptBox()) < WhiteCount(b, PromptBox());
+    });
+    shown->SavePng(fs::path(dir) / "title.png");
+  }
 
   game.RequestClose();
   EXPECT_EQ(game.WaitExit(), 0);
