@@ -11,18 +11,7 @@
 
 namespace {
 
-struct Decoded {
-  void* data = nullptr;
-  int32_t length = -1, channels = -1, format = -1, hertz = -1;
-  ~Decoded() { std::free(data); }
-};
-
-void ReadFile(const std::string& path, Decoded* out) {
-  std::FILE* file = std::fopen(path.c_str(), "rb");
-  ASSERT_NE(file, nullptr);
-  out->data = ReadOggSound(file, &out->length, &out->channels, &out->format, &out->hertz);
-  std::fclose(file);
-}
+void ReadFile(const std::string& path, Decoded* out) { DecodeWith(ReadOggSound, path, out); }
 
 class OggReader : public testing::Test {
  protected:

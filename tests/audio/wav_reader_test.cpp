@@ -31,18 +31,7 @@ extern "C" void* malloc(size_t n) {
 
 namespace {
 
-struct Decoded {
-  void* data = nullptr;
-  int32_t length = -1, channels = -1, format = -1, hertz = -1;
-  ~Decoded() { std::free(data); }
-};
-
-void ReadFile(const std::string& path, Decoded* out) {
-  std::FILE* file = std::fopen(path.c_str(), "rb");
-  ASSERT_NE(file, nullptr);
-  out->data = ReadWavSound(file, &out->length, &out->channels, &out->format, &out->hertz);
-  std::fclose(file);
-}
+void ReadFile(const std::string& path, Decoded* out) { DecodeWith(ReadWavSound, path, out); }
 
 Bytes Pattern(size_t n) {
   Bytes b;

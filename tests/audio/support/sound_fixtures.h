@@ -4,7 +4,11 @@
 // of the test process.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -57,6 +61,22 @@ class TempDir {
 };
 
 std::vector<uint8_t> ReadWhole(const std::string& path);
+
+// What a sound reader returned, freed with the reader's allocator.
+struct Decoded {
+  void* data = nullptr;
+  int32_t length = -1, channels = -1, format = -1, hertz = -1;
+  ~Decoded() { std::free(data); }
+};
+
+// Opens the file and runs one of the readers (ReadWavSound, ReadOggSound) on it.
+template <class Reader>
+void DecodeWith(Reader reader, const std::string& path, Decoded* out) {
+  std::FILE* file = std::fopen(path.c_str(), "rb");
+  ASSERT_NE(file, nullptr);
+  out->data = reader(file, &out->length, &out->channels, &out->format, &out->hertz);
+  std::fclose(file);
+}
 
 // Encodes a 16-bit mono WAV with oggenc; returns the .ogg path ("" on failure).
 std::string MakeOgg(const TempDir& dir, const std::string& name, const std::vector<uint8_t>& wav);
