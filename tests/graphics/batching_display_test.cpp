@@ -184,6 +184,14 @@ TEST_F(Batching, CaptureDrawsThePendingBatch) {
   EXPECT_EQ(pixels[0], static_cast<int32_t>(0xffffffff));
 }
 
+TEST_F(Batching, EmptyOrNegativeCaptureReadsNothing) {
+  Array<int32_t> pixels = Array<int32_t>::NewArray(4);
+  for (int32_t i = 0; i < 4; ++i) pixels[i] = 42;
+  const int32_t sizes[][2] = {{0, 2}, {2, 0}, {-1, 2}, {2, -3}};
+  for (const auto& size : sizes) device->CapturePixels(pixels, 0, 0, size[0], size[1], 0, 2);
+  for (int32_t i = 0; i < 4; ++i) EXPECT_EQ(pixels[i], 42);
+}
+
 // ---- Ellipse segments and polygons.
 
 struct EllipseCase {
@@ -212,7 +220,10 @@ TEST_P(EllipseSegments, FollowTheRadiusRule) {
 INSTANTIATE_TEST_SUITE_P(Radii, EllipseSegments,
                          testing::Values(EllipseCase{6, 1, 12}, EllipseCase{20, 1, 20},
                                          EllipseCase{30, 1, 28}, EllipseCase{1400, 1, 1024},
-                                         EllipseCase{20, 2, 40}, EllipseCase{-20, 1, 20}));
+                                         EllipseCase{20, 2, 40}, EllipseCase{-20, 1, 20},
+                                         // no size to measure: the most segments
+                                         EllipseCase{NAN, 1, 1024},
+                                         EllipseCase{INFINITY, 1, 1024}));
 
 TEST_F(Batching, EllipseOutlineStartsRightAndRunsCounterClockwise) {
   device->FillEllipse(10, 20, 40, 20);  // centre (30, 30), radii 20 and 10
