@@ -216,13 +216,6 @@ struct GcTrees {
   };
   static Node* New() { return GcNew<Node>(); }
   static Node* New(Node* l, Node* r) { return GcNew<Node>(l, r); }
-  static void Populate(int depth, Node* node) {
-    if (depth <= 0) return;
-    node->left = New();
-    node->right = New();
-    Populate(depth - 1, node->left);
-    Populate(depth - 1, node->right);
-  }
   static void Free(Node*) {}
   static void Step() { GcCollectStep(); }
 };
@@ -239,13 +232,6 @@ struct PlainTrees {
   using Node = PlainNode;
   static Node* New() { return new Node(); }
   static Node* New(Node* l, Node* r) { return new Node{l, r, 0, 0}; }
-  static void Populate(int depth, Node* node) {
-    if (depth <= 0) return;
-    node->left = New();
-    node->right = New();
-    Populate(depth - 1, node->left);
-    Populate(depth - 1, node->right);
-  }
   static void Free(Node* n) {
     if (!n) return;
     Free(n->left);
@@ -259,17 +245,20 @@ struct BoehmTrees {
   using Node = PlainNode;
   static Node* New() { return ::new (GC_MALLOC(sizeof(Node))) Node(); }
   static Node* New(Node* l, Node* r) { return ::new (GC_MALLOC(sizeof(Node))) Node{l, r, 0, 0}; }
-  static void Populate(int depth, Node* node) {
-    if (depth <= 0) return;
-    node->left = New();
-    node->right = New();
-    Populate(depth - 1, node->left);
-    Populate(depth - 1, node->right);
-  }
   static void Free(Node*) {}
   static void Step() {}
 };
 PlainNode* boehmLongLived = nullptr;
+
+// Grows a tree top-down to the given depth with the system S's allocator.
+template <class S>
+void Populate(int depth, typename S::Node* node) {
+  if (depth <= 0) return;
+  node->left = S::New();
+  node->right = S::New();
+  Populate<S>(depth - 1, node->left);
+  Populate<S>(depth - 1, node->right);
+}
 float* boehmArray = nullptr;
 
 template <class S>
@@ -283,7 +272,7 @@ void TimeConstruction(int depth) {
   const int iterations = NumIters(depth);
   for (int i = 0; i < iterations; ++i) {
     typename S::Node* temp = S::New();
-    S::Populate(depth, temp);
+    Populate<S>(depth, temp);
     benchmark::DoNotOptimize(temp);
     S::Free(temp);
     S::Step();
@@ -304,7 +293,7 @@ void RunTrees(Keep keep, Drop drop) {
   S::Free(stretch);
   S::Step();
   typename S::Node* longLived = S::New();
-  S::Populate(kLongLivedDepth, longLived);
+  Populate<S>(kLongLivedDepth, longLived);
   keep(longLived);
   S::Step();
   for (int d = kMinDepth; d <= kMaxDepth; d += 2) TimeConstruction<S>(d);
