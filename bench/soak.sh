@@ -29,6 +29,8 @@ cp "$dir/tumblewick" "$work/" && cp -r "$dir/data" "$work/" || exit 1
 game_pid=""
 window=""
 crashes=0
+presses=0
+focus_changes=0
 stop() {
   [ -n "$game_pid" ] && kill "$game_pid" 2>/dev/null && wait "$game_pid" 2>/dev/null
   rm -rf "$work"
@@ -84,12 +86,14 @@ while [ $((SECONDS - start)) -lt $((minutes * 60)) ]; do
     xdotool windowfocus "$root" 2>/dev/null
     sleep "0.$((RANDOM % 9 + 1))"
     xdotool windowfocus --sync "$window" 2>/dev/null
+    focus_changes=$((focus_changes + 1))
     continue
   fi
   key=${keys[RANDOM % ${#keys[@]}]}
   xdotool keydown "$key"
   sleep "0.$((RANDOM % 4))$((RANDOM % 10))"
   xdotool keyup "$key"
+  presses=$((presses + 1))
   if [ $((SECONDS - start)) -ge "$next_report" ]; then
     report $((next_report / 60))
     next_report=$((next_report + report_every))
@@ -97,5 +101,6 @@ while [ $((SECONDS - start)) -lt $((minutes * 60)) ]; do
 done
 check_alive
 report "$minutes"
+echo "keys pressed: $presses, focus changes: $focus_changes"
 echo "crashes: $crashes"
 [ "$crashes" -eq 0 ]
