@@ -35,8 +35,9 @@ step() { printf '\n==== %s\n' "$*"; }
 # options, then the given ones, and builds the targets.
 build_tree() {
   local dir=$1 targets=$2; shift 2
-  cmake -S . -B "$dir" "${base_options[@]}" "$@" >"$dir.configure.log" 2>&1 ||
-    { cat "$dir.configure.log"; return 1; }
+  mkdir -p "$dir"
+  cmake -S . -B "$dir" "${base_options[@]}" "$@" >"$dir/configure.log" 2>&1 ||
+    { cat "$dir/configure.log"; return 1; }
   # shellcheck disable=SC2086
   cmake --build "$dir" -j"$jobs" --target $targets
 }
