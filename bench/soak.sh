@@ -55,7 +55,9 @@ check_alive() {
   start_game
 }
 
-# "minute  resident KiB  live bytes  peak live bytes"
+# "minute  resident KiB  live bytes  peak live bytes  bytes since last cycle"
+# Live bytes count everything allocated since the last full cycle, garbage
+# included; a full cycle comes only after 8 MB of allocation.
 report() {
   local rss live
   rss=$(awk '/^VmRSS:/ { print $2 }' "/proc/$game_pid/status" 2>/dev/null)
@@ -66,8 +68,8 @@ report() {
     [ "$(grep -c '^gc live bytes' "$work/stderr.txt")" -gt "$before" ] && break
     sleep 0.1
   done
-  live=$(grep '^gc live bytes' "$work/stderr.txt" | tail -n 1 | awk '{ print $4, $6 }')
-  printf '%6s %14s %14s %16s\n' "$1" "${rss:-?}" ${live:-? ?}
+  live=$(grep '^gc live bytes' "$work/stderr.txt" | tail -n 1 | awk '{ print $4, $6, $9 }')
+  printf '%6s %14s %14s %16s %18s\n' "$1" "${rss:-?}" ${live:-? ? ?}
 }
 
 keys=(Left Right Down Up space space Return BackSpace a b c x y z 1 0 Left Right Down)
@@ -75,7 +77,7 @@ RANDOM=11  # the same key sequence every run
 root=$(xwininfo -root | awk '/Window id:/ { print $4 }')
 start_game
 echo "soak: $minutes minutes of random keys, heap-checked program from $dir"
-printf '%6s %14s %14s %16s\n' minute "resident KiB" "live bytes" "peak live bytes"
+printf '%6s %14s %14s %16s %18s\n' minute "resident KiB" "live bytes" "peak live bytes" "since last cycle"
 report 0
 start=$SECONDS
 next_report=$report_every

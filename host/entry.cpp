@@ -31,7 +31,8 @@ QzKelvaranGame* CreateHost() { return new QzKelvaranGame(); }
 
 #ifdef TW_GC_CHECK
 // Heap-checked builds only: SIGUSR1 prints the collector's byte counts as
-// one line on standard error ("gc live bytes N peak M"), so a long run can
+// one line on standard error ("gc live bytes N peak M since cycle K": what
+// was allocated since the last full cycle is in N), so a long run can
 // be watched from outside without the program reading any setting. Built
 // from write() alone: the signal may land in the middle of anything.
 void AppendDecimal(char*& out, int32_t value) {
@@ -49,6 +50,8 @@ void OnReportSignal(int) {
   AppendDecimal(out, gcLiveBytes);
   for (const char* p = " peak "; *p; ++p) *out++ = *p;
   AppendDecimal(out, gcPeakLiveBytes);
+  for (const char* p = " since cycle "; *p; ++p) *out++ = *p;
+  AppendDecimal(out, gcBytesSinceCycle);
   *out++ = '\n';
   ssize_t ignored = write(2, line, static_cast<size_t>(out - line));
   (void)ignored;
