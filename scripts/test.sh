@@ -113,12 +113,13 @@ record() {
 # then records the stage (START is its starting time in seconds).
 test_tree() {
   local name=$1 dir=$2 start=$3; shift 3
-  local report="$dir/test-report"
+  local report
+  report="$(cd "$dir" && pwd)/test-report"
   rm -rf "$report"
   mkdir -p "$report/gtest"
   local status=ok
-  GTEST_OUTPUT="xml:$PWD/$report/gtest/" ctest --test-dir "$dir" --no-tests=error -j"$jobs" \
-    --output-junit "$PWD/$report/ctest.xml" "$@" || status=FAILED
+  GTEST_OUTPUT="xml:$report/gtest/" ctest --test-dir "$dir" --no-tests=error -j"$jobs" \
+    --output-junit "$report/ctest.xml" "$@" || status=FAILED
   local counts=(0 0 0 0 0)
   [ -f "$report/ctest.xml" ] && read -r -a counts < <(count_cases "$report/ctest.xml" "$report/gtest")
   local suites=${counts[0]} suites_ok=${counts[1]} cases=${counts[2]} cases_ok=${counts[3]} skipped=${counts[4]}
