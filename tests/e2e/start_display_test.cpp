@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "tests/e2e/support/play.h"
 #include "tests/e2e/support/player.h"
 #include "tests/e2e/support/senses.h"
 
@@ -25,11 +26,7 @@ TEST(Start, OneCentredWindowShowsTheTitleScreen) {
   EXPECT_EQ(x, (1024 - 240) / 2);  // the Xvfb screen is 1024 x 768
   EXPECT_EQ(y, (768 - 480) / 2);
 
-  std::vector<Screenshot> shots;
-  for (int i = 0; i < 14; ++i) {  // a little over two blink cycles
-    shots.push_back(game.Shot());
-    SleepSeconds(0.09);
-  }
+  std::vector<Screenshot> shots = WatchTitle(game);
   ASSERT_FALSE(shots[0].Empty());
 
   // "Tumblewick" in white, present in every frame.

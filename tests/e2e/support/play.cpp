@@ -20,21 +20,58 @@ PieceView FindLonePiece(const BoardReader& reader, const Screenshot& shot) {
   return view;
 }
 
+namespace {
+// The prompt's white text is far more than this many pixels when lit.
+constexpr int kPromptLit = 40;
+constexpr int kMaxShots = 150;  // about 15 s of watching
+}  // namespace
+
 bool NameEntryShowing(GameRun& game) {
-  int most = 0, least = 1 << 30;
-  for (int i = 0; i < 10; ++i) {
-    int ink = InkCount(game.Shot(), ScoreLabelBox());
-    most = std::max(most, ink);
-    least = std::min(least, ink);
+  int labelLit = -1, labelDark = -1;
+  for (int i = 0; i < kMaxShots && (labelLit < 0 || labelDark < 0); ++i) {
+    Screenshot shot = game.Shot();
+    int label = InkCount(shot, ScoreLabelBox());
+    (WhiteCount(shot, PromptBox()) > kPromptLit ? labelLit : labelDark) = label;
+    if (i >= 12 && labelLit < 0) return false;  // over a blink without a prompt: playing
     SleepSeconds(0.09);
   }
-  return most > 20 && least < most / 4;
+  return labelLit > 20 && labelDark < labelLit / 4;
+}
+
+std::vector<Screenshot> WatchTitle(GameRun& game) {
+  std::vector<Screenshot> shots;
+  int changes = 0;
+  bool wasLit = false;
+  for (int i = 0; i < kMaxShots && (changes < 4 || shots.size() < 14); ++i) {
+    shots.push_back(game.Shot());
+    bool lit = WhiteCount(shots.back(), PromptBox()) > kPromptLit;
+    if (i > 0 && lit != wasLit) ++changes;
+    wasLit = lit;
+    SleepSeconds(0.09);
+  }
+  return shots;
+}
+
+int GlyphsSpanned(std::pair<int, int> span, int glyphWidth) {
+  if (span.first < 0 || glyphWidth <= 0) return 0;
+  return static_cast<int>(std::lround(static_cast<double>(span.second - span.first + 1) / glyphWidth + 0.25));
 }
 
 int ScoreDigits(const Screenshot& shot, int glyphWidth) {
-  auto span = InkSpan(shot, ScoreValueBox());
-  if (span.first < 0 || glyphWidth <= 0) return 0;
-  return static_cast<int>(std::lround(static_cast<double>(span.second - span.first + 1) / glyphWidth + 0.25));
+  return GlyphsSpanned(InkSpan(shot, ScoreValueBox()), glyphWidth);
+}
+
+bool NameKey(GameRun& game, const std::string& keysym, int length, int glyphWidth) {
+  game.Key(keysym);
+  // "score" alone is five glyphs; the space after it shows once a name follows.
+  int expect = length == 0 ? 5 : 6 + length;
+  return WaitUntil([&] { return GlyphsSpanned(InkSpan(game.Shot(), ScoreLabelBox()), glyphWidth) == expect; });
+}
+
+bool TypeName(GameRun& game, const std::string& name, int glyphWidth) {
+  for (size_t i = 0; i < name.size(); ++i)
+    if (!NameKey(game, std::string(1, name[i]), static_cast<int>(i + 1), glyphWidth)) return false;
+  return true;
 }
 
 bool PlayUntilGameOver(GameRun& game, bool spread, double maxSeconds, const fs::path& midGameShot) {

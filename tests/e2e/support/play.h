@@ -18,10 +18,24 @@ struct PieceView {
 
 // The only occupied column on a board that holds nothing but the piece.
 PieceView FindLonePiece(const BoardReader& reader, const Screenshot& shot);
-// True when the score line blinks: a name is being entered.
+// True when the score line blinks: a name is being entered. Watches until
+// the title's prompt has been seen lit and dark (one blink of the game's
+// clock); during play, where there is no prompt, answers false.
 bool NameEntryShowing(GameRun& game);
+// Shots of the title screen covering at least two blinks of its prompt
+// (enough frames for the table's flickering colours to show).
+std::vector<Screenshot> WatchTitle(GameRun& game);
+// Glyphs of the game's font that a span of ink covers (0 for no ink).
+int GlyphsSpanned(std::pair<int, int> span, int glyphWidth);
 // Digits of the score on screen, from the width of its text.
 int ScoreDigits(const Screenshot& shot, int glyphWidth);
+// Presses one key during name entry, then waits until the name line
+// ("score " + name) shows a name of `length` characters. The game takes one
+// typed character per update and drops the rest, so a player's next key
+// waits for the last one to show.
+bool NameKey(GameRun& game, const std::string& keysym, int length, int glyphWidth);
+// Types a whole name (alphabet characters only), a key at a time.
+bool TypeName(GameRun& game, const std::string& name, int glyphWidth);
 // Drops pieces with the down arrow held until the game is over. With
 // `spread` the pieces are pushed left and right across the board; without,
 // every piece lands in the middle column. False if the game did not end.

@@ -10,6 +10,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -81,6 +82,15 @@ std::string Capture(const std::vector<std::string>& argv, int* status) {
 
 void SleepSeconds(double seconds) {
   std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
+}
+
+bool WaitUntil(const std::function<bool()>& done, double seconds) {
+  auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+  while (!done()) {
+    if (std::chrono::steady_clock::now() >= until) return false;
+    SleepSeconds(0.05);
+  }
+  return true;
 }
 
 std::string ReadFile(const fs::path& path) {
@@ -179,8 +189,12 @@ bool GameRun::WaitForWindow(double seconds) {
     if (!ids.empty()) {
       window_ = std::stoul(ids);
       FocusBack();
-      SleepSeconds(0.3);
-      return true;
+      auto drawn = [this] {
+        Screenshot shot = Shot();
+        return std::any_of(shot.rgb.begin(), shot.rgb.end(), [](uint8_t v) { return v != 0; });
+      };
+      double left = std::chrono::duration<double>(until - std::chrono::steady_clock::now()).count();
+      return WaitUntil(drawn, std::max(left, 1.0));
     }
     SleepSeconds(0.1);
   }
@@ -195,14 +209,6 @@ void GameRun::Hold(const std::string& keysym, double seconds) {
   KeyDown(keysym);
   SleepSeconds(seconds);
   KeyUp(keysym);
-}
-
-void GameRun::Type(const std::string& text) {
-  // One character per update reaches the name, so type at a player's pace.
-  for (char c : text) {
-    Run({"xdotool", "type", std::string(1, c)});
-    SleepSeconds(0.2);
-  }
 }
 
 Screenshot GameRun::Shot() const {

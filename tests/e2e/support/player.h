@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -54,16 +55,16 @@ class GameRun {
 
   // Starts the program. Extra environment entries are "NAME=value".
   void Start(const std::vector<std::string>& extraEnv = {});
-  // Waits for the one window titled "Tumblewick v1.0" and focuses it.
+  // Waits for the one window titled "Tumblewick v1.0", focuses it and waits
+  // for its first drawn frame.
   bool WaitForWindow(double seconds = 20);
   unsigned long Window() const { return window_; }
 
   void Key(const std::string& keysym);      // press and release
   void KeyDown(const std::string& keysym);
   void KeyUp(const std::string& keysym);
-  // Holds a key long enough for at least one update to see it held.
+  // Holds a key for a while (a player's push, not a measured one).
   void Hold(const std::string& keysym, double seconds);
-  void Type(const std::string& text);
 
   Screenshot Shot() const;
   // Window geometry as the X server reports it (root coordinates).
@@ -96,6 +97,10 @@ class GameRun {
 // Runs a command line (no shell) and returns its standard output.
 std::string Capture(const std::vector<std::string>& argv, int* status = nullptr);
 void SleepSeconds(double seconds);
+// Polls `done` until it holds (true) or `seconds` pass (false). The program
+// runs in real time on a shared machine: tests wait for what they expect to
+// see, hear or find in a file, never for a fixed time.
+bool WaitUntil(const std::function<bool()>& done, double seconds = 10);
 std::string ReadFile(const fs::path& path);
 void WriteFile(const fs::path& path, const std::string& bytes);
 
