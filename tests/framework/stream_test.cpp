@@ -15,7 +15,6 @@
 
 #include "framework/stream.h"
 #include "runtime/convert.h"
-#include "tests/framework/support/child_process.h"
 #include "tests/framework/support/gc_helpers.h"
 #include "tests/support/child_process.h"
 
@@ -111,13 +110,11 @@ TEST_F(StreamTest, StoreTextCopiesWhatFitsAndReturnsTheFullLength) {
 }
 
 TEST_F(StreamTest, UnknownEncodingIsFatalAndNamesIt) {
-  auto result = fwtest::RunInChild([] {
+  auto result = twtest::RunInChild([] {
     c_DataBuffer* buffer = GcNew<c_DataBuffer>(4);
     buffer->StoreText(0, "ab", "latin1");
   });
-  EXPECT_TRUE(result.exited);
-  EXPECT_EQ(result.status, 255);
-  EXPECT_EQ(result.output, "Kelvaran Runtime Error : Invalid string encoding:latin1\n\n");
+  twtest::ExpectFatalReport(result, "Invalid string encoding:latin1");
 }
 
 TEST_F(StreamTest, OpenInAMissingFolderGivesNull) {
