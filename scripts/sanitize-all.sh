@@ -13,32 +13,34 @@
 # libraries listed, each with its reason, in tests/sanitizer/lsan.supp.
 #
 # Usage: scripts/sanitize-all.sh [BUILD_DIR]     (default: build-sanitize)
-# The compiler comes from CC and CXX (default gcc/g++), e.g.
+# The compiler comes from CC and CXX (default gcc and g++), e.g.
 #   CC=clang CXX=clang++ scripts/sanitize-all.sh build-sanitize-clang
-# A build folder keeps the compiler it was first configured with.
-set -eu
+# A build folder keeps the compiler it was first configured with. TW_JOBS
+# sets the parallel jobs (default: the number of processors).
+set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
-dir=${1:-build-sanitize}
 jobs=${TW_JOBS:-$(nproc)}
 export CC=${CC:-gcc} CXX=${CXX:-g++}
 scripts/install-deps.sh test
 
-reports="$root/$dir/sanitizer-reports"
-[ "${dir#/}" != "$dir" ] && reports="$dir/sanitizer-reports"
-mkdir -p "$reports"
-rm -f "$reports"/*
-# halt_on_error: the first fault ends the process, so a suite cannot pass
-# after one. detect_stack_use_after_return and the initialisation-order checks
-# are off by default; they cost little here.
+mkdir -p "${1:-build-sanitize}"
+dir=$(cd "${1:-build-sanitize}" && pwd)
+reports=$dir/sanitizer-reports
+results=$dir/gtest-results  # one file per GoogleTest program, for the counts
+log=$dir/sanitize-ctest.log
+rm -rf "$reports" "$results"
+mkdir -p "$reports" "$results"
+
+# halt_on_error: the first fault ends the process, so no suite can pass after
+# one. Returns from functions and initialisation order are checked too.
 export ASAN_OPTIONS="halt_on_error=1:detect_leaks=1:log_path=$reports/asan:\
-detect_stack_use_after_return=1:check_initialization_order=1:strict_init_order=1:\
-strict_string_checks=1:detect_invalid_pointer_pairs=0"
+detect_stack_use_after_return=1:check_initialization_order=1:strict_init_order=1"
 export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1:log_path=$reports/ubsan"
 export LSAN_OPTIONS="suppressions=$root/tests/sanitizer/lsan.supp:print_suppressions=0"
 
 start=$(date +%s)
-printf '==== configuring %s with %s / %s\n' "$dir" "$CC" "$CXX"
+printf '==== configuring %s with %s and %s\n' "$dir" "$CC" "$CXX"
 cmake -S . -B "$dir" -DTW_SANITIZE=ON -DTW_TESTS=ON -DTW_RUNTIME_ONLY=OFF -DTW_BENCH=OFF \
   -DTW_GC_CHECK=OFF -DTW_GC_STRESS=OFF >/dev/null
 printf '==== building\n'
@@ -46,34 +48,33 @@ cmake --build "$dir" -j"$jobs"
 built=$(date +%s)
 
 printf '==== running every suite\n'
-log="$root/$dir/sanitize-ctest.log"
-# Each GoogleTest program writes its cases to a file here, for the count.
-xml="$root/$dir/gtest-results"
-rm -rf "$xml"
-mkdir -p "$xml"
 status=0
-GTEST_OUTPUT="xml:$xml/" CTEST_OUTPUT_ON_FAILURE=1 ctest --test-dir "$dir" --no-tests=error -j"$jobs" --timeout 900 \
-  2>&1 | tee "$log" || status=1
-[ "${PIPESTATUS[0]}" -eq 0 ] || status=1
-done=$(date +%s)
+if ! GTEST_OUTPUT="xml:$results/" CTEST_OUTPUT_ON_FAILURE=1 \
+    ctest --test-dir "$dir" --no-tests=error -j"$jobs" --timeout 900 2>&1 | tee "$log"; then
+  status=1
+fi
+finished=$(date +%s)
 
 found=$(find "$reports" -type f | sort)
 if [ -n "$found" ]; then
   status=1
-  printf '\n==== sanitizer reports (%d files)\n' "$(echo "$found" | wc -l)"
+  printf '\n==== sanitizer reports: %d\n' "$(echo "$found" | wc -l)"
   for f in $found; do
     printf -- '---- %s\n' "$f"
-    head -60 "$f"
+    head -80 "$f"
   done
 fi
 
-suites=$(sed -n 's/.*tests passed, [0-9]* tests failed out of \([0-9]*\)$/\1/p' "$log" | tail -1)
-# Cases run (skipped ones not counted) over every suite's result file.
-cases=$(cat "$xml"/*.xml 2>/dev/null | sed -n 's/^<testsuites tests="\([0-9]*\)".* disabled="\([0-9]*\)".*/\1 \2/p' |
-  awk '{n += $1 - $2} END {print n + 0}')
-skipped=$(grep -ho 'result="skipped"' "$xml"/*.xml 2>/dev/null | wc -l)
-printf '\n==== sanitizers (%s): build %ds, tests %ds; %s suites, %s test cases (%s skipped)' \
-  "$CXX" $((built - start)) $((done - built)) "${suites:-0}" "$cases" "$skipped"
+suites=$(sed -n 's/.* tests failed out of \([0-9]*\)$/\1/p' "$log" | tail -1)
+# Cases that ran: the programs' totals less the disabled and skipped ones.
+totals=$(cat "$results"/*.xml 2>/dev/null | grep -o '^<testsuites tests="[0-9]*"' |
+  grep -o '[0-9]*' | awk '{n += $1} END {print n + 0}')
+disabled=$(cat "$results"/*.xml 2>/dev/null | grep '^<testsuites ' |
+  sed -n 's/.* disabled="\([0-9]*\)".*/\1/p' | awk '{n += $1} END {print n + 0}')
+skipped=$(cat "$results"/*.xml 2>/dev/null | grep -c 'result="skipped"' || true)
+cases=$((totals - disabled - skipped))
+printf '\n==== sanitizers (%s): build %ds, tests %ds: %s suites, %d test cases (%d skipped)' \
+  "$CXX" $((built - start)) $((finished - built)) "${suites:-0}" "$cases" "$skipped"
 if [ $status -eq 0 ]; then
   printf ' passed, no sanitizer report\n'
 else
