@@ -43,6 +43,8 @@ int32_t c_DataBuffer::StoreText(int32_t address, const String& text, const Strin
 // ---- Streams
 
 void c_Stream::WriteFully(c_DataBuffer* buffer, int32_t offset, int32_t count) {
+  // Checked once for every stream kind; each step below stays inside it.
+  RequireBufferRange("WriteFully", buffer, offset, count);
   while (count > 0) {
     int32_t written = WriteBytes(buffer, offset, count);
     if (written <= 0) throw GcNew<c_StreamWriteError>(this);
@@ -69,8 +71,9 @@ c_FileStream* c_FileStream::OpenStream(const String& path, const String& mode) {
 }
 
 int32_t c_FileStream::WriteBytes(c_DataBuffer* buffer, int32_t offset, int32_t count) {
-  // A closed stream writes nothing (WriteFully then reports the failure);
-  // the native stream refuses ranges outside the buffer the same way.
+  // Checked here so that the error names the caller's call, even once closed.
+  RequireBufferRange("WriteBytes", buffer, offset, count);
+  // A closed stream writes nothing (WriteFully then reports the failure).
   if (!nativeStream) return 0;
   return nativeStream->WriteFrom(buffer, offset, count);
 }

@@ -34,7 +34,9 @@ class c_Stream : public Object {
   virtual int32_t WriteBytes(c_DataBuffer* buffer, int32_t offset, int32_t count) = 0;
   virtual void CloseStream() = 0;
 
-  // Writes all count bytes or throws c_StreamWriteError for this stream.
+  // Writes all count bytes or throws c_StreamWriteError for this stream. A
+  // range outside the buffer is the fatal error "WriteFully: range outside
+  // the data buffer", raised before anything is written.
   void WriteFully(c_DataBuffer* buffer, int32_t offset, int32_t count);
   // Writes the encoding of text ("utf8" or "ascii"), nothing else.
   void WriteText(const String& text, const String& encoding);
@@ -51,7 +53,8 @@ class c_FileStream : public c_Stream {
   // file cannot be opened (no error is raised).
   static c_FileStream* OpenStream(const String& path, const String& mode);
 
-  // 0 once the stream is closed, or for a range outside the buffer.
+  // 0 once the stream is closed; a range outside the buffer is the fatal
+  // error "WriteBytes: range outside the data buffer".
   int32_t WriteBytes(c_DataBuffer* buffer, int32_t offset, int32_t count) override;
   void CloseStream() override;
 };

@@ -15,6 +15,7 @@
 
 #include "graphics/gl_calls.h"
 #include "host/glfw_game.h"
+#include "runtime/ranges.h"
 
 // The rare paths of the hot functions stay out of line, so the fast paths
 // need no saved registers.
@@ -564,6 +565,12 @@ bool gxtkGraphics::FillSurfaceFromFile(gxtkSurface* surface, const String& path)
 int32_t gxtkGraphics::CapturePixels(const Array<int32_t>& pixels, int32_t x, int32_t y,
                                     int32_t width, int32_t height, int32_t offset, int32_t pitch) {
   if (batchCount != 0) FlushBatch();
+  RequireRange(RowsInside(offset, width, height, pitch, pixels.Length()), "CapturePixels",
+               "region outside the pixel array");
+  // Rows laid over each other would let a small array ask for a read-back
+  // (and a temporary buffer) of any height.
+  RequireRange(height <= 1 || pitch >= width || pitch <= -static_cast<int64_t>(width),
+               "CapturePixels", "rows overlap in the pixel array");
   if (width <= 0 || height <= 0) return 0;
   // Read as BGRA bytes, each 32-bit value is ARGB on a little-endian machine.
   std::vector<int32_t> buffer(static_cast<size_t>(width) * static_cast<size_t>(height));
@@ -580,6 +587,6 @@ int32_t gxtkGraphics::CapturePixels(const Array<int32_t>& pixels, int32_t x, int
 int32_t gxtkGraphics::StorePixels(gxtkSurface* surface, const Array<int32_t>& pixels, int32_t x,
                                   int32_t y, int32_t width, int32_t height, int32_t offset,
                                   int32_t pitch) {
-  surface->StoreRegion(x, y, width, height, pixels, offset, pitch);  // tests the format itself
+  StoreArgbRegion("StorePixels", surface, x, y, width, height, pixels, offset, pitch);
   return 0;
 }

@@ -9,6 +9,7 @@
 
 #include "host/game_host.h"
 #include "runtime/errors.h"
+#include "runtime/ranges.h"
 
 // ---------------------------------------------------------------------------
 // [SECTION] Data buffers
@@ -28,14 +29,14 @@ std::FILE* OpenThroughHost(const String& path, const char* mode) {
   return std::fopen(path.ToUtf8().c_str(), mode);
 }
 
-// A transfer must lie inside its buffer; anything else moves nothing.
-bool InsideBuffer(QzDataBuffer* buffer, int32_t offset, int32_t count) {
-  if (!buffer || offset < 0 || count < 0) return false;
-  if (count > 0 && !buffer->bytes) return false;
-  return static_cast<int64_t>(offset) + count <= buffer->byteLength;
-}
-
 }  // namespace
+
+void RequireBufferRange(const char* call, const QzDataBuffer* buffer, int32_t offset,
+                        int32_t count) {
+  // A missing buffer, or one without bytes, holds nothing to transfer.
+  int64_t length = buffer && buffer->bytes ? buffer->byteLength : 0;
+  RequireRange(SpanInside(offset, count, length), call, "range outside the data buffer");
+}
 
 QzFileStream::~QzFileStream() {
   if (file) std::fclose(file);
@@ -93,7 +94,8 @@ void QzFileStream::TurnTo(int32_t direction) {
 }
 
 int32_t QzFileStream::ReadInto(QzDataBuffer* buffer, int32_t offset, int32_t count) {
-  if (!file || !InsideBuffer(buffer, offset, count)) return 0;
+  RequireBufferRange("ReadInto", buffer, offset, count);
+  if (!file || count == 0) return 0;
   TurnTo(1);
   int32_t got = static_cast<int32_t>(std::fread(buffer->bytes + offset, 1, count, file));
   position += got;
@@ -101,7 +103,8 @@ int32_t QzFileStream::ReadInto(QzDataBuffer* buffer, int32_t offset, int32_t cou
 }
 
 int32_t QzFileStream::WriteFrom(QzDataBuffer* buffer, int32_t offset, int32_t count) {
-  if (!file || !InsideBuffer(buffer, offset, count)) return 0;
+  RequireBufferRange("WriteFrom", buffer, offset, count);
+  if (!file || count == 0) return 0;
   TurnTo(2);
   int32_t put = static_cast<int32_t>(std::fwrite(buffer->bytes + offset, 1, count, file));
   position += put;

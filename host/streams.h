@@ -36,7 +36,7 @@ class QzStream : public Object {
   virtual int32_t StreamLength() = 0;
   virtual int32_t StreamPosition() = 0;
   virtual int32_t SeekTo(int32_t position) = 0;
-  // offset and count must lie inside the buffer.
+  // offset and count must lie inside the buffer (RequireBufferRange).
   virtual int32_t ReadInto(QzDataBuffer* buffer, int32_t offset, int32_t count) = 0;
   virtual int32_t WriteFrom(QzDataBuffer* buffer, int32_t offset, int32_t count) = 0;
 };
@@ -67,6 +67,12 @@ class QzFileStream : public QzStream {
   int32_t lastTransfer = 0;  // 0 none since the last seek, 1 read, 2 write
   void TurnTo(int32_t direction);
 };
+
+// Raises "<call>: range outside the data buffer" unless count bytes from
+// offset on lie inside buffer (a null buffer, or one without bytes, holds
+// none). Stream transfers call it before touching the file or the bytes.
+void RequireBufferRange(const char* call, const QzDataBuffer* buffer, int32_t offset,
+                        int32_t count);
 
 // A new open stream, or null. Mode "a" opens as "u" positioned at the end.
 QzFileStream* CreateFileStream(const String& path, const String& mode);

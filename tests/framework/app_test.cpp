@@ -9,7 +9,7 @@
 #include "framework/app.h"
 #include "framework/drawing.h"
 #include "framework/sound.h"
-#include "tests/framework/support/child_process.h"
+#include "tests/support/child_process.h"
 #include "tests/framework/support/gc_helpers.h"
 
 namespace {
@@ -271,10 +271,8 @@ TEST_F(AppTest, TheFrameworkSurvivesFullCyclesHeldOnlyByItsRoots) {
 // ---- Ends of the process, each in a child.
 
 TEST_F(AppTest, ASecondApplicationIsFatal) {
-  auto result = fwtest::RunInChild([] { GcNew<c_App>(); });
-  EXPECT_TRUE(result.exited);
-  EXPECT_EQ(result.status, 255);
-  EXPECT_EQ(result.output, "Kelvaran Runtime Error : App has already been created\n\n");
+  auto result = twtest::RunInChild([] { GcNew<c_App>(); });
+  twtest::ExpectFatalReport(result, "App has already been created");
 }
 
 TEST_F(AppTest, CloseAndBackKeysEndTheProcessQuietly) {
@@ -286,12 +284,12 @@ TEST_F(AppTest, CloseAndBackKeysEndTheProcessQuietly) {
       {"close", {{Event::EventKeyDown, 432}}, 0},
       {"back", {{Event::EventKeyDown, 416}}, 0},
       {"close while already held", {{Event::EventKeyDown, 432}}, 0},
-      {"close released only", {{Event::EventKeyUp, 432}}, 99},
-      {"close as a character", {{Event::EventCharacter, 432}}, 99},
+      {"close released only", {{Event::EventKeyUp, 432}}, twtest::kChildReturned},
+      {"close as a character", {{Event::EventCharacter, 432}}, twtest::kChildReturned},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    auto result = fwtest::RunInChild([&c] {
+    auto result = twtest::RunInChild([&c] {
       if (std::string(c.name) == "close while already held") {
         // Mark it held without ending: straight into the device.
         inputDevice->ApplyKeyEvent(Event::EventKeyDown, 432);
@@ -299,8 +297,8 @@ TEST_F(AppTest, CloseAndBackKeysEndTheProcessQuietly) {
       for (auto [event, code] : c.events) host->DispatchKey(event, code);
     });
     EXPECT_TRUE(result.exited);
-    EXPECT_EQ(result.status, c.expectStatus);
-    EXPECT_EQ(result.output, "");
+    EXPECT_EQ(result.exitStatus, c.expectStatus);
+    EXPECT_EQ(result.out, "");
   }
 }
 

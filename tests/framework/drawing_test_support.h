@@ -5,7 +5,6 @@
 #pragma once
 
 #include <stb_image_write.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <GLFW/glfw3.h>
@@ -24,6 +23,7 @@
 #include "framework/image.h"
 #include "host/glfw_game.h"
 #include "support/gc_helpers.h"
+#include "tests/support/child_process.h"
 
 namespace drawtest {
 
@@ -153,58 +153,5 @@ class TempFolder {
  private:
   std::string path_;
 };
-
-// ---- Child processes for fatal paths.
-
-struct ChildResult {
-  int status = 0;  // exit status (low 8 bits), or -1000 - signal
-  std::string out;
-  std::string err;
-};
-
-inline std::string DrainFd(int fd) {
-  std::string text;
-  char buffer[4096];
-  ssize_t n;
-  while ((n = read(fd, buffer, sizeof buffer)) > 0) text.append(buffer, static_cast<size_t>(n));
-  close(fd);
-  return text;
-}
-
-// Runs body in a forked child with empty standard input and captured
-// standard output and error; the child ends with status 0 if body returns.
-inline ChildResult RunInChild(const std::function<void()>& body) {
-  std::fflush(stdout);
-  std::fflush(stderr);
-  int outPipe[2], errPipe[2];
-  if (pipe(outPipe) != 0 || pipe(errPipe) != 0) std::abort();
-  pid_t pid = fork();
-  if (pid == 0) {
-    std::freopen("/dev/null", "r", stdin);
-    dup2(outPipe[1], 1);
-    dup2(errPipe[1], 2);
-    close(outPipe[0]);
-    close(errPipe[0]);
-    body();
-    std::fflush(stdout);
-    _exit(0);
-  }
-  close(outPipe[1]);
-  close(errPipe[1]);
-  ChildResult result;
-  result.out = DrainFd(outPipe[0]);  // small outputs: no deadlock between the two
-  result.err = DrainFd(errPipe[0]);
-  int status = 0;
-  waitpid(pid, &status, 0);
-  result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1000 - WTERMSIG(status);
-  return result;
-}
-
-// What a fatal runtime error with this message prints and how it ends.
-inline void ExpectFatal(const ChildResult& r, const std::string& message) {
-  EXPECT_EQ(r.status, 255);
-  EXPECT_EQ(r.out, "Kelvaran Runtime Error : " + message + "\n\n");
-  EXPECT_EQ(r.err, "{{~~~~}}\n\n");
-}
 
 }  // namespace drawtest

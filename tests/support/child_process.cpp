@@ -8,6 +8,8 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include <gtest/gtest.h>
+
 namespace twtest {
 
 namespace {
@@ -74,6 +76,13 @@ ChildResult RunInChild(const std::function<void()>& body, const std::string& inp
   std::fclose(out);
   std::fclose(err);
   return result;
+}
+
+void ExpectFatalReport(const ChildResult& result, const std::string& message) {
+  EXPECT_TRUE(result.exited) << "ended by signal " << result.signal << "\n" << result.err;
+  EXPECT_EQ(result.exitStatus, 255);
+  EXPECT_EQ(result.out, "Kelvaran Runtime Error : " + message + "\n\n");
+  EXPECT_EQ(result.err, "{{~~~~}}\n\n");
 }
 
 }  // namespace twtest
