@@ -8,6 +8,7 @@
 #include <cstdlib>
 
 #include "host/game_host.h"
+#include "runtime/convert.h"
 #include "runtime/errors.h"
 
 // ---------------------------------------------------------------------------
@@ -25,7 +26,7 @@ namespace {
 // Files open through the host's path scheme; without a host, as plain paths.
 std::FILE* OpenThroughHost(const String& path, const char* mode) {
   if (currentHost) return currentHost->OpenMappedFile(path, mode);
-  return std::fopen(path.ToUtf8().c_str(), mode);
+  return std::fopen(EncodePathBytes(path).c_str(), mode);
 }
 
 // A transfer must lie inside its buffer; anything else moves nothing.
@@ -35,10 +36,28 @@ bool InsideBuffer(QzDataBuffer* buffer, int32_t offset, int32_t count) {
   return static_cast<int64_t>(offset) + count <= buffer->byteLength;
 }
 
+QzFileStream* firstOpenStream = nullptr;
+
 }  // namespace
 
-QzFileStream::~QzFileStream() {
-  if (file) std::fclose(file);
+QzFileStream::~QzFileStream() { CloseFile(); }
+
+void QzFileStream::JoinOpenList() {
+  nextOpen = firstOpenStream;
+  if (nextOpen) nextOpen->previousOpen = this;
+  firstOpenStream = this;
+  AddShutdownStep(CloseOpenFileStreams);
+}
+
+void QzFileStream::LeaveOpenList() {
+  if (previousOpen) previousOpen->nextOpen = nextOpen;
+  if (nextOpen) nextOpen->previousOpen = previousOpen;
+  if (firstOpenStream == this) firstOpenStream = nextOpen;
+  previousOpen = nextOpen = nullptr;
+}
+
+void CloseOpenFileStreams() {
+  while (firstOpenStream) firstOpenStream->CloseFile();
 }
 
 bool QzFileStream::OpenPath(const String& path, const String& mode) {
@@ -57,6 +76,7 @@ bool QzFileStream::OpenPath(const String& path, const String& mode) {
   std::fseek(file, 0, SEEK_SET);
   position = 0;
   lastTransfer = 0;
+  JoinOpenList();
   return true;
 }
 
@@ -67,6 +87,7 @@ int32_t QzFileStream::AtEnd() {
 
 void QzFileStream::CloseFile() {
   if (!file) return;
+  LeaveOpenList();
   std::fclose(file);
   file = nullptr;
   position = 0;
@@ -137,7 +158,7 @@ void QzThread::Launch() {
   pthread_t handle;
   if (pthread_create(&handle, nullptr, ThreadEntry, this) != 0) {
     PrintLine("CreateThread failed!");
-    std::exit(-1);
+    EndProcess(-1);
   }
   pthread_detach(handle);
 }
