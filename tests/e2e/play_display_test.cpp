@@ -123,11 +123,14 @@ TEST(Play, GamesEndInNamesAndScoresKeptInTheFiles) {
     }
     int digits = ScoreDigits(game.Shot(), glyph);
 
-    // A name typed with a slip mended by backspace; enter accepts it.
+    // A name typed with a slip mended by backspace; enter accepts it. Each
+    // round's name is its own, so that the entry of this game is the one found
+    // even when an earlier game scored too.
+    const std::string name = "ab" + std::to_string(round % 10);
     game.Type("abd");
     game.Key("BackSpace");
     SleepSeconds(0.2);
-    game.Type("c");
+    game.Type(name.substr(2));
     game.Key("Return");
     SleepSeconds(0.5);
     ASSERT_TRUE(game.Running());
@@ -140,7 +143,7 @@ TEST(Play, GamesEndInNamesAndScoresKeptInTheFiles) {
     }
     sawScored = true;
     Table after = ReadTable(data);
-    auto at = std::find(after.names.begin(), after.names.end(), "abc");
+    auto at = std::find(after.names.begin(), after.names.end(), name);
     ASSERT_NE(at, after.names.end()) << ReadFile(data / "score_names.dat");
     size_t p = static_cast<size_t>(at - after.names.begin());
     int score = after.scores[p];
@@ -180,7 +183,7 @@ TEST(Play, GamesEndInNamesAndScoresKeptInTheFiles) {
   ASSERT_EQ(game.WaitExit(), 0);
   if (!sawScored) return;
 
-  // The next start shows the kept name and score in its row: "0p:abc score".
+  // The next start shows the kept name and score in its row: "0p:ab<round> score".
   game.Start();
   ASSERT_TRUE(game.WaitForWindow());
   std::vector<Screenshot> shots;
