@@ -67,6 +67,15 @@ void InstallSignalHandlers() {
 #endif
 }
 
+// A shutdown step: the window goes before GLFW itself, on every way out.
+void CloseWindowAndGlfw() {
+  if (currentGlfwHost && currentGlfwHost->windowHandle) {
+    glfwDestroyWindow(currentGlfwHost->windowHandle);
+    currentGlfwHost->windowHandle = nullptr;
+  }
+  glfwTerminate();
+}
+
 // Character classes follow UTF-8 where the system has it; otherwise whatever
 // the environment names. No other locale category changes.
 void SetCharacterLocale() {
@@ -81,6 +90,7 @@ int KelvaranMain(void (*initGlobals)(), void (*createApplication)()) {
     PrintLine("glfwInit failed");
     std::exit(-1);
   }
+  AddShutdownStep(CloseWindowAndGlfw);
   QzKelvaranGame* host = CreateHost();
   InstallSignalHandlers();
   SetCharacterLocale();
@@ -90,10 +100,12 @@ int KelvaranMain(void (*initGlobals)(), void (*createApplication)()) {
     GcEnqueueGlobals();
     if (createApplication) createApplication();
   } catch (ThrowableObject* thrown) {
-    glfwTerminate();
+    RunShutdownSteps();
     host->ReportUncaught(thrown);
   }
   if (host->AttachedDelegate()) host->RunGameLoop();
-  glfwTerminate();
+  // Devices, open files, the window and GLFW close here just as they do
+  // when the process ends from inside (the close key, a fatal error).
+  RunShutdownSteps();
   return 0;
 }

@@ -108,11 +108,13 @@ void* QzGame::ReadSoundData(const String&, int32_t*, int32_t*, int32_t*, int32_t
 std::FILE* QzGame::OpenMappedFile(const String& path, const String& mode) {
   String mapped = MapPath(path);
   if (mapped.IsEmpty()) return nullptr;
-  // Paths are UTF-8 on this platform. A NUL unit would silently cut the
-  // path short and open some other file, so such a path opens nothing.
+  // Paths are bytes on this platform, encoded so that a folder name that is
+  // not UTF-8 or holds characters outside the basic plane comes back exactly.
+  // A NUL unit would silently cut the path short and open some other file,
+  // so such a path opens nothing.
   for (int32_t i = 0; i < mapped.UnitCount(); ++i)
     if (mapped.UnitAt(i) == 0) return nullptr;
-  return std::fopen(mapped.ToUtf8().c_str(), mode.ToNarrow().c_str());
+  return std::fopen(EncodePathBytes(mapped).c_str(), mode.ToNarrow().c_str());
 }
 
 uint8_t* QzGame::ReadFileBytes(const String& path, int32_t* length) {

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "host/glfw_game.h"
+#include "runtime/convert.h"
 
 namespace {
 
@@ -21,7 +22,7 @@ namespace {
 constexpr int32_t MaxImageSide = 16384;
 constexpr int64_t MaxImageBytes = 256LL * 1024 * 1024;
 
-// The running executable's path as UTF-8, or empty when the system will not say.
+// The running executable's path as the file system's bytes, or empty when the system will not say.
 std::string ExecutablePath() {
   std::vector<char> buffer(4096);
   for (;;) {
@@ -35,7 +36,7 @@ std::string ExecutablePath() {
 // The executable's directory with forward slashes and no trailing slash;
 // "." when the executable's path cannot be read.
 String ExecutableDirectory() {
-  String path = String::FromUtf8(ExecutablePath()).ReplaceEvery("\\", "/");
+  String path = DecodePathBytes(ExecutablePath()).ReplaceEvery("\\", "/");
   int32_t cut = path.LastIndexOf("/");
   if (cut < 0) return String(".");
   return path.SubRange(0, cut);

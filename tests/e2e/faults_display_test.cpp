@@ -128,6 +128,8 @@ TEST_P(MissingImage, EndsWithAFatalReportNamingIt) {
   std::string out = game.Stdout();
   EXPECT_NE(out.find("Kelvaran Runtime Error : "), std::string::npos) << out;
   EXPECT_NE(out.find(GetParam()), std::string::npos) << out;
+  // The fatal end still closes the audio device: OpenAL has nothing to report.
+  EXPECT_EQ(game.Stderr().find("AL lib"), std::string::npos) << game.Stderr();
 }
 
 INSTANTIATE_TEST_SUITE_P(Images, MissingImage, testing::Values("tmk_pixbloxis2.png", "birds.png", "back.png"),

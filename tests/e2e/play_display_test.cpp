@@ -197,7 +197,7 @@ TEST(Play, GamesEndInNamesAndScoresKeptInTheFiles) {
   ASSERT_EQ(game.WaitExit(), 0);
   if (!sawScored) return;
 
-  // The next start shows the kept name and score in its row: "0p:abc score".
+  // The next start shows the kept name and score in its row: "0p:<name> score".
   game.Start();
   ASSERT_TRUE(game.WaitForWindow());
   auto span = FlickerSpan(WatchTitle(game), TableRowBox(keptRow));

@@ -60,6 +60,7 @@ TEST(Start, OneCentredWindowShowsTheTitleScreen) {
   game.RequestClose();
   EXPECT_EQ(game.WaitExit(), 0);
   EXPECT_EQ(game.Stdout(), "");
+  EXPECT_EQ(game.Stderr(), "") << "the close button left a library something to complain about";
 }
 
 }  // namespace

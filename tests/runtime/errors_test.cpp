@@ -271,4 +271,52 @@ TEST_F(ErrorsTest, UncaughtReportEndsWithMinusOne) {
   EXPECT_EQ(r.err, "");
 }
 
+// ---- Shutdown steps
+
+void StepA() { std::fputs("A\n", stdout); }
+void StepB() { std::fputs("B\n", stdout); }
+void FailingStep() { RaiseError(String("inner")); }
+
+struct EndingCase {
+  const char* name;
+  void (*end)();
+  std::string input;
+  int status;
+  std::string out;
+};
+
+// Every way the process ends runs the registered steps once, newest first,
+// after any report; a step registered twice still runs once.
+TEST_F(ErrorsTest, EveryEndRunsTheShutdownStepsNewestFirstAndOnce) {
+  const EndingCase cases[] = {
+      {"close key", [] { RaiseError(String()); }, "", 0, "B\nA\n"},
+      {"fatal error, no debugger", [] { RaiseError(String("boom")); }, "", 255, kReport + "B\nA\n"},
+      {"fatal error, debugger quits", [] { RaiseError(String("boom")); }, "q\n", 0, kReport + "B\nA\n"},
+      {"uncaught throwable", [] { ReportUncaughtBase(); }, "", 255,
+       "Kelvaran Runtime Error : Uncaught Kelvaran Exception\nB\nA\n"},
+      {"steps run directly, then the end", [] { RunShutdownSteps(); EndProcess(3); }, "", 3, "B\nA\n"},
+  };
+  for (const EndingCase& c : cases) {
+    ChildResult r = RunInChild([&] {
+      AddShutdownStep(StepA);
+      AddShutdownStep(StepB);
+      AddShutdownStep(StepA);
+      c.end();
+    }, c.input);
+    ExpectExit(r, c.status);
+    EXPECT_EQ(r.out, c.out) << c.name;
+  }
+}
+
+TEST_F(ErrorsTest, AStepThatFailsEndsTheProcessWithoutRunningTheStepsAgain) {
+  ChildResult r = RunInChild([] {
+    AddShutdownStep(StepA);
+    AddShutdownStep(FailingStep);
+    AddShutdownStep(StepB);
+    EndProcess(0);
+  });
+  ExpectExit(r, 255);
+  EXPECT_EQ(r.out, "B\nKelvaran Runtime Error : inner\n\n");
+}
+
 }  // namespace

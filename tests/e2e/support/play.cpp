@@ -1,5 +1,6 @@
 #include "tests/e2e/support/play.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 
@@ -94,6 +95,99 @@ bool PlayUntilGameOver(GameRun& game, bool spread, double maxSeconds, const fs::
   }
   game.KeyUp("Down");
   return over;
+}
+
+PieceView FindFallingPiece(const std::vector<std::vector<int>>& board) {
+  PieceView found;
+  for (int c = 0; c < 6; ++c) {
+    const std::vector<int>& cells = board[static_cast<size_t>(c)];
+    int r = 12;
+    while (r >= 0 && cells[static_cast<size_t>(r)] > 0) --r;  // the landed stack
+    if (r >= 0 && cells[static_cast<size_t>(r)] < 0) return {};
+    PieceView piece;
+    for (int above = r - 1; above >= 0; --above) {
+      int kind = cells[static_cast<size_t>(above)];
+      if (kind < 0) return {};
+      if (kind == 0) {
+        if (!piece.kinds.empty()) break;
+        continue;
+      }
+      if (piece.kinds.empty()) piece.bottomRow = above;
+      piece.kinds.insert(piece.kinds.begin(), kind);
+      piece.column = c;
+    }
+    if (piece.column >= 0) found = piece;
+  }
+  return found;
+}
+
+namespace {
+
+// Waits for the next piece to show all three blocks in the air.
+PieceView WaitForFallingPiece(GameRun& game, const BoardReader& reader, double seconds) {
+  auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+  while (std::chrono::steady_clock::now() < until && game.Running()) {
+    PieceView piece = FindFallingPiece(reader.Read(game.Shot()));
+    if (piece.kinds.size() == 3) return piece;
+    SleepSeconds(0.05);
+  }
+  return {};
+}
+
+// Cycles (space) until `kind` is the bottom block; the piece moves down by
+// one block each time, the bottom one wrapping to the top.
+bool CycleToBottom(GameRun& game, const BoardReader& reader, PieceView& piece, int kind) {
+  for (int tries = 0; tries < 6; ++tries) {
+    if (piece.kinds.size() == 3 && piece.kinds[2] == kind) return true;
+    game.Key("space");
+    SleepSeconds(0.15);
+    piece = WaitForFallingPiece(game, reader, 2);
+  }
+  return false;
+}
+
+// Holds left or right an update at a time until the piece is in the column.
+bool MoveTo(GameRun& game, const BoardReader& reader, PieceView& piece, int column) {
+  for (int tries = 0; tries < 20 && piece.column >= 0; ++tries) {
+    if (piece.column == column) return true;
+    game.Hold(piece.column > column ? "Left" : "Right", 0.09);
+    piece = WaitForFallingPiece(game, reader, 2);
+  }
+  return false;
+}
+
+// Holds the down arrow until the piece has landed.
+void DropPiece(GameRun& game, const BoardReader& reader, const PieceView& piece) {
+  game.KeyDown("Down");
+  for (int i = 0; i < 60; ++i) {
+    PieceView now = FindFallingPiece(reader.Read(game.Shot()));
+    if (now.column != piece.column || now.bottomRow < piece.bottomRow) break;
+    SleepSeconds(0.02);
+  }
+  game.KeyUp("Down");
+}
+
+}  // namespace
+
+bool PlayScoredGame(GameRun& game, const BoardReader& reader, double maxSeconds) {
+  auto start = std::chrono::steady_clock::now();
+  auto elapsed = [&] { return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(); };
+  game.Key("space");
+  const int runColumns[] = {0, 1, 2}, parking[] = {5, 4};
+  int kind = -1, laid = 0, parked = 0;
+  while (laid < 3 && elapsed() < maxSeconds && parked < 8) {
+    PieceView piece = WaitForFallingPiece(game, reader, 10);
+    if (piece.kinds.size() != 3) return false;
+    if (kind < 0) kind = piece.kinds[2];
+    bool fits = std::find(piece.kinds.begin(), piece.kinds.end(), kind) != piece.kinds.end();
+    if (fits && !CycleToBottom(game, reader, piece, kind)) continue;
+    int column = fits ? runColumns[laid] : parking[parked++ % 2];
+    if (!MoveTo(game, reader, piece, column)) continue;
+    DropPiece(game, reader, piece);
+    if (fits) ++laid;
+  }
+  if (laid < 3) return false;
+  return PlayUntilGameOver(game, false, std::max(10.0, maxSeconds - elapsed()));
 }
 
 }  // namespace e2e

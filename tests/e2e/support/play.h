@@ -43,4 +43,16 @@ bool TypeName(GameRun& game, const std::string& name, int glyphWidth);
 // is saved there.
 bool PlayUntilGameOver(GameRun& game, bool spread, double maxSeconds = 90, const fs::path& midGameShot = {});
 
+// The falling piece on a board that may hold landed blocks: the cells of a
+// column that float above an empty cell. Empty (column -1) when no piece is
+// in the air or a cell cannot be read.
+PieceView FindFallingPiece(const std::vector<std::vector<int>>& board);
+// Plays one game from the title screen that clears a run on purpose: the
+// first piece's bottom block sets the kind, two more pieces holding that kind
+// are cycled to bring it to the bottom and laid beside it across the floor,
+// and the others are parked in the two right-hand columns. Then the middle
+// column is filled until the game is over. False when no run was cleared or
+// the game did not end in time.
+bool PlayScoredGame(GameRun& game, const BoardReader& reader, double maxSeconds = 120);
+
 }  // namespace e2e

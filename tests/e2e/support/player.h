@@ -45,13 +45,17 @@ class GameRun {
  public:
   // Copies the built program and its data folder into a fresh directory.
   GameRun();
+  // Runs a program that is already in place (an installed or unpacked game)
+  // whose data folder is dataDir; the fresh directory then holds only the
+  // run's own files (output, recording) and is the working directory.
+  GameRun(const fs::path& program, const fs::path& dataDir);
   ~GameRun();
   GameRun(const GameRun&) = delete;
   GameRun& operator=(const GameRun&) = delete;
 
   const fs::path& Dir() const { return dir_; }
-  fs::path DataDir() const { return dir_ / "data"; }
-  fs::path ProgramPath() const { return dir_ / "tumblewick"; }
+  const fs::path& DataDir() const { return dataDir_; }
+  const fs::path& ProgramPath() const { return program_; }
 
   // Starts the program. Extra environment entries are "NAME=value".
   void Start(const std::vector<std::string>& extraEnv = {});
@@ -88,14 +92,20 @@ class GameRun {
   Recording Sound() const;
 
  private:
+  void MakeDir();
   fs::path dir_;
+  fs::path program_;
+  fs::path dataDir_;
+  bool copied_ = false;  // the program and data were copied into dir_
   pid_t pid_ = -1;
   int lastStatus_ = -1;
   unsigned long window_ = 0;
 };
 
-// Runs a command line (no shell) and returns its standard output.
-std::string Capture(const std::vector<std::string>& argv, int* status = nullptr);
+// Runs a command line (no shell) and returns its standard output, and its
+// standard error too with `withErrors`. *status is the exit status, -1 when
+// the command could not be started or did not exit.
+std::string Capture(const std::vector<std::string>& argv, int* status = nullptr, bool withErrors = false);
 void SleepSeconds(double seconds);
 // Polls `done` until it holds (true) or `seconds` pass (false). The program
 // runs in real time on a shared machine: tests wait for what they expect to
