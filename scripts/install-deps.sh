@@ -7,6 +7,7 @@ build_pkgs="cmake g++ make pkg-config libglfw3-dev libopenal-dev libstb-dev libg
 run_pkgs="xvfb xauth"
 test_pkgs="xvfb xauth xdotool wmctrl openbox x11-apps x11-utils imagemagick sox vorbis-tools libx11-dev
   g++-multilib qemu-user libgc-dev libsdl2-dev valgrind bc"
+build_pkgs="$build_pkgs libvorbis-dev"
 pkgs="$build_pkgs"
 case "$what" in
   build) pkgs="$pkgs $run_pkgs" ;;
