@@ -5,7 +5,8 @@
 #      step, for the runtime, framework, game and end-to-end suites;
 #   3. the runtime and framework in stress mode (a full cycle at every step);
 #   4. the runtime under AddressSanitizer and UndefinedBehaviorSanitizer;
-#   5. the runtime built with -m32 and run under qemu-i386.
+#   5. the runtime built with -m32 and run under qemu-i386;
+#   6. every fuzz harness run once over each input of its corpus (fuzz/corpus).
 set -eu
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh test
@@ -53,5 +54,9 @@ configure_build build-m32 -DTW_RUNTIME_ONLY=ON -DTW_BENCH=OFF -DTW_GTEST_FROM_SO
   -DCMAKE_C_FLAGS=-m32 -DCMAKE_CXX_FLAGS=-m32 -DCMAKE_EXE_LINKER_FLAGS=-m32 \
   -DCMAKE_CROSSCOMPILING_EMULATOR=qemu-i386
 ctest --test-dir build-m32 -j"$jobs"
+
+step "fuzz corpora replayed through their harnesses (clang, ASan, UBSan)"
+fuzz/build.sh build-fuzz
+ctest --test-dir build-fuzz --no-tests=error -j"$jobs" -L fuzz
 
 step "all tests passed"
