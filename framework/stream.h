@@ -36,7 +36,9 @@ class c_Stream : public Object {
 
   // Writes all count bytes or throws c_StreamWriteError for this stream.
   void WriteFully(c_DataBuffer* buffer, int32_t offset, int32_t count);
-  // Writes the encoding of text ("utf8" or "ascii"), nothing else.
+  // Writes the encoding of text ("utf8" or "ascii"), nothing else. A leading
+  // U+FEFF written as UTF-8 reads back as a byte-order mark and is dropped
+  // (see AppendUtf8 in runtime/convert.h).
   void WriteText(const String& text, const String& encoding);
 };
 
