@@ -42,7 +42,9 @@ class c_Stream : public Object {
   // range outside the buffer is the fatal error "WriteFully: range outside
   // the data buffer", raised before anything is written.
   void WriteFully(c_DataBuffer* buffer, int32_t offset, int32_t count);
-  // Writes the encoding of text ("utf8" or "ascii"), nothing else.
+  // Writes the encoding of text ("utf8" or "ascii"), nothing else. A leading
+  // U+FEFF written as UTF-8 reads back as a byte-order mark and is dropped
+  // (see AppendUtf8 in runtime/convert.h).
   void WriteText(const String& text, const String& encoding);
 };
 

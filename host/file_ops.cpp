@@ -130,3 +130,13 @@ bool RemoveMappedFile(const String& path) {
   std::string native = NativePath(path);
   return !native.empty() && std::remove(native.c_str()) == 0;
 }
+
+bool ReadRestOfFile(std::FILE* file, std::vector<uint8_t>& out, size_t limit) {
+  uint8_t chunk[4096];
+  for (;;) {
+    size_t got = std::fread(chunk, 1, sizeof chunk, file);
+    if (out.size() + got > limit) return false;
+    out.insert(out.end(), chunk, chunk + got);
+    if (got < sizeof chunk) return true;
+  }
+}

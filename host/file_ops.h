@@ -15,6 +15,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
 #include <vector>
 
 #include "runtime/string.h"
@@ -35,3 +36,7 @@ bool CommitMappedFiles(const std::vector<MappedFileMove>& moves);
 
 // Removes a file; false when it could not be removed (or never existed).
 bool RemoveMappedFile(const String& path);
+
+// Appends the rest of an open file to out; false (with out holding what was
+// read so far) when the file holds more than limit bytes.
+bool ReadRestOfFile(std::FILE* file, std::vector<uint8_t>& out, size_t limit);

@@ -11,14 +11,12 @@
 #include <string>
 #include <vector>
 
+#include "host/file_ops.h"
 #include "runtime/convert.h"
 
 QzGame* currentHost = nullptr;
 
 namespace {
-
-// Whole-file reads go in chunks of this size until a short read.
-constexpr size_t ReadChunk = 4096;
 
 // Runs one guarded handler call and the collector step after it. Only the
 // handler is guarded: a throwable escaping it ends the process.
@@ -32,17 +30,6 @@ void Deliver(QzGame* host, Call call) {
     }
   }
   host->CollectAfterEvent();
-}
-
-// Reads the rest of an open file; false when it would not fit a 32-bit length.
-bool ReadAll(std::FILE* file, std::vector<uint8_t>& out) {
-  uint8_t chunk[ReadChunk];
-  for (;;) {
-    size_t got = std::fread(chunk, 1, ReadChunk, file);
-    if (out.size() + got > static_cast<size_t>(INT32_MAX)) return false;
-    out.insert(out.end(), chunk, chunk + got);
-    if (got < ReadChunk) return true;
-  }
 }
 
 }  // namespace
@@ -121,7 +108,7 @@ uint8_t* QzGame::ReadFileBytes(const String& path, int32_t* length) {
   std::FILE* file = OpenMappedFile(path, "rb");
   if (!file) return nullptr;
   std::vector<uint8_t> bytes;
-  bool whole = ReadAll(file, bytes);
+  bool whole = ReadRestOfFile(file, bytes, INT32_MAX);
   std::fclose(file);
   if (!whole) return nullptr;
   // One byte at least, so that an empty file still gives a buffer.

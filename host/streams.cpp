@@ -129,7 +129,9 @@ int32_t QzFileStream::WriteFrom(QzDataBuffer* buffer, int32_t offset, int32_t co
   TurnTo(2);
   int32_t put = static_cast<int32_t>(std::fwrite(buffer->bytes + offset, 1, count, file));
   position += put;
-  if (position > fileLength) fileLength = position;
+  // Only bytes written lengthen the file: writing nothing at a position past
+  // the end (after a seek there) leaves it as it was.
+  if (put > 0 && position > fileLength) fileLength = position;
   return put;
 }
 

@@ -24,7 +24,11 @@
 // Values outside 32 bits saturate at INT32_MIN / INT32_MAX.
 int32_t ParseIntUnits(const uint16_t* units, int32_t n);
 
-// UTF-8 encoding of units, appended to out (no mark, no terminator).
+// UTF-8 encoding of units, appended to out (no mark, no terminator). Text
+// that begins with U+FEFF is written as it is, and its first three bytes then
+// read back as a byte-order mark: the round trip drops that one leading
+// U+FEFF. Kept so by design: files stay free of a mark of our own, and
+// readers of other programs' files skip theirs.
 void AppendUtf8(const uint16_t* units, int32_t n, std::string& out);
 // One byte per unit (the low 8 bits), appended to out.
 void AppendOneByte(const uint16_t* units, int32_t n, std::string& out);

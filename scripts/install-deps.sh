@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Installs, from Debian's packages, whatever the build and the tests need and
-# this machine lacks. Usage: scripts/install-deps.sh [build|test]
+# this machine lacks. Usage: scripts/install-deps.sh [build|test|fuzz]
 set -eu
 what=${1:-test}
 build_pkgs="cmake g++ make pkg-config libglfw3-dev libopenal-dev libstb-dev libgl-dev libgtest-dev libgmock-dev libbenchmark-dev"
@@ -8,10 +8,15 @@ run_pkgs="xvfb xauth"
 test_pkgs="xvfb xauth xdotool wmctrl openbox x11-apps x11-utils imagemagick sox vorbis-tools libx11-dev
   g++-multilib qemu-user libgc-dev libsdl2-dev valgrind bc"
 test_pkgs="$test_pkgs desktop-file-utils appstream"  # validators of the installed desktop entry and metainfo
+# Fuzzing: clang with libFuzzer's runtime; dpkg-dev unpacks the decoder
+# sources that scripts/fuzz.sh compiles under the sanitizers.
+fuzz_pkgs="clang libclang-rt-14-dev dpkg-dev"
+build_pkgs="$build_pkgs libvorbis-dev"
 pkgs="$build_pkgs"
 case "$what" in
   build) pkgs="$pkgs $run_pkgs" ;;
-  test) pkgs="$pkgs $test_pkgs" ;;
+  test) pkgs="$pkgs $test_pkgs $fuzz_pkgs" ;;
+  fuzz) pkgs="$pkgs $fuzz_pkgs" ;;
 esac
 missing=""
 for p in $pkgs; do

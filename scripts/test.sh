@@ -5,7 +5,8 @@
 #                 framework, game and the whole program;
 #   stress        a full collection cycle at every step: runtime and framework;
 #   runtime-asan  the runtime under AddressSanitizer and UndefinedBehaviorSanitizer;
-#   runtime-m32   the runtime built with -m32 and run under qemu-i386.
+#   runtime-m32   the runtime built with -m32 and run under qemu-i386;
+#   fuzz-replay   every fuzz harness over each input of its corpus (fuzz/corpus).
 # Each stage has its own build folder (never play's build/), configured with
 # the tests on and its options forced on every run, so nothing an earlier
 # configure left in a cache can switch suites off. The summary counts what
@@ -157,6 +158,15 @@ run_stage runtime-asan build-asan all -DTW_RUNTIME_ONLY=ON -DTW_SANITIZE=ON --
 run_stage runtime-m32 build-m32 all -DTW_RUNTIME_ONLY=ON -DTW_GTEST_FROM_SOURCE=ON \
   -DCMAKE_C_FLAGS=-m32 -DCMAKE_CXX_FLAGS=-m32 -DCMAKE_EXE_LINKER_FLAGS=-m32 \
   -DCMAKE_CROSSCOMPILING_EMULATOR=qemu-i386 --
+
+# Every fuzz harness once over each input of its corpus (clang, ASan, UBSan).
+start=$SECONDS
+step fuzz-replay
+if fuzz/build.sh build-fuzz; then
+  test_tree fuzz-replay build-fuzz "$start" -L fuzz
+else
+  record fuzz-replay FAILED "build failed" - $((SECONDS - start))
+fi
 
 step "summary (suites and test cases passed / run)"
 printf '%-14s %-7s %-17s %-19s %7s\n' stage result suites cases time

@@ -183,10 +183,19 @@ TEST_F(ErrorsTest, FaultSignalsBecomeFatalReports) {
   }
 }
 
+// Opaque to the optimiser: not inlined, nothing about the body assumed at the
+// call (GCC's noipa; clang has no such attribute, noinline with optnone does
+// the same there).
+#if defined(__clang__)
+#define TW_OPAQUE noinline, optnone
+#else
+#define TW_OPAQUE noipa
+#endif
+
 // Kept out of line so the division happens at run time, and exempt from the
 // sanitizer, which would report the division itself instead of letting the
 // processor raise the signal.
-__attribute__((noipa, no_sanitize("undefined"))) int Divide(int a, int b) { return a / b; }
+__attribute__((TW_OPAQUE, no_sanitize("undefined"))) int Divide(int a, int b) { return a / b; }
 volatile int one = 1;
 volatile int zero = 0;
 
@@ -201,7 +210,7 @@ TEST_F(ErrorsTest, IntegerDivisionByZeroReportsAFloatingPointException) {
 }
 
 int* volatile nowhere = nullptr;
-__attribute__((noipa, no_sanitize("address", "undefined"))) void WriteThrough() { *nowhere = 1; }
+__attribute__((TW_OPAQUE, no_sanitize("address", "undefined"))) void WriteThrough() { *nowhere = 1; }
 
 TEST_F(ErrorsTest, NullWriteReportsAMemoryAccessViolation) {
 #if defined(__SANITIZE_ADDRESS__)
