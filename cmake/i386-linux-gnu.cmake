@@ -13,8 +13,12 @@ set(CMAKE_SYSTEM_NAME Linux)
 set(CMAKE_SYSTEM_PROCESSOR i686)
 set(CMAKE_LIBRARY_ARCHITECTURE i386-linux-gnu)
 
-set(CMAKE_C_FLAGS_INIT -m32)
-set(CMAKE_CXX_FLAGS_INIT -m32)
+# Float arithmetic in SSE2 registers, rounded to its type at every step as on
+# x86-64, so both builds compute the same vertices, colours and sounds. (The
+# x87 unit, GCC's default for -m32, keeps intermediates at 80 bits and rounds
+# differently now and then.) Every x86 processor since about 2003 has SSE2.
+set(CMAKE_C_FLAGS_INIT "-m32 -msse2 -mfpmath=sse")
+set(CMAKE_CXX_FLAGS_INIT "-m32 -msse2 -mfpmath=sse")
 foreach(kind EXE SHARED MODULE)
   set(CMAKE_${kind}_LINKER_FLAGS_INIT -m32)
 endforeach()

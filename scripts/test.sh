@@ -5,7 +5,8 @@
 #      step, for the runtime, framework, game and end-to-end suites;
 #   3. the runtime and framework in stress mode (a full cycle at every step);
 #   4. the runtime under AddressSanitizer and UndefinedBehaviorSanitizer;
-#   5. the runtime built with -m32 and run under qemu-i386.
+#   5. the whole program and every suite built for 32-bit x86, run natively
+#      or under qemu-i386 (scripts/test-i386.sh).
 set -eu
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh test
@@ -48,10 +49,7 @@ step "runtime under AddressSanitizer and UndefinedBehaviorSanitizer"
 configure_build build-asan -DTW_RUNTIME_ONLY=ON -DTW_SANITIZE=ON -DTW_BENCH=OFF
 ctest --test-dir build-asan -j"$jobs"
 
-step "32-bit runtime under qemu-i386"
-configure_build build-m32 -DTW_RUNTIME_ONLY=ON -DTW_BENCH=OFF -DTW_GTEST_FROM_SOURCE=ON \
-  -DCMAKE_C_FLAGS=-m32 -DCMAKE_CXX_FLAGS=-m32 -DCMAKE_EXE_LINKER_FLAGS=-m32 \
-  -DCMAKE_CROSSCOMPILING_EMULATOR=qemu-i386
-ctest --test-dir build-m32 -j"$jobs"
+step "32-bit x86: the whole program and every suite"
+scripts/test-i386.sh build-i386 build
 
 step "all tests passed"
