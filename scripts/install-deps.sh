@@ -18,14 +18,28 @@ case "$what" in
   test) pkgs="$pkgs $test_pkgs $fuzz_pkgs" ;;
   fuzz) pkgs="$pkgs $fuzz_pkgs" ;;
 esac
+sudo=""
+[ "$(id -u)" -ne 0 ] && sudo="sudo"
+
+# 32-bit x86 build and tests (scripts/test-i386.sh): Debian's i386 libraries
+# and Mesa's i386 drivers beside the machine's own, which needs the i386
+# architecture added to dpkg once.
+i386_pkgs="libglfw3-dev:i386 libopenal-dev:i386 libgl-dev:i386 libstb-dev:i386 libx11-dev:i386
+  libgtest-dev:i386 libgmock-dev:i386 libgl1-mesa-dri:i386 libglx-mesa0:i386"
+if [ "$what" = test ]; then
+  pkgs="$pkgs $i386_pkgs"
+  if ! dpkg --print-foreign-architectures | grep -qx i386; then
+    echo "Adding the i386 architecture to dpkg"
+    $sudo dpkg --add-architecture i386
+  fi
+fi
+
 missing=""
 for p in $pkgs; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing="$missing $p"
 done
 [ -z "$missing" ] && exit 0
 echo "Installing:$missing"
-sudo=""
-[ "$(id -u)" -ne 0 ] && sudo="sudo"
 export DEBIAN_FRONTEND=noninteractive
 $sudo apt-get update -qq
 # shellcheck disable=SC2086

@@ -4,8 +4,8 @@
 #   heap-checked  the collector's invariants checked after every step: runtime,
 #                 framework, game and the whole program;
 #   stress        a full collection cycle at every step: runtime and framework;
-#   runtime-asan  the runtime under AddressSanitizer and UndefinedBehaviorSanitizer;
-#   runtime-m32   the runtime built with -m32 and run under qemu-i386;
+#   sanitizers    everything under ASan and UBSan, built with clang;
+#   i386          the whole program and every suite built for 32-bit x86;
 #   fuzz-replay   every fuzz harness over each input of its corpus (fuzz/corpus).
 # Each stage has its own build folder (never play's build/), configured with
 # the tests on and its options forced on every run, so nothing an earlier
@@ -153,11 +153,31 @@ run_stage heap-checked build-check "tumblewick tw_tests_runtime tw_tests_framewo
 run_stage stress build-stress "tw_tests_runtime tw_tests_framework" -DTW_GC_CHECK=ON -DTW_GC_STRESS=ON -- \
   -L 'runtime|framework'
 
-run_stage runtime-asan build-asan all -DTW_RUNTIME_ONLY=ON -DTW_SANITIZE=ON --
+# Everything under AddressSanitizer and UndefinedBehaviorSanitizer, built with
+# clang (the full stage builds with GCC, so both compilers build and pass
+# every suite); any sanitizer report fails it.
+start=$SECONDS
+step sanitizers
+if CC=clang CXX=clang++ scripts/sanitize-all.sh build-sanitize 2>&1 | tee sanitizers.log; then status=ok
+else status=FAILED; fi
+counts=$(sed -n 's/^==== sanitizers ([^)]*): .*: \([0-9]*\) suites, \([0-9]*\) test cases.*passed.*/\1 \2/p' \
+  sanitizers.log)
+mv sanitizers.log build-sanitize/test.log 2>/dev/null || rm -f sanitizers.log
+[ -n "$counts" ] || { status=FAILED; counts="0 0"; }
+read -r san_suites san_cases <<<"$counts"
+record sanitizers "$status" "$san_suites/$san_suites" "$san_cases/$san_cases" $((SECONDS - start))
 
-run_stage runtime-m32 build-m32 all -DTW_RUNTIME_ONLY=ON -DTW_GTEST_FROM_SOURCE=ON \
-  -DCMAKE_C_FLAGS=-m32 -DCMAKE_CXX_FLAGS=-m32 -DCMAKE_EXE_LINKER_FLAGS=-m32 \
-  -DCMAKE_CROSSCOMPILING_EMULATOR=qemu-i386 --
+# The whole program and every suite for 32-bit x86 (natively where this
+# machine runs 32-bit programs, otherwise under qemu-i386 without the
+# real-time end-to-end suite), compared with the full stage's 64-bit build.
+start=$SECONDS
+step i386
+if scripts/test-i386.sh build-i386 build-test 2>&1 | tee i386.log; then status=ok; else status=FAILED; fi
+counts=$(sed -n 's/^i386 ([^)]*): \([0-9]*\) suites, \([0-9]*\) test cases passed.*/\1 \2/p' i386.log)
+mkdir -p build-i386 && mv i386.log build-i386/test.log
+[ -n "$counts" ] || { status=FAILED; counts="0 0"; }
+read -r i386_suites i386_cases <<<"$counts"
+record i386 "$status" "$i386_suites/$i386_suites" "$i386_cases/$i386_cases" $((SECONDS - start))
 
 # Every fuzz harness once over each input of its corpus (clang, ASan, UBSan).
 start=$SECONDS
