@@ -25,6 +25,9 @@ TEST(Start, OneCentredWindowShowsTheTitleScreen) {
   EXPECT_EQ(x, (1024 - 240) / 2);  // the Xvfb screen is 1024 x 768
   EXPECT_EQ(y, (768 - 480) / 2);
 
+  // The window can show before its first frame is drawn (a slow, checked
+  // build on a busy machine): wait for the first frame, then watch.
+  for (int i = 0; i < 100 && WhiteCount(game.Shot(), TitleNameBox()) <= 40; ++i) SleepSeconds(0.1);
   std::vector<Screenshot> shots;
   for (int i = 0; i < 14; ++i) {  // a little over two blink cycles
     shots.push_back(game.Shot());
