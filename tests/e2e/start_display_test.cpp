@@ -26,6 +26,10 @@ TEST(Start, OneCentredWindowShowsTheTitleScreen) {
   EXPECT_EQ(x, (1024 - 240) / 2);  // the Xvfb screen is 1024 x 768
   EXPECT_EQ(y, (768 - 480) / 2);
 
+  // The window can show before its first frame is drawn (a slow, checked
+  // build on a busy machine): wait for the first frame, then watch.
+  ASSERT_TRUE(WaitUntil([&] { return WhiteCount(game.Shot(), TitleNameBox()) > 40; }, 20))
+      << "the title never showed";
   std::vector<Screenshot> shots = WatchTitle(game);
   ASSERT_FALSE(shots[0].Empty());
 
