@@ -82,19 +82,17 @@ void PlayInstalledGame(const fs::path& root) {
   ASSERT_TRUE(game.WaitForWindow()) << game.Stdout();
 
   // The title screen: "Tumblewick" in white, from the installed pictures.
-  std::vector<e2e::Screenshot> shots;
-  for (int i = 0; i < 8; ++i) {
-    shots.push_back(game.Shot());
-    e2e::SleepSeconds(0.1);
-  }
-  EXPECT_GT(e2e::WhiteCount(shots[0], e2e::TitleNameBox()) + e2e::WhiteCount(shots[4], e2e::TitleNameBox()), 40);
+  EXPECT_TRUE(e2e::WaitUntil([&] { return e2e::WhiteCount(game.Shot(), e2e::TitleNameBox()) > 40; }, 20))
+      << "the title never showed";
 
   e2e::BoardReader reader;
   ASSERT_TRUE(reader.Load(data));
   ASSERT_TRUE(e2e::PlayScoredGame(game, reader)) << "no run was cleared, or the game did not end";
-  game.Type("abc");
+  const int glyph = e2e::GameGlyphWidth(data);
+  ASSERT_TRUE(e2e::TypeName(game, "abc", glyph)) << "the name does not show as typed";
   game.Key("Return");
-  e2e::SleepSeconds(0.5);
+  ASSERT_TRUE(e2e::WaitUntil([&] { return e2e::ReadFile(data / "score_names.dat") == "abc"; }))
+      << "the name was not saved beside the installed program";
 
   // The scores are kept beside the installed program, not where it was started.
   std::string names = e2e::ReadFile(data / "score_names.dat");
