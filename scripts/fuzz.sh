@@ -37,6 +37,11 @@ run_target() {  # target seconds
 }
 export -f run_target
 export root
+# The harnesses' scratch files, in memory where possible; a timed libFuzzer
+# run exits without removing its own.
+TMPDIR=$(mktemp -d /dev/shm/tw-fuzz-run.XXXXXX 2>/dev/null || mktemp -d)
+export TMPDIR
+trap 'rm -rf "$TMPDIR"' EXIT
 
 start=$(date +%s)
 printf '%s\n' $targets | xargs -P 2 -I{} bash -c "run_target {} $seconds"
