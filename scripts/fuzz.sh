@@ -8,7 +8,9 @@
 # small). A finding (crash, leak, timeout, out-of-memory) is saved in
 # build-fuzz/findings/<target>/ and the harness goes on for the rest of its
 # time; copy a finding into fuzz/corpus/<target>/ once it is fixed, so the
-# test command replays it from then on.
+# test command replays it from then on. Inputs that took over 10 s without
+# failing are kept there too (slow-unit-*) and counted apart: an image of a
+# few bytes may declare the largest size the reader accepts.
 # Usage: scripts/fuzz.sh [SECONDS] [TARGET...]
 set -eu
 cd "$(dirname "$0")/.."
@@ -35,19 +37,25 @@ run_target() {  # target seconds
 }
 export -f run_target
 export root
+# The harnesses' scratch files, in memory where possible; a timed libFuzzer
+# run exits without removing its own.
+TMPDIR=$(mktemp -d /dev/shm/tw-fuzz-run.XXXXXX 2>/dev/null || mktemp -d)
+export TMPDIR
+trap 'rm -rf "$TMPDIR"' EXIT
 
 start=$(date +%s)
 printf '%s\n' $targets | xargs -P 2 -I{} bash -c "run_target {} $seconds"
 
-printf '\n%-8s %14s %8s %9s  %s\n' target executions coverage findings "seconds"
+printf '\n%-8s %14s %8s %9s %5s  %s\n' target executions coverage findings slow seconds
 status=0
 for t in $targets; do
   log="$root/logs/$t.log"
   execs=$(grep -ah '^stat::number_of_executed_units:' "$log" | awk '{s += $2} END {print s + 0}')
   cov=$(grep -aho ' cov: [0-9]*' "$log" | tail -1 | awk '{print $2}')
-  findings=$(find "$root/findings/$t" -type f | wc -l)
+  findings=$(find "$root/findings/$t" -type f ! -name 'slow-unit-*' | wc -l)
+  slow=$(find "$root/findings/$t" -type f -name 'slow-unit-*' | wc -l)
   [ "$findings" -eq 0 ] || status=1
-  printf '%-8s %14s %8s %9s  %s\n' "$t" "$execs" "${cov:-0}" "$findings" "$seconds"
+  printf '%-8s %14s %8s %9s %5s  %s\n' "$t" "$execs" "${cov:-0}" "$findings" "$slow" "$seconds"
 done
 echo "total time: $(($(date +%s) - start)) s; findings in $root/findings/<target>/, logs in $root/logs/"
 exit $status

@@ -36,10 +36,12 @@ QzGlfwGame* StartFuzzHost() {
   GcInit();
   GcEnqueueGlobals();
   // Every run writes its input as a file: in memory (/dev/shm) that costs a
-  // few microseconds, on this machine's disk seven times more.
+  // few microseconds, on this machine's disk seven times more. libFuzzer
+  // ends a timed run with _Exit, past the removal at exit, so scripts/fuzz.sh
+  // sets TMPDIR to a folder of its own and removes that.
   const char* tmp = std::getenv("TMPDIR");
-  std::string base = tmp && *tmp ? tmp : "/tmp";
-  if (access("/dev/shm", W_OK) == 0) base = "/dev/shm";
+  std::string base = access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp";
+  if (tmp && *tmp) base = tmp;
   std::string pattern = base + "/tw-fuzz-XXXXXX";
   std::vector<char> name(pattern.begin(), pattern.end());
   name.push_back('\0');
