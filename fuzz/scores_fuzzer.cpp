@@ -1,7 +1,7 @@
 // The two high-score files as the game reads them at start-up. Every entry
-// must come out as a name of at most three units and a score. With
-// TW_SCORE_ROUND_TRIP the table is also saved through the game's own writer
-// and read again, which must give back the same table.
+// must come out as a name of at most three units and a score; the table is
+// then saved through the game's own writer and read again, which must give
+// back the same table.
 #include <fuzzer/FuzzedDataProvider.h>
 
 #include <cstdlib>
@@ -51,10 +51,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzzhost::WriteInput("data/score_data.dat", reinterpret_cast<const uint8_t*>(scores.data()),
                        scores.size());
   Table read = ReadTable();
-#ifdef TW_SCORE_ROUND_TRIP
   if (!WriteHighScoreFiles(String("kelvaran://data/"))) std::abort();
   if (!(ReadTable() == read)) std::abort();
-#endif
   fuzzhost::FinishInput();
   return 0;
 }
