@@ -25,7 +25,7 @@ sudo=""
 # and Mesa's i386 drivers beside the machine's own, which needs the i386
 # architecture added to dpkg once.
 i386_pkgs="libglfw3-dev:i386 libopenal-dev:i386 libgl-dev:i386 libstb-dev:i386 libx11-dev:i386
-  libgtest-dev:i386 libgmock-dev:i386 libgl1-mesa-dri:i386 libglx-mesa0:i386"
+  libgtest-dev:i386 libgmock-dev:i386 libgl1-mesa-dri:i386 libglx-mesa0:i386 libvorbis-dev:i386"
 if [ "$what" = test ]; then
   pkgs="$pkgs $i386_pkgs"
   if ! dpkg --print-foreign-architectures | grep -qx i386; then
