@@ -46,7 +46,7 @@ class gc_object {
   gc_object(const gc_object&) = delete;
   gc_object& operator=(const gc_object&) = delete;
 
-  virtual ~gc_object();
+  inline virtual ~gc_object();
   // Runs the destructor, then gives the storage back (GcReleaseStorage).
   virtual void DestroyingRelease();
   // Greys every collected object and array this object references.
@@ -67,8 +67,7 @@ class gc_object {
   // For released storage waiting in a size pool: a bare header that keeps
   // the block's size and links to the pool's next block.
   struct FreeTag {};
-  gc_object(FreeTag, gc_object* nextFree, int32_t size)
-      : listNext(nextFree), listPrev(nullptr), sizeColour(size) {}
+  gc_object(FreeTag, gc_object* nextFree, int32_t size) : listNext(nextFree), sizeColour(size) {}
 };
 
 // The base of every framework, game and native class.
@@ -98,20 +97,15 @@ extern int32_t gcBlackBytes;
 extern int32_t gcDeadBytes;
 extern std::atomic<int32_t> gcExternalBytes;
 
-// A header kept outside the storage it describes.
-struct GcHeaderCopy {
+// The header of the storage GcAllocate returned last, until the object made
+// in it takes the header over (storage is then null again). New storage is
+// always linked last, so its listNext is always &gcWhiteList.
+struct GcPendingHeader {
   void* storage;
-  gc_object* listNext;
   gc_object* listPrev;
   int32_t sizeColour;
 };
-// The header of the storage GcAllocate returned last, until the object made
-// in it takes the header over (storage is then null again).
-extern GcHeaderCopy gcPendingHeader;
-// The header of the object destroyed last, as its gc_object part ended: a
-// constructor that throws destroys the half-built object before GcNew can
-// give its storage back, and the storage may not be read after that.
-extern GcHeaderCopy gcDestroyedHeader;
+extern GcPendingHeader gcPendingHeader;
 
 // Test seam: when set, a full cycle calls it right after reading
 // gcExternalBytes and before subtracting what it read, so a test can add
@@ -134,9 +128,12 @@ void GcReleaseStorage(void* storage, int32_t size);
 // return (plain new, a stack object, or an allocation nested between
 // GcAllocate and the constructor): ends the process with a fatal report.
 [[noreturn]] void GcHeaderMissing();
-// Takes back storage from GcAllocate whose constructor threw: it leaves
+// Takes back the storage of GcAllocate(n) whose constructor threw: it leaves
 // whatever list it is on, the counters forget it, and the storage is reused.
-void GcAbandonStorage(void* storage);
+// The unwinding has destroyed the half-built object, so its header may not be
+// read: the storage's list neighbours are found by walking the lists, which
+// costs time in proportion to the live objects, on this error path only.
+void GcAbandonStorage(void* storage, int32_t n);
 void GcMarkNowSlow(gc_object* x);
 void GcEnqueueSlow(gc_object* x);
 // Traces grey objects until gcBlackBytes >= target or the queue is empty.
@@ -167,12 +164,14 @@ inline void GcMarkNow(gc_object* x) {
 }
 
 inline gc_object::gc_object()
-    : listNext(gcPendingHeader.listNext),
+    : listNext(&gcWhiteList),
       listPrev(gcPendingHeader.listPrev),
       sizeColour(gcPendingHeader.sizeColour) {
   if (gcPendingHeader.storage != this) GcHeaderMissing();
   gcPendingHeader.storage = nullptr;
 }
+
+inline gc_object::~gc_object() {}
 
 // Allocates and constructs a collected object of class T.
 //
@@ -186,11 +185,12 @@ inline gc_object::gc_object()
 template <class T, class... Args>
 T* GcNew(Args&&... args) {
   static_assert(sizeof(T) >= sizeof(gc_object));
+  static_assert(alignof(T) <= 8, "collected storage is 8-byte aligned");
   void* storage = GcAllocate(static_cast<int32_t>(sizeof(T)));
   try {
     return ::new (storage) T(std::forward<Args>(args)...);
   } catch (...) {
-    GcAbandonStorage(storage);
+    GcAbandonStorage(storage, static_cast<int32_t>(sizeof(T)));
     throw;
   }
 }

@@ -3,6 +3,7 @@
 // full cycles, external bytes, roots, and the heap checker itself.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
 #include <new>
 #include <thread>
@@ -132,6 +133,25 @@ TEST_F(GcTest, AllocationRoundsUpAndChoosesPoolOrSystemStorage) {
     for (int i = 1; i < 8; ++i)
       EXPECT_EQ(twtest::PoolCount(i), poolBefore[i] - (pooled && i == c.size / 8 ? 1 : 0));
   }
+}
+
+TEST_F(GcTest, FreshSmallStorageIsAlignedAndNeverOverlaps) {
+  // Enough objects of the pooled sizes to run through several chunks of
+  // fresh storage; every block must be 8-byte aligned and its own.
+  struct Block {
+    uintptr_t begin, end;
+  };
+  std::vector<Block> blocks;
+  for (int i = 0; i < 6000; ++i) {
+    const int32_t size = 32 + 8 * (i % 4);  // 32, 40, 48, 56
+    void* p = GcAllocate(size);
+    ::new (p) Object;
+    const auto at = reinterpret_cast<uintptr_t>(p);
+    EXPECT_EQ(at % 8, 0u);
+    blocks.push_back({at, at + static_cast<uintptr_t>(StorageOf(p))});
+  }
+  std::sort(blocks.begin(), blocks.end(), [](const Block& a, const Block& b) { return a.begin < b.begin; });
+  for (size_t i = 1; i < blocks.size(); ++i) ASSERT_LE(blocks[i - 1].end, blocks[i].begin) << i;
 }
 
 TEST_F(GcTest, AllocationDestroysDeadObjectsBeforeTakingStorage) {
