@@ -41,7 +41,6 @@ TEST(Play, ArrowsMoveSpaceCyclesDownDrops) {
   GameRun game;
   game.Start();
   ASSERT_TRUE(game.WaitForWindow());
-  auto opened = Clock::now();
   BoardReader reader;
   ASSERT_TRUE(reader.Load(game.DataDir()));
 
@@ -49,8 +48,26 @@ TEST(Play, ArrowsMoveSpaceCyclesDownDrops) {
   PieceView start = WaitForPiece(game, reader, [](const PieceView& v) { return v.column >= 0; });
   EXPECT_EQ(start.column, 3) << "a new piece starts in the middle column";
 
-  // Left to right: at most one row a fall period of 7 updates; held down,
-  // a row every update. Rows are counted over the time actually measured.
+  // The checks run in the order that leaves the piece room to fall in: it
+  // lands about eight seconds after it shows.
+  PieceView before = WaitForPiece(game, reader, [](const PieceView& v) { return v.kinds.size() == 3; });
+  ASSERT_EQ(before.kinds.size(), 3u);
+  // The blocks move up one place and the top one wraps to the bottom.
+  const std::vector<int> cycled = {before.kinds[1], before.kinds[2], before.kinds[0]};
+  // Times in the recording are read off the recording itself: it starts
+  // when the audio device opens, some unknown while before the window shows.
+  double cycledAt = game.Sound().Seconds();
+  game.Key("space");
+  PieceView after = WaitForPiece(game, reader, [&](const PieceView& v) { return v.kinds == cycled; });
+  EXPECT_EQ(after.kinds, cycled);
+
+  PieceView left = HoldUntil(game, reader, "Left", [](const PieceView& v) { return v.column >= 0 && v.column < 3; });
+  EXPECT_LT(left.column, 3);
+  PieceView right = HoldUntil(game, reader, "Right", [&](const PieceView& v) { return v.column > left.column; });
+  EXPECT_GT(right.column, left.column);
+
+  // Left alone: at most one row a fall period of 7 updates; held down, a row
+  // every update. Rows are counted over the time actually measured.
   const double secondsPerUpdate = 1.0 / 12;
   auto from = Clock::now();
   int rowBefore = FindLonePiece(reader, game.Shot()).bottomRow;
@@ -58,30 +75,19 @@ TEST(Play, ArrowsMoveSpaceCyclesDownDrops) {
   int slowRows = FindLonePiece(reader, game.Shot()).bottomRow - rowBefore;
   EXPECT_LE(slowRows, 1 + static_cast<int>(Since(from) / (7 * secondsPerUpdate))) << "fell without the down arrow";
   rowBefore = FindLonePiece(reader, game.Shot()).bottomRow;
+  const int target = std::min(rowBefore + 3, 12);  // row 12 is the floor
   from = Clock::now();
-  PieceView dropped = HoldUntil(game, reader, "Down", [&](const PieceView& v) { return v.bottomRow >= rowBefore + 3; });
+  PieceView dropped = HoldUntil(game, reader, "Down", [&](const PieceView& v) { return v.bottomRow >= target; });
   double heldFor = Since(from);
-  ASSERT_GE(dropped.bottomRow, rowBefore + 3) << "down arrow did not drop the piece";
-  EXPECT_GT(dropped.bottomRow - rowBefore, 1 + static_cast<int>(heldFor / (7 * secondsPerUpdate)))
-      << "held down, the piece fell no faster than without";
-
-  PieceView left = HoldUntil(game, reader, "Left", [](const PieceView& v) { return v.column >= 0 && v.column < 3; });
-  EXPECT_LT(left.column, 3);
-  PieceView right = HoldUntil(game, reader, "Right", [&](const PieceView& v) { return v.column > left.column; });
-  EXPECT_GT(right.column, left.column);
-
-  PieceView before = WaitForPiece(game, reader, [](const PieceView& v) { return v.kinds.size() == 3; });
-  ASSERT_EQ(before.kinds.size(), 3u);
-  // The blocks move up one place and the top one wraps to the bottom.
-  const std::vector<int> cycled = {before.kinds[1], before.kinds[2], before.kinds[0]};
-  double cycledAt = Since(opened);
-  game.Key("space");
-  PieceView after = WaitForPiece(game, reader, [&](const PieceView& v) { return v.kinds == cycled; });
-  EXPECT_EQ(after.kinds, cycled);
+  ASSERT_GE(dropped.bottomRow, target) << "down arrow did not drop the piece";
+  if (target == rowBefore + 3) {  // far enough from the floor to tell the two rates apart
+    EXPECT_GT(dropped.bottomRow - rowBefore, 1 + static_cast<int>(heldFor / (7 * secondsPerUpdate)))
+        << "held down, the piece fell no faster than without";
+  }
 
   Clip cycle;
   ASSERT_TRUE(cycle.Load(game.DataDir() / "remix.wav", 44100));
-  EXPECT_TRUE(WaitUntil([&] { return ClipPresence(game.Sound(), cycle, cycledAt - 1.0, cycledAt + 1.5) > 0.6; }))
+  EXPECT_TRUE(WaitUntil([&] { return ClipPresence(game.Sound(), cycle, cycledAt - 0.5, cycledAt + 2.5) > 0.6; }))
       << "the cycle sound is not heard";
   game.RequestClose();
   EXPECT_EQ(game.WaitExit(), 0);
@@ -107,7 +113,6 @@ TEST(Play, GamesEndInNamesAndScoresKeptInTheFiles) {
   GameRun game;
   game.Start();
   ASSERT_TRUE(game.WaitForWindow());
-  auto opened = Clock::now();
   const fs::path data = game.DataDir();
   int glyph = GameGlyphWidth(data);
   Clip gameOver;
@@ -120,13 +125,13 @@ TEST(Play, GamesEndInNamesAndScoresKeptInTheFiles) {
     std::string scoresBefore = ReadFile(data / "score_data.dat");
     Table before = ReadTable(data);
     game.Key("space");
-    double startedAt = Since(opened);
+    double startedAt = game.Sound().Seconds();
     // Alternate a spread game (runs are likely) and a one-column game (runs are rare).
     bool spread = round % 2 == 0 || sawUnscored;
     fs::path midGame;
     if (const char* dir = std::getenv("TW_SCREENSHOT_DIR"); dir && round == 0) midGame = fs::path(dir) / "playing.png";
     ASSERT_TRUE(PlayUntilGameOver(game, spread, 90, midGame)) << "the game did not end";
-    double overAt = Since(opened);
+    double overAt = game.Sound().Seconds();
     if (round == 0) {
       if (const char* dir = std::getenv("TW_SCREENSHOT_DIR")) game.Shot().SavePng(fs::path(dir) / "game-over.png");
       EXPECT_TRUE(WaitUntil([&] { return ClipPresence(game.Sound(), gameOver, startedAt, overAt + 1) > 0.5; }, 5))
