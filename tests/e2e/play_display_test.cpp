@@ -132,12 +132,16 @@ TEST(Play, GamesEndInNamesAndScoresKeptInTheFiles) {
     if (const char* dir = std::getenv("TW_SCREENSHOT_DIR"); dir && round == 0) midGame = fs::path(dir) / "playing.png";
     ASSERT_TRUE(PlayUntilGameOver(game, spread, 90, midGame)) << "the game did not end";
     double overAt = game.Sound().Seconds();
-    if (round == 0) {
-      if (const char* dir = std::getenv("TW_SCREENSHOT_DIR")) game.Shot().SavePng(fs::path(dir) / "game-over.png");
+    if (const char* dir = std::getenv("TW_SCREENSHOT_DIR"); dir && round == 0)
+      game.Shot().SavePng(fs::path(dir) / "game-over.png");
+    int digits = ScoreDigits(game.Shot(), glyph);
+    // The game-over sound shares its channel with the match sound, so a run
+    // cleared as the last piece settles cuts it short: listen for it whole
+    // in the first game that scored nothing.
+    if (digits <= 1 && !sawUnscored) {
       EXPECT_TRUE(WaitUntil([&] { return ClipPresence(game.Sound(), gameOver, startedAt, overAt + 1) > 0.5; }, 5))
           << "no game-over sound";
     }
-    int digits = ScoreDigits(game.Shot(), glyph);
 
     // A name of this round's own (so its entry is told from earlier ones),
     // typed with a slip mended by backspace; enter accepts it.
