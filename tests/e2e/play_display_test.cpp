@@ -16,13 +16,15 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-double Since(Clock::time_point t) { return std::chrono::duration<double>(Clock::now() - t).count(); }
-
-// Waits until the lone piece satisfies `wanted`; returns the last view seen.
-PieceView WaitForPiece(GameRun& game, const BoardReader& reader, const std::function<bool(const PieceView&)>& wanted) {
+// Polls the lone piece until it satisfies `wanted`. Returns the last view
+// seen; `seenAt`, when given, gets the time the shot showing it was begun.
+PieceView WaitForPiece(GameRun& game, const BoardReader& reader, const std::function<bool(const PieceView&)>& wanted,
+                       Clock::time_point* seenAt = nullptr) {
   PieceView view;
   WaitUntil([&] {
+    auto at = Clock::now();
     view = FindLonePiece(reader, game.Shot());
+    if (seenAt) *seenAt = at;
     return wanted(view);
   });
   return view;
@@ -30,26 +32,44 @@ PieceView WaitForPiece(GameRun& game, const BoardReader& reader, const std::func
 
 // Holds a key until the lone piece satisfies `wanted`; returns the last view.
 PieceView HoldUntil(GameRun& game, const BoardReader& reader, const std::string& keysym,
-                    const std::function<bool(const PieceView&)>& wanted) {
+                    const std::function<bool(const PieceView&)>& wanted, Clock::time_point* seenAt = nullptr) {
   game.KeyDown(keysym);
-  PieceView view = WaitForPiece(game, reader, wanted);
+  PieceView view = WaitForPiece(game, reader, wanted, seenAt);
   game.KeyUp(keysym);
   return view;
 }
 
-TEST(Play, ArrowsMoveSpaceCyclesDownDrops) {
+// A fresh game started from the title, its first piece showing. Each test
+// gets a piece of its own with the whole board to fall through (it lands
+// about eight seconds after it shows).
+class FirstPiece : public testing::Test {
+ protected:
+  void SetUp() override {
+    game.Start();
+    ASSERT_TRUE(game.WaitForWindow());
+    ASSERT_TRUE(reader.Load(game.DataDir()));
+    game.Key("space");
+    start = WaitForPiece(game, reader, [](const PieceView& v) { return v.column >= 0; });
+    ASSERT_GE(start.column, 0) << "no piece after space";
+  }
+  void TearDown() override {
+    game.RequestClose();
+    EXPECT_EQ(game.WaitExit(), 0);
+  }
   GameRun game;
-  game.Start();
-  ASSERT_TRUE(game.WaitForWindow());
   BoardReader reader;
-  ASSERT_TRUE(reader.Load(game.DataDir()));
+  PieceView start;
+};
 
-  game.Key("space");
-  PieceView start = WaitForPiece(game, reader, [](const PieceView& v) { return v.column >= 0; });
+TEST_F(FirstPiece, StartsInTheMiddleAndArrowsShiftIt) {
   EXPECT_EQ(start.column, 3) << "a new piece starts in the middle column";
+  PieceView left = HoldUntil(game, reader, "Left", [](const PieceView& v) { return v.column >= 0 && v.column < 3; });
+  EXPECT_LT(left.column, 3);
+  PieceView right = HoldUntil(game, reader, "Right", [&](const PieceView& v) { return v.column > left.column; });
+  EXPECT_GT(right.column, left.column);
+}
 
-  // The checks run in the order that leaves the piece room to fall in: it
-  // lands about eight seconds after it shows.
+TEST_F(FirstPiece, SpaceCyclesTheBlocksWithItsSound) {
   PieceView before = WaitForPiece(game, reader, [](const PieceView& v) { return v.kinds.size() == 3; });
   ASSERT_EQ(before.kinds.size(), 3u);
   // The blocks move up one place and the top one wraps to the bottom.
@@ -61,36 +81,36 @@ TEST(Play, ArrowsMoveSpaceCyclesDownDrops) {
   PieceView after = WaitForPiece(game, reader, [&](const PieceView& v) { return v.kinds == cycled; });
   EXPECT_EQ(after.kinds, cycled);
 
-  PieceView left = HoldUntil(game, reader, "Left", [](const PieceView& v) { return v.column >= 0 && v.column < 3; });
-  EXPECT_LT(left.column, 3);
-  PieceView right = HoldUntil(game, reader, "Right", [&](const PieceView& v) { return v.column > left.column; });
-  EXPECT_GT(right.column, left.column);
-
-  // Left alone: at most one row a fall period of 7 updates; held down, a row
-  // every update. Rows are counted over the time actually measured.
-  const double secondsPerUpdate = 1.0 / 12;
-  auto from = Clock::now();
-  int rowBefore = FindLonePiece(reader, game.Shot()).bottomRow;
-  SleepSeconds(0.6);
-  int slowRows = FindLonePiece(reader, game.Shot()).bottomRow - rowBefore;
-  EXPECT_LE(slowRows, 1 + static_cast<int>(Since(from) / (7 * secondsPerUpdate))) << "fell without the down arrow";
-  rowBefore = FindLonePiece(reader, game.Shot()).bottomRow;
-  const int target = std::min(rowBefore + 3, 12);  // row 12 is the floor
-  from = Clock::now();
-  PieceView dropped = HoldUntil(game, reader, "Down", [&](const PieceView& v) { return v.bottomRow >= target; });
-  double heldFor = Since(from);
-  ASSERT_GE(dropped.bottomRow, target) << "down arrow did not drop the piece";
-  if (target == rowBefore + 3) {  // far enough from the floor to tell the two rates apart
-    EXPECT_GT(dropped.bottomRow - rowBefore, 1 + static_cast<int>(heldFor / (7 * secondsPerUpdate)))
-        << "held down, the piece fell no faster than without";
-  }
-
   Clip cycle;
   ASSERT_TRUE(cycle.Load(game.DataDir() / "remix.wav", 44100));
   EXPECT_TRUE(WaitUntil([&] { return ClipPresence(game.Sound(), cycle, cycledAt - 0.5, cycledAt + 2.5) > 0.6; }))
       << "the cycle sound is not heard";
-  game.RequestClose();
-  EXPECT_EQ(game.WaitExit(), 0);
+}
+
+// Left alone the piece falls a row every 7 updates (12 a second); held
+// down, a row every update. Rows are compared with the most the slow fall
+// could give over the time actually measured, counted up to the start of
+// the screenshot that showed them (reading the board takes a while).
+TEST_F(FirstPiece, FallsSlowlyAndFastWithTheDownArrowHeld) {
+  const double fallPeriod = 7 / 12.0;
+  auto mostSlowRows = [&](Clock::time_point from, Clock::time_point to) {
+    return 1 + static_cast<int>(std::chrono::duration<double>(to - from).count() / fallPeriod);
+  };
+  auto from = Clock::now();
+  int rowBefore = FindLonePiece(reader, game.Shot()).bottomRow;
+  SleepSeconds(1.2);
+  auto seenAt = Clock::now();
+  int slowRows = FindLonePiece(reader, game.Shot()).bottomRow - rowBefore;
+  EXPECT_LE(slowRows, mostSlowRows(from, seenAt)) << "fell without the down arrow";
+
+  rowBefore = FindLonePiece(reader, game.Shot()).bottomRow;
+  const int target = std::min(rowBefore + 6, 12);  // row 12 is the floor
+  from = Clock::now();
+  PieceView dropped = HoldUntil(game, reader, "Down", [&](const PieceView& v) { return v.bottomRow >= target; },
+                                &seenAt);
+  ASSERT_GE(dropped.bottomRow, target) << "down arrow did not drop the piece";
+  EXPECT_GT(dropped.bottomRow - rowBefore, mostSlowRows(from, seenAt))
+      << "held down, the piece fell no faster than without";
 }
 
 // The high-score table as the player's files hold it.
