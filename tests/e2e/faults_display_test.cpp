@@ -142,8 +142,8 @@ TEST(Faults, FocusLossPausesTheGameAndFocusReturnResumesIt) {
   GameRun game;
   game.Start();
   ASSERT_TRUE(game.WaitForWindow());
-  auto opened = std::chrono::steady_clock::now();
-  auto since = [&] { return std::chrono::duration<double>(std::chrono::steady_clock::now() - opened).count(); };
+  // Times are read off the recording itself (it starts with the audio device).
+  auto since = [&] { return game.Sound().Seconds(); };
   BoardReader reader;
   ASSERT_TRUE(reader.Load(game.DataDir()));
   auto row = [&] { return FindLonePiece(reader, game.Shot()).bottomRow; };

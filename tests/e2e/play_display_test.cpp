@@ -16,13 +16,15 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-double Since(Clock::time_point t) { return std::chrono::duration<double>(Clock::now() - t).count(); }
-
-// Waits until the lone piece satisfies `wanted`; returns the last view seen.
-PieceView WaitForPiece(GameRun& game, const BoardReader& reader, const std::function<bool(const PieceView&)>& wanted) {
+// Polls the lone piece until it satisfies `wanted`. Returns the last view
+// seen; `seenAt`, when given, gets the time the shot showing it was begun.
+PieceView WaitForPiece(GameRun& game, const BoardReader& reader, const std::function<bool(const PieceView&)>& wanted,
+                       Clock::time_point* seenAt = nullptr) {
   PieceView view;
   WaitUntil([&] {
+    auto at = Clock::now();
     view = FindLonePiece(reader, game.Shot());
+    if (seenAt) *seenAt = at;
     return wanted(view);
   });
   return view;
@@ -30,61 +32,85 @@ PieceView WaitForPiece(GameRun& game, const BoardReader& reader, const std::func
 
 // Holds a key until the lone piece satisfies `wanted`; returns the last view.
 PieceView HoldUntil(GameRun& game, const BoardReader& reader, const std::string& keysym,
-                    const std::function<bool(const PieceView&)>& wanted) {
+                    const std::function<bool(const PieceView&)>& wanted, Clock::time_point* seenAt = nullptr) {
   game.KeyDown(keysym);
-  PieceView view = WaitForPiece(game, reader, wanted);
+  PieceView view = WaitForPiece(game, reader, wanted, seenAt);
   game.KeyUp(keysym);
   return view;
 }
 
-TEST(Play, ArrowsMoveSpaceCyclesDownDrops) {
+// A fresh game started from the title, its first piece showing. Each test
+// gets a piece of its own with the whole board to fall through (it lands
+// about eight seconds after it shows).
+class FirstPiece : public testing::Test {
+ protected:
+  void SetUp() override {
+    game.Start();
+    ASSERT_TRUE(game.WaitForWindow());
+    ASSERT_TRUE(reader.Load(game.DataDir()));
+    game.Key("space");
+    start = WaitForPiece(game, reader, [](const PieceView& v) { return v.column >= 0; });
+    ASSERT_GE(start.column, 0) << "no piece after space";
+  }
+  void TearDown() override {
+    game.RequestClose();
+    EXPECT_EQ(game.WaitExit(), 0);
+  }
   GameRun game;
-  game.Start();
-  ASSERT_TRUE(game.WaitForWindow());
-  auto opened = Clock::now();
   BoardReader reader;
-  ASSERT_TRUE(reader.Load(game.DataDir()));
+  PieceView start;
+};
 
-  game.Key("space");
-  PieceView start = WaitForPiece(game, reader, [](const PieceView& v) { return v.column >= 0; });
+TEST_F(FirstPiece, StartsInTheMiddleAndArrowsShiftIt) {
   EXPECT_EQ(start.column, 3) << "a new piece starts in the middle column";
-
-  // Left to right: at most one row a fall period of 7 updates; held down,
-  // a row every update. Rows are counted over the time actually measured.
-  const double secondsPerUpdate = 1.0 / 12;
-  auto from = Clock::now();
-  int rowBefore = FindLonePiece(reader, game.Shot()).bottomRow;
-  SleepSeconds(0.6);
-  int slowRows = FindLonePiece(reader, game.Shot()).bottomRow - rowBefore;
-  EXPECT_LE(slowRows, 1 + static_cast<int>(Since(from) / (7 * secondsPerUpdate))) << "fell without the down arrow";
-  rowBefore = FindLonePiece(reader, game.Shot()).bottomRow;
-  from = Clock::now();
-  PieceView dropped = HoldUntil(game, reader, "Down", [&](const PieceView& v) { return v.bottomRow >= rowBefore + 3; });
-  double heldFor = Since(from);
-  ASSERT_GE(dropped.bottomRow, rowBefore + 3) << "down arrow did not drop the piece";
-  EXPECT_GT(dropped.bottomRow - rowBefore, 1 + static_cast<int>(heldFor / (7 * secondsPerUpdate)))
-      << "held down, the piece fell no faster than without";
-
   PieceView left = HoldUntil(game, reader, "Left", [](const PieceView& v) { return v.column >= 0 && v.column < 3; });
   EXPECT_LT(left.column, 3);
   PieceView right = HoldUntil(game, reader, "Right", [&](const PieceView& v) { return v.column > left.column; });
   EXPECT_GT(right.column, left.column);
+}
 
+TEST_F(FirstPiece, SpaceCyclesTheBlocksWithItsSound) {
   PieceView before = WaitForPiece(game, reader, [](const PieceView& v) { return v.kinds.size() == 3; });
   ASSERT_EQ(before.kinds.size(), 3u);
   // The blocks move up one place and the top one wraps to the bottom.
   const std::vector<int> cycled = {before.kinds[1], before.kinds[2], before.kinds[0]};
-  double cycledAt = Since(opened);
+  // Times in the recording are read off the recording itself: it starts
+  // when the audio device opens, some unknown while before the window shows.
+  double cycledAt = game.Sound().Seconds();
   game.Key("space");
   PieceView after = WaitForPiece(game, reader, [&](const PieceView& v) { return v.kinds == cycled; });
   EXPECT_EQ(after.kinds, cycled);
 
   Clip cycle;
   ASSERT_TRUE(cycle.Load(game.DataDir() / "remix.wav", 44100));
-  EXPECT_TRUE(WaitUntil([&] { return ClipPresence(game.Sound(), cycle, cycledAt - 1.0, cycledAt + 1.5) > 0.6; }))
+  EXPECT_TRUE(WaitUntil([&] { return ClipPresence(game.Sound(), cycle, cycledAt - 0.5, cycledAt + 2.5) > 0.6; }))
       << "the cycle sound is not heard";
-  game.RequestClose();
-  EXPECT_EQ(game.WaitExit(), 0);
+}
+
+// Left alone the piece falls a row every 7 updates (12 a second); held
+// down, a row every update. Rows are compared with the most the slow fall
+// could give over the time actually measured, counted up to the start of
+// the screenshot that showed them (reading the board takes a while).
+TEST_F(FirstPiece, FallsSlowlyAndFastWithTheDownArrowHeld) {
+  const double fallPeriod = 7 / 12.0;
+  auto mostSlowRows = [&](Clock::time_point from, Clock::time_point to) {
+    return 1 + static_cast<int>(std::chrono::duration<double>(to - from).count() / fallPeriod);
+  };
+  auto from = Clock::now();
+  int rowBefore = FindLonePiece(reader, game.Shot()).bottomRow;
+  SleepSeconds(1.2);
+  auto seenAt = Clock::now();
+  int slowRows = FindLonePiece(reader, game.Shot()).bottomRow - rowBefore;
+  EXPECT_LE(slowRows, mostSlowRows(from, seenAt)) << "fell without the down arrow";
+
+  rowBefore = FindLonePiece(reader, game.Shot()).bottomRow;
+  const int target = std::min(rowBefore + 6, 12);  // row 12 is the floor
+  from = Clock::now();
+  PieceView dropped = HoldUntil(game, reader, "Down", [&](const PieceView& v) { return v.bottomRow >= target; },
+                                &seenAt);
+  ASSERT_GE(dropped.bottomRow, target) << "down arrow did not drop the piece";
+  EXPECT_GT(dropped.bottomRow - rowBefore, mostSlowRows(from, seenAt))
+      << "held down, the piece fell no faster than without";
 }
 
 // The high-score table as the player's files hold it.
@@ -107,7 +133,6 @@ TEST(Play, GamesEndInNamesAndScoresKeptInTheFiles) {
   GameRun game;
   game.Start();
   ASSERT_TRUE(game.WaitForWindow());
-  auto opened = Clock::now();
   const fs::path data = game.DataDir();
   int glyph = GameGlyphWidth(data);
   Clip gameOver;
@@ -120,19 +145,23 @@ TEST(Play, GamesEndInNamesAndScoresKeptInTheFiles) {
     std::string scoresBefore = ReadFile(data / "score_data.dat");
     Table before = ReadTable(data);
     game.Key("space");
-    double startedAt = Since(opened);
+    double startedAt = game.Sound().Seconds();
     // Alternate a spread game (runs are likely) and a one-column game (runs are rare).
     bool spread = round % 2 == 0 || sawUnscored;
     fs::path midGame;
     if (const char* dir = std::getenv("TW_SCREENSHOT_DIR"); dir && round == 0) midGame = fs::path(dir) / "playing.png";
     ASSERT_TRUE(PlayUntilGameOver(game, spread, 90, midGame)) << "the game did not end";
-    double overAt = Since(opened);
-    if (round == 0) {
-      if (const char* dir = std::getenv("TW_SCREENSHOT_DIR")) game.Shot().SavePng(fs::path(dir) / "game-over.png");
+    double overAt = game.Sound().Seconds();
+    if (const char* dir = std::getenv("TW_SCREENSHOT_DIR"); dir && round == 0)
+      game.Shot().SavePng(fs::path(dir) / "game-over.png");
+    int digits = ScoreDigits(game.Shot(), glyph);
+    // The game-over sound shares its channel with the match sound, so a run
+    // cleared as the last piece settles cuts it short: listen for it whole
+    // in the first game that scored nothing.
+    if (digits <= 1 && !sawUnscored) {
       EXPECT_TRUE(WaitUntil([&] { return ClipPresence(game.Sound(), gameOver, startedAt, overAt + 1) > 0.5; }, 5))
           << "no game-over sound";
     }
-    int digits = ScoreDigits(game.Shot(), glyph);
 
     // A name of this round's own (so its entry is told from earlier ones),
     // typed with a slip mended by backspace; enter accepts it.
