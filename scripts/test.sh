@@ -4,7 +4,8 @@
 #   heap-checked  the collector's invariants checked after every step: runtime,
 #                 framework, game and the whole program;
 #   stress        a full collection cycle at every step: runtime and framework;
-#   sanitizers    everything under ASan and UBSan, built with clang;
+#   clang         every suite built with clang;
+#   sanitizers    everything under ASan and UBSan;
 #   i386          the whole program and every suite built for 32-bit x86;
 #   fuzz-replay   every fuzz harness over each input of its corpus (fuzz/corpus).
 # Each stage has its own build folder (never play's build/), configured with
@@ -153,13 +154,14 @@ run_stage heap-checked build-check "tumblewick tw_tests_runtime tw_tests_framewo
 run_stage stress build-stress "tw_tests_runtime tw_tests_framework" -DTW_GC_CHECK=ON -DTW_GC_STRESS=ON -- \
   -L 'runtime|framework'
 
-# Everything under AddressSanitizer and UndefinedBehaviorSanitizer, built with
-# clang (the full stage builds with GCC, so both compilers build and pass
-# every suite); any sanitizer report fails it.
+# The same sources built with clang: every suite.
+CC=clang CXX=clang++ run_stage clang build-clang all -- --timeout 600
+
+# Everything under AddressSanitizer and UndefinedBehaviorSanitizer; any
+# sanitizer report fails it.
 start=$SECONDS
 step sanitizers
-if CC=clang CXX=clang++ scripts/sanitize-all.sh build-sanitize 2>&1 | tee sanitizers.log; then status=ok
-else status=FAILED; fi
+if scripts/sanitize-all.sh build-sanitize 2>&1 | tee sanitizers.log; then status=ok; else status=FAILED; fi
 counts=$(sed -n 's/^==== sanitizers ([^)]*): .*: \([0-9]*\) suites, \([0-9]*\) test cases.*passed.*/\1 \2/p' \
   sanitizers.log)
 mv sanitizers.log build-sanitize/test.log 2>/dev/null || rm -f sanitizers.log
