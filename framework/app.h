@@ -34,13 +34,6 @@ class c_App : public Object {
   virtual int32_t OnAppRender() { return 0; }
 };
 
-// The event codes: the first argument of the key, mouse, touch and motion
-// entry points.
-class c_QzGameEvent : public Object, public QzEventCodes {
- private:
-  c_QzGameEvent() = delete;  // only carries the constants
-};
-
 class c_DisplayMode : public Object {
  public:
   int32_t width = 0;
@@ -74,6 +67,8 @@ class c_GameDelegate : public QzGameDelegate {
 
 extern GlobalRef<c_App> appInstance;
 extern GlobalRef<c_GameDelegate> gameDelegate;
+// The host as the framework and the game reach it (the same object as the
+// host's currentHost): framework code calls the host through this name only.
 extern QzGame* gameHost;
 extern int32_t deviceWidth;
 extern int32_t deviceHeight;

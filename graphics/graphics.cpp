@@ -7,14 +7,13 @@
 // [SECTION] Pixel read-back and store
 #include "graphics/graphics.h"
 
-#include <GLFW/glfw3.h>
-
 #include <cmath>
 #include <cstring>
 #include <vector>
 
 #include "graphics/gl_calls.h"
-#include "host/glfw_game.h"
+#include "host/game_host.h"
+#include "host/host_window.h"
 
 // The rare paths of the hot functions stay out of line, so the fast paths
 // need no saved registers.
@@ -22,9 +21,6 @@
 #define TW_OUT_OF_LINE __attribute__((noinline))
 
 namespace {
-
-// The host's window, or null before it has one (tests, start-up).
-GLFWwindow* HostWindow() { return currentGlfwHost ? currentGlfwHost->windowHandle : nullptr; }
 
 // Full turn in single precision, as the ellipse outline uses it.
 constexpr float FullTurn = 6.2831855f;
@@ -46,12 +42,7 @@ gxtkGraphics::gxtkGraphics()
     : viewWidth(0), viewHeight(0), packedColor(0xffffffffu), red(255), green(255), blue(255),
       alpha(1), a(1), b(0), c(0), d(1), tx(0), ty(0), isTransformed(false), batchKind(0),
       batchCount(0), batchSurface(nullptr) {
-  if (GLFWwindow* window = HostWindow()) {
-    int w = 0, h = 0;
-    glfwGetWindowSize(window, &w, &h);
-    viewWidth = w;
-    viewHeight = h;
-  }
+  HostWindowSize(&viewWidth, &viewHeight);
   for (int32_t q = 0; q < MaxQuads; ++q) {
     uint16_t base = static_cast<uint16_t>(q * 4);
     uint16_t* entry = quadIndexTable + q * 6;
@@ -68,16 +59,9 @@ int32_t gxtkGraphics::ViewWidth() { return viewWidth; }
 int32_t gxtkGraphics::ViewHeight() { return viewHeight; }
 
 int32_t gxtkGraphics::StartFrame() {
-  viewWidth = 0;
-  viewHeight = 0;
-  int fbWidth = 0, fbHeight = 0;
-  if (GLFWwindow* window = HostWindow()) {
-    int w = 0, h = 0;
-    glfwGetWindowSize(window, &w, &h);
-    viewWidth = w;
-    viewHeight = h;
-    glfwGetFramebufferSize(window, &fbWidth, &fbHeight);
-  }
+  int32_t fbWidth = 0, fbHeight = 0;
+  HostWindowSize(&viewWidth, &viewHeight);
+  HostFramebufferSize(&fbWidth, &fbHeight);
   glCalls.Viewport(0, 0, fbWidth, fbHeight);
   // One unit is one window coordinate, y down, whatever the framebuffer's size.
   glCalls.MatrixMode(GL_PROJECTION);

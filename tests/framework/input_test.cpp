@@ -40,6 +40,7 @@ class InputTest : public ::testing::Test {
 
   void SetUp() override {
     fwtest::StartCollector();
+    gameHost = &host;  // the framework reaches the host through gameHost only
     InstallInputDevice(GcNew<c_InputDevice>());
     // Only the global holds the device: cycles must not lose it or its arrays.
     fwtest::FullCycles();
