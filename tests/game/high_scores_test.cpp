@@ -49,7 +49,7 @@ std::vector<std::string> Rows(std::vector<std::string> shown, std::string hidden
   return shown;
 }
 
-const std::vector<int32_t> kFull = {1000, 900, 800, 700, 600, 500, 400, 300, 200, 100};
+const std::vector<int32_t> FullTable = {1000, 900, 800, 700, 600, 500, 400, 300, 200, 100};
 
 // ---- Placement ------------------------------------------------------------------
 
@@ -72,19 +72,19 @@ TEST_F(GameTest, ANewScoreIsInsertedAfterTheEntriesItDoesNotBeat) {
       {"equal scores: after the last equal one", {5000, 3000, 3000, 1000}, 0, 3000, 4,
        Rows({"e01 5000", "e02 3000", "e03 3000", "new 3000", "e04 1000"})},
       {"below the filled entries", {5000, 3000}, 0, 100, 3, Rows({"e01 5000", "e02 3000", "new 100"})},
-      {"full table: entry 10 moves to the hidden slot", kFull, 0, 550, 6,
+      {"full table: entry 10 moves to the hidden slot", FullTable, 0, 550, 6,
        Rows({"e01 1000", "e02 900", "e03 800", "e04 700", "e05 600", "new 550", "e06 500",
              "e07 400", "e08 300", "e09 200"},
             "e10 100")},
-      {"full table, new best", kFull, 0, 2000, 1,
+      {"full table, new best", FullTable, 0, 2000, 1,
        Rows({"new 2000", "e01 1000", "e02 900", "e03 800", "e04 700", "e05 600", "e06 500",
              "e07 400", "e08 300", "e09 200"},
             "e10 100")},
-      {"below entry 10, beating the hidden slot", kFull, 0, 100, 11,
+      {"below entry 10, beating the hidden slot", FullTable, 0, 100, 11,
        Rows({"e01 1000", "e02 900", "e03 800", "e04 700", "e05 600", "e06 500", "e07 400",
              "e08 300", "e09 200", "e10 100"},
             "new 100")},
-      {"below entry 10, not beating the hidden slot", kFull, 100, 100, 0,
+      {"below entry 10, not beating the hidden slot", FullTable, 100, 100, 0,
        Rows({"e01 1000", "e02 900", "e03 800", "e04 700", "e05 600", "e06 500", "e07 400",
              "e08 300", "e09 200", "e10 100"},
             "hid 100")},

@@ -19,7 +19,7 @@ namespace gametest {
 
 namespace {
 
-const char* const kAssets[] = {"tmk_pixbloxis2.png", "birds.png",    "back.png",
+const char* const AssetNames[] = {"tmk_pixbloxis2.png", "birds.png",    "back.png",
                                "tilemarkfont.png",   "plim_font.png", "summ.wav",
                                "put.wav",            "remix.wav",    "gameover.wav",
                                "bonus.wav"};
@@ -40,7 +40,7 @@ void WindowGame::Start(const std::vector<std::string>& omit) {
     ownerPid = getpid();
   }
   ASSERT_EQ(mkdir((programDir + "/data").c_str(), 0755), 0);
-  for (const char* asset : kAssets) {
+  for (const char* asset : AssetNames) {
     if (Omitted(omit, asset)) continue;
     std::string from = std::string(build) + "/data/" + asset;
     ASSERT_EQ(symlink(from.c_str(), DataPath(asset).c_str()), 0) << from;
