@@ -22,7 +22,7 @@
 #include "runtime/array.h"
 #include "runtime/gc.h"
 
-// ---- Tree machinery shared by both map families. N is a node class with the
+// ---- [SECTION] Tree machinery shared by both map families. N is a node class with the
 // fields key, right, left, value, colour and parent.
 namespace containers_detail {
 

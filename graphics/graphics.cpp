@@ -36,7 +36,7 @@ int32_t EllipseSegments(float length) {
 
 }  // namespace
 
-// [SECTION] Construction and frame
+// ---- [SECTION] Construction and frame
 
 gxtkGraphics::gxtkGraphics()
     : viewWidth(0), viewHeight(0), packedColor(0xffffffffu), red(255), green(255), blue(255),
@@ -91,7 +91,7 @@ int32_t gxtkGraphics::FinishFrame() {
 
 int32_t gxtkGraphics::ReleaseGraphics() { return 0; }
 
-// [SECTION] Batch: reserve, flush, draw
+// ---- [SECTION] Batch: reserve, flush, draw
 
 gxtkVertex* gxtkGraphics::RestartBatch(int32_t kind, int32_t count, gxtkSurface* surface) {
   if (batchCount != 0) FlushBatch();
@@ -133,7 +133,7 @@ void gxtkGraphics::DrawBatch() {
   }
 }
 
-// [SECTION] State: clear, colour, blend, clip, matrix
+// ---- [SECTION] State: clear, colour, blend, clip, matrix
 
 int32_t gxtkGraphics::ClearView(float r, float g, float b) {
   batchCount = 0;  // what was drawn before the clear would be cleared anyway
@@ -198,7 +198,7 @@ int32_t gxtkGraphics::ChangeMatrix(float ma, float mb, float mc, float md, float
   return 0;
 }
 
-// [SECTION] Primitives
+// ---- [SECTION] Primitives
 // Positions go through the matrix on the CPU only when it is not the identity.
 
 namespace {
@@ -515,7 +515,7 @@ TW_COLD int32_t gxtkGraphics::BlitSurfaceRegionSlow(gxtkSurface* surface, float 
   return 0;
 }
 
-// [SECTION] Surfaces
+// ---- [SECTION] Surfaces
 
 gxtkSurface* gxtkGraphics::OpenSurface(const String& path) {
   gxtkSurface* surface = GcNew<gxtkSurface>();
@@ -543,7 +543,7 @@ bool gxtkGraphics::FillSurfaceFromFile(gxtkSurface* surface, const String& path)
   return true;
 }
 
-// [SECTION] Pixel read-back and store
+// ---- [SECTION] Pixel read-back and store
 
 int32_t gxtkGraphics::CapturePixels(const Array<int32_t>& pixels, int32_t x, int32_t y,
                                     int32_t width, int32_t height, int32_t offset, int32_t pitch) {

@@ -47,9 +47,7 @@ bool ReadAll(std::FILE* file, std::vector<uint8_t>& out) {
 
 }  // namespace
 
-// ---------------------------------------------------------------------------
-// [SECTION] Run state and delegate
-// ---------------------------------------------------------------------------
+// ---- [SECTION] Run state and delegate
 
 QzGame::QzGame() { currentHost = this; }
 
@@ -64,9 +62,7 @@ int32_t QzGame::UpdateHertz() { return updateHertz; }
 bool QzGame::HasStarted() { return started; }
 bool QzGame::IsSuspended() { return suspended; }
 
-// ---------------------------------------------------------------------------
-// [SECTION] Platform defaults of the base host
-// ---------------------------------------------------------------------------
+// ---- [SECTION] Platform defaults of the base host
 
 int32_t QzGame::ElapsedMillis() { return 0; }
 
@@ -101,9 +97,7 @@ void* QzGame::ReadSoundData(const String&, int32_t*, int32_t*, int32_t*, int32_t
   return nullptr;
 }
 
-// ---------------------------------------------------------------------------
-// [SECTION] Files: opening, whole files, state file
-// ---------------------------------------------------------------------------
+// ---- [SECTION] Files: opening, whole files, state file
 
 std::FILE* QzGame::OpenMappedFile(const String& path, const String& mode) {
   String mapped = MapPath(path);
@@ -154,9 +148,7 @@ int32_t QzGame::WriteStateFile(const String& state) {
 
 String QzGame::ReadStateFile() { return ReadTextFile(StateFileName); }
 
-// ---------------------------------------------------------------------------
-// [SECTION] Uncaught throwables and the collector step
-// ---------------------------------------------------------------------------
+// ---- [SECTION] Uncaught throwables and the collector step
 
 void QzGame::ReportUncaught(ThrowableObject*) { ReportUncaughtBase(); }
 
@@ -166,9 +158,7 @@ void QzGame::CollectAfterEvent() {
   GcCollectStep();
 }
 
-// ---------------------------------------------------------------------------
-// [SECTION] Event entry points
-// ---------------------------------------------------------------------------
+// ---- [SECTION] Event entry points
 // The state change comes before the handler, so the handler sees it. An
 // event that its run state does not admit returns at once: no collector step.
 

@@ -68,9 +68,7 @@ constexpr std::array<uint8_t, 314> BuildKeyTable() {
 
 }  // namespace
 
-// ---------------------------------------------------------------------------
-// [SECTION] Key translation
-// ---------------------------------------------------------------------------
+// ---- [SECTION] Key translation
 
 const std::array<uint8_t, 314> keyTranslation = BuildKeyTable();
 
@@ -100,9 +98,7 @@ int32_t KeyCharacter(int32_t keyCode) {
   }
 }
 
-// ---------------------------------------------------------------------------
-// [SECTION] Construction and simple overrides
-// ---------------------------------------------------------------------------
+// ---- [SECTION] Construction and simple overrides
 
 QzGlfwGame::QzGlfwGame(HostPlatform* platform) : platform(platform) {
   swapInterval = 1;
@@ -156,9 +152,7 @@ void QzGlfwGame::ChangeSwapInterval(int32_t interval) {
   if (interval >= 0 && windowHandle) glfwSwapInterval(interval);
 }
 
-// ---------------------------------------------------------------------------
-// [SECTION] Opening the window
-// ---------------------------------------------------------------------------
+// ---- [SECTION] Opening the window
 
 void QzGlfwGame::OpenWindow(int32_t width, int32_t height, int32_t flags) {
   hadFocus = false;
@@ -237,9 +231,7 @@ void QzGlfwGame::CreateWindow(int32_t width, int32_t height, int32_t flags) {
   glfwShowWindow(windowHandle);
 }
 
-// ---------------------------------------------------------------------------
-// [SECTION] Window callbacks
-// ---------------------------------------------------------------------------
+// ---- [SECTION] Window callbacks
 // GLFW runs these inside the loop's event poll, on the main thread.
 
 void QzGlfwGame::OnKey(GLFWwindow*, int key, int, int action, int) {
@@ -287,9 +279,7 @@ void QzGlfwGame::OnWindowSize(GLFWwindow*, int width, int height) {
   currentGlfwHost->windowHeight = height;
 }
 
-// ---------------------------------------------------------------------------
-// [SECTION] Frame loop
-// ---------------------------------------------------------------------------
+// ---- [SECTION] Frame loop
 
 void QzGlfwGame::RunGameLoop() {
   OpenWindow(DefaultWindowWidth, DefaultWindowHeight, WindowDecorated);
@@ -346,9 +336,7 @@ void QzGlfwGame::RunUpdates() {
   nextUpdateTime = 0;
 }
 
-// ---------------------------------------------------------------------------
-// [SECTION] Shell
-// ---------------------------------------------------------------------------
+// ---- [SECTION] Shell
 
 // The text goes to the desktop's opener as one argument of a new process,
 // never through a shell command line, so no character in it is interpreted.

@@ -105,7 +105,7 @@ TEST_F(AppDisplayTest, EachRenderIsFramedAndStartsFromAResetState) {
   EXPECT_EQ(renderDevice.get(), nullptr);
 }
 
-// ---- A whole run in a child: program entry, frame loop, close request.
+// ---- [SECTION] A whole run in a child: program entry, frame loop, close request
 
 class ClosingApp : public c_App {
  public:

@@ -268,7 +268,7 @@ TEST_F(AppTest, TheFrameworkSurvivesFullCyclesHeldOnlyByItsRoots) {
   EXPECT_TRUE(GcIsLiveObject(desktopModeInfo.get()));
 }
 
-// ---- Ends of the process, each in a child.
+// ---- [SECTION] Ends of the process, each in a child
 
 TEST_F(AppTest, ASecondApplicationIsFatal) {
   auto result = fwtest::RunInChild([] { GcNew<c_App>(); });

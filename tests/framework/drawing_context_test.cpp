@@ -45,7 +45,7 @@ class DrawingContext : public ::testing::Test {
 };
 GlobalRef<RecordingGraphics> DrawingContext::keep;
 
-// ---- Matrix on the context
+// ---- [SECTION] Matrix on the context
 
 TEST_F(DrawingContext, TranslateAndScaleComposeInCallOrder) {
   struct Case {
@@ -145,7 +145,7 @@ TEST_F(DrawingContext, NestedRestoreReturnsEachSavedLevel) {
   EXPECT_EQ(drawContext->tx, 10);
 }
 
-// ---- What reaches the device
+// ---- [SECTION] What reaches the device
 
 TEST_F(DrawingContext, ResetSendsDefaultsAndLeavesTheMatrixForTheFirstDraw) {
   SetDrawColor(10, 20, 30);

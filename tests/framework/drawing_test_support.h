@@ -27,7 +27,7 @@
 
 namespace drawtest {
 
-// ---- Host and globals.
+// ---- [SECTION] Host and globals
 
 // A platform with no monitor, so a host can be made without a display.
 class HeadlessPlatform : public HostPlatform {
@@ -105,7 +105,7 @@ class RecordingGraphics : public gxtkGraphics {
   }
 };
 
-// ---- Temporary folder of test images.
+// ---- [SECTION] Temporary folder of test images
 
 class TempFolder {
  public:
@@ -154,7 +154,7 @@ class TempFolder {
   std::string path_;
 };
 
-// ---- Child processes for fatal paths.
+// ---- [SECTION] Child processes for fatal paths
 
 struct ChildResult {
   int status = 0;  // exit status (low 8 bits), or -1000 - signal

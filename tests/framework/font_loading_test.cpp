@@ -51,7 +51,7 @@ void PrintTo(const FontLoading::G& g, std::ostream* os) {
       << " advance " << g.advance << " offset " << g.xOffset << "," << g.yOffset;
 }
 
-// ---- Image fonts
+// ---- [SECTION] Image fonts
 
 TEST_F(FontLoading, StripCellsWithAndWithoutPadding) {
   String path = folder.WriteBlank("strip.png", 920, 10);
@@ -97,7 +97,7 @@ TEST_F(FontLoading, CellsFollowStrideAndOrigin) {
   EXPECT_EQ(LoadFontCells(path, -4, 15, 0, 0, 9, 11, 65, 6), nullptr);
 }
 
-// ---- Described fonts
+// ---- [SECTION] Described fonts
 
 TEST_F(FontLoading, DescriptionsReadWithEitherLineEnding) {
   folder.WriteBlank("page0.png", 64, 32);
@@ -207,7 +207,7 @@ TEST_F(FontLoading, HostileDescriptionsGiveWhatTheValidLinesMake) {
   EXPECT_EQ(Glyph(clipped, 65), (G{0, 2147483647, 0, 0, 0, -2147483647 - 1, 0, 0}));
 }
 
-// ---- Measuring, the current font, placing glyphs
+// ---- [SECTION] Measuring, the current font, placing glyphs
 
 class TextPlacement : public FontLoading {
  protected:

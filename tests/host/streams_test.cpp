@@ -152,7 +152,7 @@ TEST_F(StreamTest, UnmappablePathOpensNothing) {
   EXPECT_EQ(CreateFileStream("kelvaran://cloud/x", "w"), nullptr);
 }
 
-// ---- Threads
+// ---- [SECTION] Threads
 
 class Worker : public QzThread {
  public:

@@ -30,7 +30,7 @@ void ExpectExit(const ChildResult& r, int status) {
 
 class ErrorsTest : public twtest::HeapTest {};
 
-// ---- Console writers
+// ---- [SECTION] Console writers
 
 TEST_F(ErrorsTest, PrintLineWritesUtf8AndALineFeed) {
   const uint16_t units[] = {'h', 0xE9, 0x20AC, 0xD83D, 0xDE00};
@@ -58,7 +58,7 @@ TEST_F(ErrorsTest, WriteDebugLineWritesLowBytesToStandardError) {
   EXPECT_EQ(r.out, "");
 }
 
-// ---- Fatal errors and the debugger protocol
+// ---- [SECTION] Fatal errors and the debugger protocol
 
 TEST_F(ErrorsTest, RaiseErrorWithAnEmptyMessageEndsSilentlyWithZero) {
   ChildResult r = RunInChild([] { RaiseError(String()); }, "q\n");
@@ -154,7 +154,7 @@ TEST_F(ErrorsTest, ReportFatalTakesANarrowText) {
   EXPECT_EQ(r.err, Marker);
 }
 
-// ---- Fault signals
+// ---- [SECTION] Fault signals
 
 void InstallHandlers() {
   std::signal(SIGSEGV, OnSignal);
@@ -216,7 +216,7 @@ TEST_F(ErrorsTest, NullWriteReportsAMemoryAccessViolation) {
   EXPECT_EQ(r.err, Marker);
 }
 
-// ---- Memory exhaustion
+// ---- [SECTION] Memory exhaustion
 
 TEST_F(ErrorsTest, FailedSystemAllocationEndsInTheFatalReport) {
 #if defined(__SANITIZE_ADDRESS__)
@@ -245,7 +245,7 @@ TEST_F(ErrorsTest, FailedSystemAllocationEndsInTheFatalReport) {
   }
 }
 
-// ---- Exceptions
+// ---- [SECTION] Exceptions
 
 class StreamFailure : public ThrowableObject {
  public:
