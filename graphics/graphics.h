@@ -22,6 +22,7 @@
 
 #include "graphics/surface.h"
 #include "runtime/array.h"
+#include "runtime/assert.h"
 #include "runtime/gc.h"
 #include "runtime/string.h"
 
@@ -107,6 +108,7 @@ class gxtkGraphics : public Object {
   // Room for `count` new vertices of `kind` and `surface`, drawing the batch
   // first when it cannot take them. count must be 1 to MaxVertices.
   gxtkVertex* ReserveVertices(int32_t kind, int32_t count, gxtkSurface* surface) {
+    TW_ASSERT(count >= 1 && count <= MaxVertices);
     if (kind == batchKind && surface == batchSurface && batchCount + count <= MaxVertices) {
       gxtkVertex* place = vertexBuffer + batchCount;
       batchCount += count;
