@@ -16,14 +16,14 @@ void ReadFile(const std::string& path, Decoded* out) { DecodeWith(ReadOggSound, 
 class OggReader : public testing::Test {
  protected:
   static void SetUpTestSuite() {
-    dir = new TempDir;
+    dir = new TempFolder;
     tone = MakeOgg(*dir, "tone.ogg", ToneWav(440, 10000, 22050));
   }
   static void TearDownTestSuite() { delete dir; }
-  static TempDir* dir;
+  static TempFolder* dir;
   static std::string tone;
 };
-TempDir* OggReader::dir;
+TempFolder* OggReader::dir;
 std::string OggReader::tone;
 
 // 10000 mono frames: room for 4096 samples, doubled after the first and
@@ -66,7 +66,8 @@ TEST_F(OggReader, StereoStreamInterleaves) {
 }
 
 TEST_F(OggReader, CorruptStreamsAreNull) {
-  std::vector<uint8_t> good = ReadWhole(tone);
+  const std::string goodText = twtest::ReadFile(tone);
+  const std::vector<uint8_t> good(goodText.begin(), goodText.end());
   ASSERT_GT(good.size(), 200u);
   std::vector<uint8_t> badHeader = good;
   for (size_t i = 0; i < 64; ++i) badHeader[i] ^= 0x5a;
@@ -93,9 +94,10 @@ TEST_F(OggReader, CorruptStreamsAreNull) {
 
 // Through the host: the .ogg extension in any case picks this decoder.
 TEST_F(OggReader, HostReadsOggByExtension) {
-  std::string upper = dir->Write("TONE.OGG", ReadWhole(tone));
+  std::string upper = dir->Write("TONE.OGG", twtest::ReadFile(tone));
   int32_t length = 0, channels = 0, format = 0, hertz = 0;
-  void* data = TestHost()->ReadSoundData(String::FromUtf8(upper), &length, &channels, &format, &hertz);
+  void* data = twtest::HeadlessHost()->ReadSoundData(String::FromUtf8(upper), &length, &channels,
+                                                     &format, &hertz);
   ASSERT_NE(data, nullptr);
   EXPECT_EQ(length, 10000);
   EXPECT_EQ(format, 2);

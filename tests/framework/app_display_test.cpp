@@ -17,7 +17,8 @@
 #include "framework/drawing.h"
 #include "host/entry.h"
 #include "host/glfw_game.h"
-#include "tests/framework/support/gc_helpers.h"
+#include "tests/support/child_process.h"
+#include "tests/support/heap_fixture.h"
 
 namespace {
 
@@ -68,7 +69,7 @@ class AppDisplayTest : public ::testing::Test {
   static void SetUpTestSuite() {
     ASSERT_TRUE(glfwInit());
     host = new QzKelvaranGame();
-    fwtest::StartCollector();
+    twtest::StartCollector();
     InitFrameworkGlobals();
     GcNew<FramingApp>();
     host->OpenWindow(DefaultWindowWidth, DefaultWindowHeight, WindowDecorated);
@@ -96,7 +97,7 @@ TEST_F(AppDisplayTest, EachRenderIsFramedAndStartsFromAResetState) {
   host->DispatchRender();
   EXPECT_EQ(renderDevice.get(), nullptr);
   host->DispatchRender();
-  fwtest::FullCycles();
+  twtest::FullCycles();
   host->DispatchRender();
   const std::string framed[] = {"start frame", "render device 1 colour 255,255,255 alpha 1",
                                 "finish frame, batched yes"};
@@ -137,27 +138,15 @@ TEST(AppDisplayChild, RunsTheRealLoop) {
 
 TEST(AppDisplayRun, RealLoopEndsWithStatusZeroOnClose) {
   if (getenv("TW_APP_CHILD")) GTEST_SKIP();
-  int pipeEnds[2];
-  ASSERT_EQ(pipe(pipeEnds), 0);
-  pid_t pid = fork();
-  if (pid == 0) {
-    dup2(pipeEnds[1], 1);
-    close(pipeEnds[0]);
+  twtest::ChildResult result = twtest::RunInChild([] {
     setenv("TW_APP_CHILD", "1", 1);
     execl("/proc/self/exe", "child", "--gtest_filter=AppDisplayChild.RunsTheRealLoop",
           static_cast<char*>(nullptr));
     _exit(98);
-  }
-  close(pipeEnds[1]);
-  std::string output;
-  char chunk[4096];
-  ssize_t n;
-  while ((n = read(pipeEnds[0], chunk, sizeof chunk)) > 0) output.append(chunk, n);
-  close(pipeEnds[0]);
-  int status = 0;
-  waitpid(pid, &status, 0);
-  ASSERT_TRUE(WIFEXITED(status));
-  EXPECT_EQ(WEXITSTATUS(status), 0) << output;
+  });
+  const std::string& output = result.out;
+  ASSERT_TRUE(result.exited) << "signal " << result.signal;
+  EXPECT_EQ(result.exitStatus, 0) << output;
 
   std::vector<std::string> lines;
   std::istringstream in(output);

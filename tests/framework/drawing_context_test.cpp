@@ -311,8 +311,8 @@ TEST_F(DrawingContext, ContextSurvivesCollectionWithItsStackAndFonts) {
   BeginRender();
   for (int i = 0; i < 40; ++i) SaveDrawMatrix();  // a grown stack
   drawContext->currentFont = GcNew<c_Font>();
-  fwtest::FullCycles();
-  fwtest::Churn<c_Frame>(2000);
+  twtest::FullCycles();
+  twtest::Churn<c_Frame>(2000);
   EXPECT_EQ(drawContext->matrixStack.Length(), 384);
   EXPECT_EQ(drawContext->currentFont->glyphs->ValueOf(65), nullptr);
   for (int i = 0; i < 40; ++i) RestoreDrawMatrix();

@@ -7,7 +7,7 @@
 namespace {
 
 using drawtest::RecordingGraphics;
-using drawtest::TempFolder;
+using drawtest::ImageFolder;
 
 class FontLoading : public ::testing::Test {
  protected:
@@ -43,7 +43,7 @@ class FontLoading : public ::testing::Test {
   }
 
   RecordingGraphics* device = nullptr;
-  TempFolder folder;
+  ImageFolder folder;
 };
 
 void PrintTo(const FontLoading::G& g, std::ostream* os) {
@@ -336,8 +336,8 @@ TEST_F(TextPlacement, FontsSurviveCollection) {
   kept = font;
   font = nullptr;
   drawContext->currentFont = nullptr;
-  fwtest::FullCycles();
-  fwtest::Churn<c_Glyph>(4000);
+  twtest::FullCycles();
+  twtest::Churn<c_Glyph>(4000);
   EXPECT_EQ(Glyph(kept, 'E'), (G{0, 28, 0, 7, 9, 7, 0, 0}));
   EXPECT_EQ(kept->pages[0]->ImageWidth(), 35);
   kept = nullptr;

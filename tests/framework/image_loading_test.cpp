@@ -3,11 +3,12 @@
 // frame layout, the load flags, the fatal initialisation errors, and files
 // that are missing or are not images.
 #include "drawing_test_support.h"
+#include "tests/support/child_process.h"
 
 namespace {
 
-using drawtest::RunInChild;
-using drawtest::TempFolder;
+using twtest::RunInChild;
+using drawtest::ImageFolder;
 
 class ImageLoading : public ::testing::Test {
  protected:
@@ -23,7 +24,7 @@ class ImageLoading : public ::testing::Test {
     return out;
   }
 
-  TempFolder folder;
+  ImageFolder folder;
 };
 
 TEST(ResolveDataPath, BareNamesGoToTheDataFolderAndAbsolutePathsStay) {
@@ -121,7 +122,7 @@ TEST_F(ImageLoading, FrameOutsideTheSurfaceIsFatal) {
   } cases[] = {{wide, 25}, {narrow, 1}};
   for (const Case& c : cases) {
     auto r = RunInChild([&] { LoadImageGrid(c.path, 32, 32, c.count, 0); });
-    drawtest::ExpectFatal(r, "Image frame outside surface");
+    twtest::ExpectFatal(r, "Image frame outside surface");
   }
 }
 
@@ -131,12 +132,12 @@ TEST_F(ImageLoading, SecondInitialisationIsFatal) {
     c_Image* image = LoadImageStrip(path, 1, 0);
     image->InitStrip(image->surface, 1, 0);
   });
-  drawtest::ExpectFatal(strip, "Image already initialized");
+  twtest::ExpectFatal(strip, "Image already initialized");
   auto grid = RunInChild([&] {
     c_Image* image = LoadImageGrid(path, 8, 8, 4, 0);
     image->InitGrid(image->surface, 0, 0, 8, 8, 1, 0, nullptr, 0, 0, 16, 16);
   });
-  drawtest::ExpectFatal(grid, "Image already initialized");
+  twtest::ExpectFatal(grid, "Image already initialized");
 }
 
 TEST_F(ImageLoading, FilesThatAreNotImagesGiveNullAndOneLine) {
@@ -176,8 +177,8 @@ TEST_F(ImageLoading, ImagesSurviveCollectionWithFramesAndSurface) {
   static GlobalRef<c_Image> kept;
   kept = LoadImageGrid(folder.WriteBlank("kept.png", 64, 32), 16, 16, 8, ImageFlagPadX);
   ASSERT_NE(kept.get(), nullptr);
-  fwtest::FullCycles();
-  fwtest::Churn<c_Frame>(4000, 7, 7);
+  twtest::FullCycles();
+  twtest::Churn<c_Frame>(4000, 7, 7);
   ASSERT_EQ(kept->frames.Length(), 8);
   EXPECT_EQ(kept->frames[7]->x, 49);
   EXPECT_EQ(kept->frames[7]->y, 16);

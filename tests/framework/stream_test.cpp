@@ -13,17 +13,15 @@
 
 #include "framework/stream.h"
 #include "runtime/convert.h"
-#include "tests/framework/support/child_process.h"
-#include "tests/framework/support/gc_helpers.h"
+#include "tests/support/child_process.h"
+#include "tests/support/heap_fixture.h"
+#include "tests/support/temp_folder.h"
 
 namespace {
 
 GlobalRef<c_FileStream> openStream;
 
-std::string ReadBytes(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
+using twtest::ReadFile;
 
 String Units(std::initializer_list<uint16_t> units) {
   std::vector<uint16_t> v(units);
@@ -32,18 +30,13 @@ String Units(std::initializer_list<uint16_t> units) {
 
 class StreamTest : public ::testing::Test {
  protected:
-  std::string dir;
+  twtest::TempFolder folder{"tw-stream"};
+  const std::string dir = folder.Root();
 
-  void SetUp() override {
-    fwtest::StartCollector();
-    char pattern[] = "/tmp/tw_stream_XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    dir = pattern;
-  }
+  void SetUp() override { twtest::StartCollector(); }
   void TearDown() override {
     if (openStream) openStream->CloseStream();
     openStream = nullptr;
-    std::system(("rm -rf '" + dir + "'").c_str());
   }
   // Writes text with WriteText into a fresh file and returns the bytes.
   std::string WriteAndRead(const String& text, const char* encoding) {
@@ -52,7 +45,7 @@ class StreamTest : public ::testing::Test {
     EXPECT_NE(openStream.get(), nullptr);
     openStream->WriteText(text, encoding);
     openStream->CloseStream();
-    return ReadBytes(path);
+    return ReadFile(path);
   }
 };
 
@@ -108,13 +101,13 @@ TEST_F(StreamTest, StoreTextCopiesWhatFitsAndReturnsTheFullLength) {
 }
 
 TEST_F(StreamTest, UnknownEncodingIsFatalAndNamesIt) {
-  auto result = fwtest::RunInChild([] {
+  auto result = twtest::RunInChild([] {
     c_DataBuffer* buffer = GcNew<c_DataBuffer>(4);
     buffer->StoreText(0, "ab", "latin1");
   });
   EXPECT_TRUE(result.exited);
-  EXPECT_EQ(result.status, 255);
-  EXPECT_EQ(result.output, "Kelvaran Runtime Error : Invalid string encoding:latin1\n\n");
+  EXPECT_EQ(result.exitStatus, 255);
+  EXPECT_EQ(result.out, "Kelvaran Runtime Error : Invalid string encoding:latin1\n\n");
 }
 
 TEST_F(StreamTest, OpenInAMissingFolderGivesNull) {
@@ -127,12 +120,12 @@ TEST_F(StreamTest, AppendModeContinuesAtTheEnd) {
   for (const char* part : {"one,", "two"}) {
     openStream = c_FileStream::OpenStream(String::FromUtf8(path), "a");
     ASSERT_NE(openStream.get(), nullptr);
-    fwtest::FullCycles();  // the native stream lives through its holder
+    twtest::FullCycles();  // the native stream lives through its holder
     ASSERT_TRUE(GcIsLiveObject(openStream->nativeStream.get()));
     openStream->WriteText(part, "utf8");
     openStream->CloseStream();
   }
-  EXPECT_EQ(ReadBytes(path), "one,two");
+  EXPECT_EQ(ReadFile(path), "one,two");
 }
 
 TEST_F(StreamTest, ClosingTwiceIsHarmlessAndLaterWritesFail) {
@@ -143,7 +136,7 @@ TEST_F(StreamTest, ClosingTwiceIsHarmlessAndLaterWritesFail) {
   openStream->CloseStream();
   EXPECT_EQ(openStream->nativeStream.get(), nullptr);
   openStream->CloseStream();
-  EXPECT_EQ(ReadBytes(path), "kept");
+  EXPECT_EQ(ReadFile(path), "kept");
   // After closing, a write reports failure instead of touching the file.
   try {
     openStream->WriteText("more", "utf8");
@@ -153,7 +146,7 @@ TEST_F(StreamTest, ClosingTwiceIsHarmlessAndLaterWritesFail) {
     ASSERT_NE(error, nullptr);
     EXPECT_EQ(error->failedStream.get(), openStream.get());
   }
-  EXPECT_EQ(ReadBytes(path), "kept");
+  EXPECT_EQ(ReadFile(path), "kept");
 }
 
 TEST_F(StreamTest, AWriteWithoutProgressThrowsForTheStream) {
@@ -175,8 +168,8 @@ TEST_F(StreamTest, AWriteWithoutProgressThrowsForTheStream) {
     held = error;
     openStream->CloseStream();
     openStream = nullptr;
-    fwtest::FullCycles();
-    fwtest::Churn<c_DataBuffer>(50, 0);
+    twtest::FullCycles();
+    twtest::Churn<c_DataBuffer>(50, 0);
     EXPECT_TRUE(GcIsLiveObject(held->failedStream.get()));
     held = nullptr;
   }
@@ -237,7 +230,7 @@ TEST_F(StreamTest, ABufferRangeOutsideTheBufferWritesNothing) {
   EXPECT_EQ(openStream->WriteBytes(buffer, -1, 2), 0);
   EXPECT_THROW(openStream->WriteFully(buffer, 2, 3), ThrowableObject*);
   openStream->CloseStream();
-  EXPECT_EQ(ReadBytes(path), "cd");
+  EXPECT_EQ(ReadFile(path), "cd");
 }
 
 }  // namespace

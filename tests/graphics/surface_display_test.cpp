@@ -259,12 +259,12 @@ TEST_F(Surfaces, BadImageFilesGiveNullAndFalse) {
     const char* name;
     std::string path;
   } cases[] = {
-      {"missing", TempFolder() + "/no_such_file.png"},
+      {"missing", TestFolder().Path("no_such_file.png")},
       {"empty", WriteBytes("empty.png", {})},
       {"truncated", WriteBytes("truncated.png",
                                std::vector<uint8_t>(whole.begin(), whole.begin() + whole.size() / 2))},
       {"text", WriteBytes("text.png", {'h', 'e', 'l', 'l', 'o', ' ', 'w', 'o', 'r', 'l', 'd'})},
-      {"folder", TempFolder()},
+      {"folder", TestFolder().Root()},
       {"huge png", WriteBytes("huge.png", PngHeaderOnly(60000, 60000))},
       {"wide png", WriteBytes("wide.png", PngHeaderOnly(0x7fffffff, 1))},
       {"huge bmp", WriteBytes("huge.bmp", BmpHeaderOnly(20000, 20000))},

@@ -8,6 +8,8 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include <gtest/gtest.h>
+
 namespace twtest {
 
 namespace {
@@ -24,6 +26,13 @@ std::string ReadAll(std::FILE* file) {
 std::string FirstLine(const std::string& text) {
   size_t end = text.find('\n');
   return end == std::string::npos ? text : text.substr(0, end + 1);
+}
+
+void ExpectFatal(const ChildResult& r, const std::string& message) {
+  EXPECT_TRUE(r.exited) << "signal " << r.signal;
+  EXPECT_EQ(r.exitStatus, 255);
+  EXPECT_EQ(r.out, "Kelvaran Runtime Error : " + message + "\n\n");
+  EXPECT_EQ(r.err, "{{~~~~}}\n\n");
 }
 
 ChildResult RunInChild(const std::function<void()>& body, const std::string& input) {

@@ -32,4 +32,9 @@ constexpr int ChildReturned = 97;
 // with ChildReturned if body returns. Waits for it and returns what it did.
 ChildResult RunInChild(const std::function<void()>& body, const std::string& input = "");
 
+// Expects the end of a fatal runtime error with this message and no
+// debugger: the report on standard output, the debug-stop marker on
+// standard error, exit status 255 (-1).
+void ExpectFatal(const ChildResult& r, const std::string& message);
+
 }  // namespace twtest
