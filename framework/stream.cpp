@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string>
 
+#include "host/file_ops.h"
 #include "runtime/convert.h"
 
 namespace {
@@ -18,6 +19,23 @@ std::string EncodeText(const String& text, const String& encoding) {
     RaiseError(String("Invalid string encoding:") + encoding);
   }
   return out;
+}
+
+const char* const kTemporarySuffix = ".tmp";
+
+// Writes text as UTF-8 to a fresh file at path. False when the file cannot be
+// opened or a write makes no progress; the stream is closed in every case.
+bool WriteWholeText(const String& path, const String& text) {
+  c_FileStream* stream = c_FileStream::OpenStream(path, String("w"));
+  if (stream == nullptr) return false;
+  bool written = true;
+  try {
+    stream->WriteText(text, String("utf8"));
+  } catch (c_StreamError*) {
+    written = false;
+  }
+  stream->CloseStream();
+  return written;
 }
 }  // namespace
 
@@ -43,6 +61,8 @@ int32_t c_DataBuffer::StoreText(int32_t address, const String& text, const Strin
 // ---- Streams
 
 void c_Stream::WriteFully(c_DataBuffer* buffer, int32_t offset, int32_t count) {
+  // Checked once for every stream kind; each step below stays inside it.
+  RequireBufferRange("WriteFully", buffer, offset, count);
   while (count > 0) {
     int32_t written = WriteBytes(buffer, offset, count);
     if (written <= 0) throw GcNew<c_StreamWriteError>(this);
@@ -69,8 +89,9 @@ c_FileStream* c_FileStream::OpenStream(const String& path, const String& mode) {
 }
 
 int32_t c_FileStream::WriteBytes(c_DataBuffer* buffer, int32_t offset, int32_t count) {
-  // A closed stream writes nothing (WriteFully then reports the failure);
-  // the native stream refuses ranges outside the buffer the same way.
+  // Checked here so that the error names the caller's call, even once closed.
+  RequireBufferRange("WriteBytes", buffer, offset, count);
+  // A closed stream writes nothing (WriteFully then reports the failure).
   if (!nativeStream) return 0;
   return nativeStream->WriteFrom(buffer, offset, count);
 }
@@ -84,4 +105,22 @@ void c_FileStream::CloseStream() {
 void c_StreamError::TraceRefs() {
   ThrowableObject::TraceRefs();
   failedStream.Trace();
+}
+
+// ---- Replacing files
+
+bool ReplaceTextFiles(const std::vector<TextFileContent>& files) {
+  std::vector<MappedFileMove> moves;
+  bool written = true;
+  for (const TextFileContent& file : files) {
+    String temporary = file.path + String(kTemporarySuffix);
+    written = WriteWholeText(temporary, file.text) && written;
+    int32_t bytes = static_cast<int32_t>(EncodeText(file.text, String("utf8")).size());
+    moves.push_back(MappedFileMove{temporary, file.path, bytes});
+  }
+  if (!written) {
+    for (const MappedFileMove& move : moves) RemoveMappedFile(move.temporary);
+    return false;
+  }
+  return CommitMappedFiles(moves);
 }

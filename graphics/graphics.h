@@ -94,10 +94,13 @@ class gxtkGraphics : public Object {
   virtual int32_t BlitSurfaceRegion(gxtkSurface* surface, float x, float y, int32_t srcX,
                                     int32_t srcY, int32_t srcWidth, int32_t srcHeight);
   // Framebuffer pixels as ARGB into pixels[offset + row * pitch + column],
-  // top row first. The caller guarantees the array is large enough.
+  // top row first. Rows outside the array, or laid over each other, are the
+  // fatal errors "CapturePixels: region outside the pixel array" and
+  // "CapturePixels: rows overlap in the pixel array".
   virtual int32_t CapturePixels(const Array<int32_t>& pixels, int32_t x, int32_t y, int32_t width,
                                 int32_t height, int32_t offset, int32_t pitch);
-  // ARGB values into an RGBA surface (StoreRegion); nothing for other formats.
+  // ARGB values into an RGBA surface (StoreArgbRegion, named "StorePixels"
+  // in its errors); nothing for other formats.
   virtual int32_t StorePixels(gxtkSurface* surface, const Array<int32_t>& pixels, int32_t x,
                               int32_t y, int32_t width, int32_t height, int32_t offset,
                               int32_t pitch);

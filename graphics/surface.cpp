@@ -5,6 +5,7 @@
 
 #include "graphics/gl_calls.h"
 #include "host/host_window.h"
+#include "runtime/ranges.h"
 
 namespace {
 
@@ -127,6 +128,9 @@ void gxtkSurface::AdoptPixels(uint8_t* data, int32_t newWidth, int32_t newHeight
 
 void gxtkSurface::StoreRegion(int32_t x, int32_t y, int32_t w, int32_t h, const int32_t* source,
                               int32_t pitch) {
+  // Four bytes a pixel: any other format would be written past its end.
+  if (glFormat != GL_RGBA) return;
+  RequireRange(RectInside(x, y, w, h, width, height), "StoreRegion", "region outside the surface");
   if (!pixels) {
     pixels = static_cast<uint8_t*>(
         std::malloc(static_cast<size_t>(width) * static_cast<size_t>(height) * 4));
@@ -160,6 +164,15 @@ void gxtkSurface::StoreRegion(int32_t x, int32_t y, int32_t w, int32_t h, const 
 
 void gxtkSurface::StoreRegion(int32_t x, int32_t y, int32_t w, int32_t h,
                               const Array<int32_t>& source, int32_t offset, int32_t pitch) {
-  if (glFormat != GL_RGBA) return;
-  StoreRegion(x, y, w, h, source.begin() + offset, pitch);
+  StoreArgbRegion("StoreRegion", this, x, y, w, h, source, offset, pitch);
+}
+
+void StoreArgbRegion(const char* call, gxtkSurface* surface, int32_t x, int32_t y, int32_t w,
+                     int32_t h, const Array<int32_t>& source, int32_t offset, int32_t pitch) {
+  if (surface->glFormat != GL_RGBA) return;
+  RequireRange(RectInside(x, y, w, h, surface->width, surface->height), call,
+               "region outside the surface");
+  RequireRange(RowsInside(offset, w, h, pitch, source.Length()), call,
+               "region outside the pixel array");
+  surface->StoreRegion(x, y, w, h, source.begin() + offset, pitch);
 }

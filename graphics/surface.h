@@ -60,11 +60,19 @@ class gxtkSurface : public Object {
   void AdoptPixels(uint8_t* data, int32_t width, int32_t height, int32_t depth);
   // Writes w x h ARGB values (rows `pitch` values apart) premultiplied into
   // the RGBA pixels at (x, y), allocating them first if needed, and uploads
-  // the changed rectangle when the texture is live. The caller keeps the
-  // rectangle inside the surface.
+  // the changed rectangle when the texture is live. Does nothing unless the
+  // surface is RGBA; a rectangle outside the surface is a fatal error. The
+  // caller keeps the source rows readable.
   void StoreRegion(int32_t x, int32_t y, int32_t w, int32_t h, const int32_t* source, int32_t pitch);
-  // The same from an array starting at source[offset]; does nothing unless
-  // the surface is RGBA.
+  // The same from an array starting at source[offset] (StoreArgbRegion).
   void StoreRegion(int32_t x, int32_t y, int32_t w, int32_t h, const Array<int32_t>& source,
                    int32_t offset, int32_t pitch);
 };
+
+// StoreRegion from source[offset + row * pitch + column] for a renderer or
+// framework call named `call`: nothing unless the surface is RGBA; otherwise
+// a rectangle outside the surface or rows outside the array raise
+// "<call>: region outside the surface" / "<call>: region outside the pixel
+// array" before anything is read or written.
+void StoreArgbRegion(const char* call, gxtkSurface* surface, int32_t x, int32_t y, int32_t w,
+                     int32_t h, const Array<int32_t>& source, int32_t offset, int32_t pitch);

@@ -8,7 +8,9 @@
 #include <cstdlib>
 
 #include "host/game_host.h"
+#include "runtime/convert.h"
 #include "runtime/errors.h"
+#include "runtime/ranges.h"
 
 // ---------------------------------------------------------------------------
 // [SECTION] Data buffers
@@ -25,20 +27,38 @@ namespace {
 // Files open through the host's path scheme; without a host, as plain paths.
 std::FILE* OpenThroughHost(const String& path, const char* mode) {
   if (currentHost) return currentHost->OpenMappedFile(path, mode);
-  return std::fopen(path.ToUtf8().c_str(), mode);
+  return std::fopen(EncodePathBytes(path).c_str(), mode);
 }
 
-// A transfer must lie inside its buffer; anything else moves nothing.
-bool InsideBuffer(QzDataBuffer* buffer, int32_t offset, int32_t count) {
-  if (!buffer || offset < 0 || count < 0) return false;
-  if (count > 0 && !buffer->bytes) return false;
-  return static_cast<int64_t>(offset) + count <= buffer->byteLength;
-}
+QzFileStream* firstOpenStream = nullptr;
 
 }  // namespace
 
-QzFileStream::~QzFileStream() {
-  if (file) std::fclose(file);
+void RequireBufferRange(const char* call, const QzDataBuffer* buffer, int32_t offset,
+                        int32_t count) {
+  // A missing buffer, or one without bytes, holds nothing to transfer.
+  int64_t length = buffer && buffer->bytes ? buffer->byteLength : 0;
+  RequireRange(SpanInside(offset, count, length), call, "range outside the data buffer");
+}
+
+QzFileStream::~QzFileStream() { CloseFile(); }
+
+void QzFileStream::JoinOpenList() {
+  nextOpen = firstOpenStream;
+  if (nextOpen) nextOpen->previousOpen = this;
+  firstOpenStream = this;
+  AddShutdownStep(CloseOpenFileStreams);
+}
+
+void QzFileStream::LeaveOpenList() {
+  if (previousOpen) previousOpen->nextOpen = nextOpen;
+  if (nextOpen) nextOpen->previousOpen = previousOpen;
+  if (firstOpenStream == this) firstOpenStream = nextOpen;
+  previousOpen = nextOpen = nullptr;
+}
+
+void CloseOpenFileStreams() {
+  while (firstOpenStream) firstOpenStream->CloseFile();
 }
 
 bool QzFileStream::OpenPath(const String& path, const String& mode) {
@@ -57,6 +77,7 @@ bool QzFileStream::OpenPath(const String& path, const String& mode) {
   std::fseek(file, 0, SEEK_SET);
   position = 0;
   lastTransfer = 0;
+  JoinOpenList();
   return true;
 }
 
@@ -67,6 +88,7 @@ int32_t QzFileStream::AtEnd() {
 
 void QzFileStream::CloseFile() {
   if (!file) return;
+  LeaveOpenList();
   std::fclose(file);
   file = nullptr;
   position = 0;
@@ -93,7 +115,8 @@ void QzFileStream::TurnTo(int32_t direction) {
 }
 
 int32_t QzFileStream::ReadInto(QzDataBuffer* buffer, int32_t offset, int32_t count) {
-  if (!file || !InsideBuffer(buffer, offset, count)) return 0;
+  RequireBufferRange("ReadInto", buffer, offset, count);
+  if (!file || count == 0) return 0;
   TurnTo(1);
   int32_t got = static_cast<int32_t>(std::fread(buffer->bytes + offset, 1, count, file));
   position += got;
@@ -101,11 +124,14 @@ int32_t QzFileStream::ReadInto(QzDataBuffer* buffer, int32_t offset, int32_t cou
 }
 
 int32_t QzFileStream::WriteFrom(QzDataBuffer* buffer, int32_t offset, int32_t count) {
-  if (!file || !InsideBuffer(buffer, offset, count)) return 0;
+  RequireBufferRange("WriteFrom", buffer, offset, count);
+  if (!file || count == 0) return 0;
   TurnTo(2);
   int32_t put = static_cast<int32_t>(std::fwrite(buffer->bytes + offset, 1, count, file));
   position += put;
-  if (position > fileLength) fileLength = position;
+  // Only bytes written lengthen the file: writing nothing at a position past
+  // the end (after a seek there) leaves it as it was.
+  if (put > 0 && position > fileLength) fileLength = position;
   return put;
 }
 
@@ -137,7 +163,7 @@ void QzThread::Launch() {
   pthread_t handle;
   if (pthread_create(&handle, nullptr, ThreadEntry, this) != 0) {
     PrintLine("CreateThread failed!");
-    std::exit(-1);
+    EndProcess(-1);
   }
   pthread_detach(handle);
 }

@@ -22,6 +22,8 @@ gc_object gcGreyQueue{gc_object::SentinelTag{}, &gcGreyQueue};
 gc_object gcBlackList{gc_object::SentinelTag{}, &gcBlackList};
 gc_object gcDeadList{gc_object::SentinelTag{}, &gcDeadList};
 gc_object* gcPools[8];
+GcHeaderCopy gcPendingHeader;
+GcHeaderCopy gcDestroyedHeader;
 
 int32_t gcBytesSinceCycle;
 int32_t gcLiveBytes;
@@ -38,11 +40,12 @@ GcRoot* rootChain = nullptr;            // constant-initialised chain head
 
 // ---- [SECTION] Objects
 
-gc_object::~gc_object() {}
+gc_object::~gc_object() { gcDestroyedHeader = {this, listNext, listPrev, sizeColour}; }
 
 void gc_object::DestroyingRelease() {
+  int32_t size = StorageSize();
   this->~gc_object();
-  GcReleaseStorage(this);
+  GcReleaseStorage(this, size);
 }
 
 void gc_object::TraceRefs() {}
@@ -134,48 +137,79 @@ void GcInit() {
 
 // ---- [SECTION] Allocation and release
 
+namespace {
+// Storage that GcAllocate returned and nobody constructed an object in gets
+// a bare header, so that it is an object the lists may link to and read.
+void SettlePendingHeader() {
+  GcHeaderCopy& h = gcPendingHeader;
+  if (!h.storage) return;
+  auto* x = ::new (h.storage) gc_object(gc_object::FreeTag{}, h.listNext, h.sizeColour);
+  x->listPrev = h.listPrev;
+  h.storage = nullptr;
+}
+}  // namespace
+
 void* GcAllocate(int32_t n) {
   if (n < 0 || n > INT32_MAX - 7) ReportFatal("Out of memory");
+  SettlePendingHeader();
   int32_t size = (n + 7) & ~7;
   gcBytesSinceCycle += size;
   DestroyDead(size);
-  gc_object* x;
+  void* storage;
   if (size <= kLargestPooled && gcPools[size / 8]) {
-    x = gcPools[size / 8];
-    gcPools[size / 8] = x->listNext;
+    gc_object* block = gcPools[size / 8];
+    gcPools[size / 8] = block->listNext;
+    storage = block;
   } else {
-    // Fresh storage becomes a bare gc_object (its constructor leaves the
-    // header alone) so that the header is written on an object, as it is on
-    // pooled blocks, which still hold the gc_object their destructor left.
-    x = ::new (SystemAllocate(static_cast<size_t>(size))) gc_object;
+    storage = SystemAllocate(static_cast<size_t>(size));
   }
-  x->sizeColour = size | gcWhiteColour;
-  AppendTo(gcWhiteList, x);
+  // Link the storage at the tail of the white list; its own header fields
+  // are written by the object's constructor from gcPendingHeader.
+  auto* x = static_cast<gc_object*>(storage);
+  gc_object* tail = gcWhiteList.listPrev;
+  gcPendingHeader = {storage, &gcWhiteList, tail, size | gcWhiteColour};
+  tail->listNext = x;
+  gcWhiteList.listPrev = x;
   gcLiveBytes += size;
   if (gcLiveBytes > gcPeakLiveBytes) gcPeakLiveBytes = gcLiveBytes;
-  return x;
+  return storage;
 }
 
-void GcReleaseStorage(gc_object* object) {
-  int32_t size = object->sizeColour & ~7;
+void GcHeaderMissing() {
+  ReportFatal("A collected object was made outside GcNew");
+}
+
+void GcReleaseStorage(void* storage, int32_t size) {
   gcDeadBytes -= size;
   if (size > kLargestPooled) {
-    std::free(object);
+    std::free(storage);
     return;
   }
-  object->listNext = gcPools[size / 8];
-  gcPools[size / 8] = object;
+  gcPools[size / 8] = ::new (storage) gc_object(gc_object::FreeTag{}, gcPools[size / 8], size);
 }
 
 void GcAbandonStorage(void* storage) {
+  // The header as it stood last: still pending when the constructor threw
+  // before taking it over (while its arguments were converted), else as the
+  // unwinding destroyed the gc_object part.
+  GcHeaderCopy h;
+  if (gcPendingHeader.storage == storage) {
+    h = gcPendingHeader;
+    gcPendingHeader.storage = nullptr;
+  } else if (gcDestroyedHeader.storage == storage) {
+    h = gcDestroyedHeader;
+  } else {
+    GcHeaderMissing();
+  }
   auto* x = static_cast<gc_object*>(storage);
-  int32_t size = x->StorageSize();
+  int32_t size = h.sizeColour & ~7;
   // A constructor that stored `this` somewhere may have greyed or blackened it.
-  if (x->Colour() != gcWhiteColour && !InList(gcGreyQueue, x)) gcBlackBytes -= size;
-  Unlink(x);
+  if ((h.sizeColour & 3) != gcWhiteColour && !InList(gcGreyQueue, x)) gcBlackBytes -= size;
+  h.listPrev->listNext = h.listNext;
+  h.listNext->listPrev = h.listPrev;
   gcLiveBytes -= size;
   gcDeadBytes += size;  // GcReleaseStorage takes it off again
-  GcReleaseStorage(x);
+  GcReleaseStorage(storage, size);
 }
 
 // ---- [SECTION] Marking

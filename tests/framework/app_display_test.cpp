@@ -1,23 +1,17 @@
 // The delegate with the real desktop host, a real window and the real
-// devices: what the application sees at start, how each render is framed,
-// and a whole run through the program entry and frame loop ended by a close
-// request (in a child process).
+// devices: what the application sees at start and how each render is framed.
+// (A whole run through the program entry is in app_loop_display_test.cpp.)
 #include <gtest/gtest.h>
 
 #include <GLFW/glfw3.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
-#include <cstdlib>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "framework/app.h"
 #include "framework/drawing.h"
-#include "host/entry.h"
 #include "host/glfw_game.h"
-#include "tests/support/child_process.h"
 #include "tests/support/heap_fixture.h"
 
 namespace {
@@ -104,61 +98,6 @@ TEST_F(AppDisplayTest, EachRenderIsFramedAndStartsFromAResetState) {
   ASSERT_EQ(journal.size(), 9u);
   for (size_t i = 0; i < journal.size(); ++i) EXPECT_EQ(journal[i], framed[i % 3]) << i;
   EXPECT_EQ(renderDevice.get(), nullptr);
-}
-
-// ---- [SECTION] A whole run in a child: program entry, frame loop, close request
-
-class ClosingApp : public c_App {
- public:
-  int32_t updates = 0;
-  int32_t OnAppCreate() override {
-    PrintLine("app: create");
-    ChangeUpdateRate(60);
-    return 0;
-  }
-  int32_t OnAppUpdate() override {
-    updates += 1;
-    PrintLine(String("app: update ") + String::FromInt(updates));
-    // The window manager's close button, as GLFW reports it.
-    if (updates == 3) QzGlfwGame::OnCloseRequest(currentGlfwHost->windowHandle);
-    return 0;
-  }
-  int32_t OnAppRender() override {
-    PrintLine("app: render");
-    return 0;
-  }
-};
-
-TEST(AppDisplayChild, RunsTheRealLoop) {
-  if (!getenv("TW_APP_CHILD")) GTEST_SKIP() << "runs only as the child of RealLoopEndsOnClose";
-  KelvaranMain(InitFrameworkGlobals, [] { GcNew<ClosingApp>(); });
-  PrintLine("app: loop returned");
-  std::exit(7);
-}
-
-TEST(AppDisplayRun, RealLoopEndsWithStatusZeroOnClose) {
-  if (getenv("TW_APP_CHILD")) GTEST_SKIP();
-  twtest::ChildResult result = twtest::RunInChild([] {
-    setenv("TW_APP_CHILD", "1", 1);
-    execl("/proc/self/exe", "child", "--gtest_filter=AppDisplayChild.RunsTheRealLoop",
-          static_cast<char*>(nullptr));
-    _exit(98);
-  });
-  const std::string& output = result.out;
-  ASSERT_TRUE(result.exited) << "signal " << result.signal;
-  EXPECT_EQ(result.exitStatus, 0) << output;
-
-  std::vector<std::string> lines;
-  std::istringstream in(output);
-  for (std::string line; std::getline(in, line);)
-    if (line.rfind("app: ", 0) == 0) lines.push_back(line.substr(5));
-  ASSERT_GE(lines.size(), 5u) << output;
-  EXPECT_EQ(lines[0], "create");
-  EXPECT_EQ(lines[1], "render");  // the loop renders before its first update
-  EXPECT_EQ(lines.back(), "update 3");
-  int updates = 0;
-  for (const std::string& l : lines) updates += l.rfind("update", 0) == 0;
-  EXPECT_EQ(updates, 3);
 }
 
 }  // namespace

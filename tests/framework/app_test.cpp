@@ -272,9 +272,7 @@ TEST_F(AppTest, TheFrameworkSurvivesFullCyclesHeldOnlyByItsRoots) {
 
 TEST_F(AppTest, ASecondApplicationIsFatal) {
   auto result = twtest::RunInChild([] { GcNew<c_App>(); });
-  EXPECT_TRUE(result.exited);
-  EXPECT_EQ(result.exitStatus, 255);
-  EXPECT_EQ(result.out, "Kelvaran Runtime Error : App has already been created\n\n");
+  twtest::ExpectFatalReport(result, "App has already been created");
 }
 
 TEST_F(AppTest, CloseAndBackKeysEndTheProcessQuietly) {

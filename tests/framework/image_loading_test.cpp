@@ -122,7 +122,7 @@ TEST_F(ImageLoading, FrameOutsideTheSurfaceIsFatal) {
   } cases[] = {{wide, 25}, {narrow, 1}};
   for (const Case& c : cases) {
     auto r = RunInChild([&] { LoadImageGrid(c.path, 32, 32, c.count, 0); });
-    twtest::ExpectFatal(r, "Image frame outside surface");
+    twtest::ExpectFatalReport(r, "Image frame outside surface");
   }
 }
 
@@ -132,12 +132,12 @@ TEST_F(ImageLoading, SecondInitialisationIsFatal) {
     c_Image* image = LoadImageStrip(path, 1, 0);
     image->InitStrip(image->surface, 1, 0);
   });
-  twtest::ExpectFatal(strip, "Image already initialized");
+  twtest::ExpectFatalReport(strip, "Image already initialized");
   auto grid = RunInChild([&] {
     c_Image* image = LoadImageGrid(path, 8, 8, 4, 0);
     image->InitGrid(image->surface, 0, 0, 8, 8, 1, 0, nullptr, 0, 0, 16, 16);
   });
-  twtest::ExpectFatal(grid, "Image already initialized");
+  twtest::ExpectFatalReport(grid, "Image already initialized");
 }
 
 TEST_F(ImageLoading, FilesThatAreNotImagesGiveNullAndOneLine) {

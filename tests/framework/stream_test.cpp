@@ -5,8 +5,10 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <climits>
 #include <cstdio>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <string>
 #include <vector>
@@ -105,9 +107,7 @@ TEST_F(StreamTest, UnknownEncodingIsFatalAndNamesIt) {
     c_DataBuffer* buffer = GcNew<c_DataBuffer>(4);
     buffer->StoreText(0, "ab", "latin1");
   });
-  EXPECT_TRUE(result.exited);
-  EXPECT_EQ(result.exitStatus, 255);
-  EXPECT_EQ(result.out, "Kelvaran Runtime Error : Invalid string encoding:latin1\n\n");
+  twtest::ExpectFatalReport(result, "Invalid string encoding:latin1");
 }
 
 TEST_F(StreamTest, OpenInAMissingFolderGivesNull) {
@@ -220,17 +220,62 @@ TEST_F(StreamTest, WriteFullyResumesAfterShortWritesAndThrowsWhenTheyStop) {
   }
 }
 
-TEST_F(StreamTest, ABufferRangeOutsideTheBufferWritesNothing) {
+// A range outside the buffer is the caller's error: fatal, naming the call
+// made, whichever stream it reaches and even once the stream is closed.
+TEST_F(StreamTest, ABufferRangeOutsideTheBufferIsFatal) {
+  std::string path = dir + "/range.txt";
+  struct Case {
+    const char* name;
+    int32_t offset, count;
+  } cases[] = {
+      {"one past the end", 3, 2},
+      {"empty past the end", 5, 0},
+      {"negative offset", -1, 2},
+      {"negative count", 0, -1},
+      {"offset + count wraps in 32 bits", 1, INT32_MAX},
+  };
+  for (const Case& c : cases) {
+    auto bytes = [&](c_Stream* s, c_DataBuffer* b) { s->WriteBytes(b, c.offset, c.count); };
+    auto fully = [&](c_Stream* s, c_DataBuffer* b) { s->WriteFully(b, c.offset, c.count); };
+    struct Call {
+      const char* name;
+      bool closeFirst;
+      std::function<void(c_Stream*, c_DataBuffer*)> write;
+    } calls[] = {
+        {"WriteBytes", false, bytes}, {"WriteBytes", true, bytes}, {"WriteFully", false, fully}};
+    for (const Call& call : calls) {
+      SCOPED_TRACE(std::string(call.name) + (call.closeFirst ? " after closing, " : ", ") + c.name);
+      auto r = twtest::RunInChild([&] {
+        c_FileStream* stream = c_FileStream::OpenStream(String::FromUtf8(path), "w");
+        c_DataBuffer* buffer = GcNew<c_DataBuffer>(4);
+        buffer->StoreText(0, "abcd", "ascii");
+        if (call.closeFirst) stream->CloseStream();
+        call.write(stream, buffer);
+        stream->CloseStream();
+      });
+      twtest::ExpectFatalReport(r, std::string(call.name) + ": range outside the data buffer");
+      EXPECT_EQ(ReadFile(path), "");
+    }
+  }
+  // WriteFully checks before the first write, for a stream of any kind.
+  auto r = twtest::RunInChild([] {
+    c_DataBuffer* buffer = GcNew<c_DataBuffer>(4);
+    GcNew<TrickleStream>(1, 100)->WriteFully(buffer, 2, 3);
+  });
+  twtest::ExpectFatalReport(r, "WriteFully: range outside the data buffer");
+}
+
+TEST_F(StreamTest, BufferRangesEndingAtTheEdgesWriteExactly) {
   std::string path = dir + "/range.txt";
   openStream = c_FileStream::OpenStream(String::FromUtf8(path), "w");
   c_DataBuffer* buffer = GcNew<c_DataBuffer>(4);
   buffer->StoreText(0, "abcd", "ascii");
   EXPECT_EQ(openStream->WriteBytes(buffer, 2, 2), 2);
-  EXPECT_EQ(openStream->WriteBytes(buffer, 3, 5), 0);
-  EXPECT_EQ(openStream->WriteBytes(buffer, -1, 2), 0);
-  EXPECT_THROW(openStream->WriteFully(buffer, 2, 3), ThrowableObject*);
+  EXPECT_EQ(openStream->WriteBytes(buffer, 4, 0), 0);
+  openStream->WriteFully(buffer, 0, 4);
+  openStream->WriteFully(buffer, 4, 0);
   openStream->CloseStream();
-  EXPECT_EQ(ReadFile(path), "cd");
+  EXPECT_EQ(ReadFile(path), "cdabcd");
 }
 
 }  // namespace

@@ -184,11 +184,12 @@ TEST_F(Batching, CaptureDrawsThePendingBatch) {
   EXPECT_EQ(pixels[0], static_cast<int32_t>(0xffffffff));
 }
 
-TEST_F(Batching, EmptyOrNegativeCaptureReadsNothing) {
+// (Negative sizes are fatal errors: tests/graphics/pixel_ranges_test.cpp.)
+TEST_F(Batching, EmptyCaptureReadsNothing) {
   Array<int32_t> pixels = Array<int32_t>::NewArray(4);
   for (int32_t i = 0; i < 4; ++i) pixels[i] = 42;
-  const int32_t sizes[][2] = {{0, 2}, {2, 0}, {-1, 2}, {2, -3}};
-  for (const auto& size : sizes) device->CapturePixels(pixels, 0, 0, size[0], size[1], 0, 2);
+  const int32_t sizes[][2] = {{0, 2}, {2, 0}, {0, 0}};
+  for (const auto& size : sizes) device->CapturePixels(pixels, 0, 0, size[0], size[1], 4, 2);
   for (int32_t i = 0; i < 4; ++i) EXPECT_EQ(pixels[i], 42);
 }
 

@@ -2,6 +2,8 @@
 // CapturePixels.
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "tests/graphics/support/graphics_fixture.h"
 
 namespace {
@@ -153,6 +155,29 @@ TEST_F(Pixels, CaptureHonoursOffsetAndPitch) {
   const int32_t expected[13] = {42, 42, 42, int32_t(Black), int32_t(0xff0000ffu), 42, 42, 42,
                                 int32_t(Black), int32_t(Black), 42, 42, 42};
   for (int32_t i = 0; i < 13; ++i) EXPECT_EQ(pixels[i], expected[i]) << i;
+}
+
+TEST_F(Pixels, CaptureRangesEndingAtTheArrayEdgesReadExactly) {
+  device->ChangeColor(0, 0, 255);
+  device->FillRectangle(3, 4, 1, 1);
+  const int32_t blue = int32_t(0xff0000ffu), black = int32_t(Black);
+  struct Case {
+    const char* name;
+    int32_t length, offset, pitch;
+    std::vector<int32_t> expected;
+  } cases[] = {
+      // Rows at 3 and 8: the second ends at the array's last value.
+      {"last row ends at the end", 10, 3, 5, {42, 42, 42, black, blue, 42, 42, 42, black, black}},
+      // Rows at 2 and 0: a negative pitch stores bottom-up, down to value 0.
+      {"negative pitch down to 0", 4, 2, -2, {black, black, black, blue}},
+  };
+  for (const Case& c : cases) {
+    Array<int32_t> pixels = Array<int32_t>::NewArray(c.length);
+    for (int32_t i = 0; i < c.length; ++i) pixels[i] = 42;
+    device->CapturePixels(pixels, 2, 4, 2, 2, c.offset, c.pitch);
+    EXPECT_EQ(std::vector<int32_t>(pixels.begin(), pixels.begin() + c.length), c.expected)
+        << c.name;
+  }
 }
 
 }  // namespace

@@ -148,7 +148,7 @@ TEST_F(Surfaces, StoreRegionPremultipliesArgbIntoRgbaBytes) {
 
 TEST_F(Surfaces, WholeRowsUploadOnceNarrowerRegionsRowByRow) {
   gxtkSurface* surface = device->NewSurface(64, 8);
-  std::vector<int32_t> source(40 * 3, int32_t(0xff102030u));
+  std::vector<int32_t> source(64 * 3, int32_t(0xff102030u));  // three whole 64-value rows
   gl.Reset();
   surface->StoreRegion(0, 2, 64, 3, source.data(), 64);
   EXPECT_EQ(gl.texSubImages, (std::vector<std::vector<GLint>>{{0, 2, 64, 3}}));

@@ -2,12 +2,14 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <climits>
 #include <cstring>
 #include <thread>
 
 #include "host/streams.h"
 #include "tests/host/support/host_fakes.h"
 #include "tests/host/support/temp_dir.h"
+#include "tests/support/child_process.h"
 
 namespace {
 
@@ -81,6 +83,22 @@ TEST_F(StreamTest, WritingPastTheEndRaisesTheLength) {
   EXPECT_EQ(ReadBytes("f.bin"), "abcVWXYZ");
 }
 
+// Only bytes written lengthen the file: a seek past the end alone, or an
+// empty write there, leaves the length as the file has it.
+TEST_F(StreamTest, EmptyWritePastTheEndKeepsTheLength) {
+  WriteBytes("f.bin", "abcd");
+  QzFileStream* s = CreateFileStream("f.bin", "u");
+  ASSERT_NE(s, nullptr);
+  EXPECT_EQ(s->SeekTo(10), 10);
+  EXPECT_EQ(s->WriteFrom(Buffer("xyz"), 1, 0), 0);
+  EXPECT_EQ(s->StreamLength(), 4);
+  EXPECT_EQ(s->AtEnd(), 0);
+  EXPECT_EQ(s->WriteFrom(Buffer("xyz"), 1, 2), 2);
+  EXPECT_EQ(s->StreamLength(), 12);
+  s->CloseFile();
+  EXPECT_EQ(ReadBytes("f.bin"), std::string("abcd\0\0\0\0\0\0yz", 12));
+}
+
 TEST_F(StreamTest, AppendContinuesAtTheEnd) {
   WriteBytes("log.txt", "0123456789");
   QzFileStream* s = CreateFileStream("log.txt", "a");
@@ -135,17 +153,61 @@ TEST_F(StreamTest, ClosedStreamsAnswerMinusOneOrZero) {
   EXPECT_EQ(s->StreamLength(), 0);
 }
 
-TEST_F(StreamTest, TransfersOutsideTheBufferMoveNothing) {
+// A transfer outside its buffer is the caller's error: fatal, naming the
+// call, before the file or the bytes are touched.
+TEST_F(StreamTest, TransfersOutsideTheBufferAreFatal) {
+  struct Case {
+    const char* name;
+    bool toNull;  // a null buffer instead of the 4-byte one
+    int32_t offset, count;
+  } cases[] = {
+      {"one past the end", false, 2, 3},
+      {"the whole buffer and one", false, 0, 5},
+      {"empty past the end", false, 5, 0},
+      {"negative offset", false, -1, 2},
+      {"negative count", false, 1, -1},
+      {"offset + count wraps in 32 bits", false, 2, INT32_MAX},
+      {"most negative offset", false, INT32_MIN, 4},
+      {"a byte into no buffer", true, 0, 1},
+  };
+  WriteBytes("f.bin", "0123456789");
+  for (const Case& c : cases) {
+    for (const char* call : {"ReadInto", "WriteFrom"}) {
+      SCOPED_TRACE(std::string(call) + ", " + c.name);
+      twtest::ChildResult r = twtest::RunInChild([&] {
+        QzFileStream* s = CreateFileStream("f.bin", "u");
+        QzDataBuffer* b = c.toNull ? nullptr : Buffer("abcd");
+        if (std::string(call) == "ReadInto") {
+          s->ReadInto(b, c.offset, c.count);
+        } else {
+          s->WriteFrom(b, c.offset, c.count);
+        }
+        s->CloseFile();
+      });
+      twtest::ExpectFatalReport(r, std::string(call) + ": range outside the data buffer");
+      EXPECT_EQ(ReadBytes("f.bin"), "0123456789");
+    }
+  }
+  // A closed stream checks the range all the same: the error is the call's.
+  twtest::ChildResult r =
+      twtest::RunInChild([&] { GcNew<QzFileStream>()->ReadInto(Buffer("ab"), 1, 2); });
+  twtest::ExpectFatalReport(r, "ReadInto: range outside the data buffer");
+}
+
+TEST_F(StreamTest, TransfersEndingAtTheBufferEdgesMoveExactly) {
   WriteBytes("f.bin", "0123456789");
   QzFileStream* s = CreateFileStream("f.bin", "u");
+  ASSERT_NE(s, nullptr);
   QzDataBuffer* b = Buffer("abcd");
-  EXPECT_EQ(s->ReadInto(b, 2, 3), 0);
-  EXPECT_EQ(s->ReadInto(b, -1, 2), 0);
-  EXPECT_EQ(s->WriteFrom(b, 0, 5), 0);
-  EXPECT_EQ(s->ReadInto(nullptr, 0, 1), 0);
-  EXPECT_EQ(s->StreamPosition(), 0);
+  EXPECT_EQ(s->ReadInto(b, 1, 3), 3);  // the last three bytes of the buffer
+  EXPECT_EQ(std::string(reinterpret_cast<char*>(b->bytes), 4), "a012");
+  EXPECT_EQ(s->ReadInto(b, 4, 0), 0);    // empty, at the end of the buffer
+  EXPECT_EQ(s->ReadInto(nullptr, 0, 0), 0);
+  EXPECT_EQ(s->WriteFrom(b, 0, 4), 4);   // the whole buffer
+  EXPECT_EQ(s->WriteFrom(b, 4, 0), 0);
+  EXPECT_EQ(s->StreamPosition(), 7);
   s->CloseFile();
-  EXPECT_EQ(ReadBytes("f.bin"), "0123456789");
+  EXPECT_EQ(ReadBytes("f.bin"), "012a012789");
 }
 
 TEST_F(StreamTest, UnmappablePathOpensNothing) {

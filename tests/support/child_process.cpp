@@ -28,13 +28,6 @@ std::string FirstLine(const std::string& text) {
   return end == std::string::npos ? text : text.substr(0, end + 1);
 }
 
-void ExpectFatal(const ChildResult& r, const std::string& message) {
-  EXPECT_TRUE(r.exited) << "signal " << r.signal;
-  EXPECT_EQ(r.exitStatus, 255);
-  EXPECT_EQ(r.out, "Kelvaran Runtime Error : " + message + "\n\n");
-  EXPECT_EQ(r.err, "{{~~~~}}\n\n");
-}
-
 ChildResult RunInChild(const std::function<void()>& body, const std::string& input) {
   ChildResult result;
   std::FILE* in = std::tmpfile();
@@ -83,6 +76,13 @@ ChildResult RunInChild(const std::function<void()>& body, const std::string& inp
   std::fclose(out);
   std::fclose(err);
   return result;
+}
+
+void ExpectFatalReport(const ChildResult& result, const std::string& message) {
+  EXPECT_TRUE(result.exited) << "ended by signal " << result.signal << "\n" << result.err;
+  EXPECT_EQ(result.exitStatus, 255);
+  EXPECT_EQ(result.out, "Kelvaran Runtime Error : " + message + "\n\n");
+  EXPECT_EQ(result.err, "{{~~~~}}\n\n");
 }
 
 }  // namespace twtest

@@ -32,9 +32,10 @@ constexpr int ChildReturned = 97;
 // with ChildReturned if body returns. Waits for it and returns what it did.
 ChildResult RunInChild(const std::function<void()>& body, const std::string& input = "");
 
-// Expects the end of a fatal runtime error with this message and no
-// debugger: the report on standard output, the debug-stop marker on
-// standard error, exit status 255 (-1).
-void ExpectFatal(const ChildResult& r, const std::string& message);
+// Expects the child to have ended the way a fatal runtime error with
+// `message` ends with no debugger attached: the report and an empty line on
+// standard output, the debugger's marker and an empty line on standard
+// error, exit status -1 (and, under the sanitizers, no report of theirs).
+void ExpectFatalReport(const ChildResult& result, const std::string& message);
 
 }  // namespace twtest

@@ -1,0 +1,83 @@
+#!/usr/bin/env bash
+# Builds the whole program (runtime, host, graphics, audio, framework, game,
+# the executable, the asset generator and every test) with AddressSanitizer
+# and UndefinedBehaviorSanitizer, and runs every suite: the display suites
+# each in their own Xvfb, the end-to-end suite driving the sanitized program.
+#
+# Any sanitizer report fails the run, wherever it came from: a test, a forked
+# child whose exit status the test does not look at, the program started by
+# the end-to-end suite, or the asset generator the build runs. Every report
+# goes to a log file in BUILD_DIR/sanitizer-reports (log_path), and the run
+# fails when that folder is not empty at the end. Leaks are checked at every
+# exit; the only leaks let through are those inside Mesa, OpenAL and the X
+# libraries listed, each with its reason, in tests/sanitizer/lsan.supp.
+#
+# Usage: scripts/sanitize-all.sh [BUILD_DIR]     (default: build-sanitize)
+# The compiler comes from CC and CXX (default gcc and g++), e.g.
+#   CC=clang CXX=clang++ scripts/sanitize-all.sh build-sanitize-clang
+# A build folder keeps the compiler it was first configured with. TW_JOBS
+# sets the parallel jobs (default: the number of processors).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+root=$PWD
+jobs=${TW_JOBS:-$(nproc)}
+export CC=${CC:-gcc} CXX=${CXX:-g++}
+scripts/install-deps.sh test
+
+mkdir -p "${1:-build-sanitize}"
+dir=$(cd "${1:-build-sanitize}" && pwd)
+reports=$dir/sanitizer-reports
+results=$dir/gtest-results  # one file per GoogleTest program, for the counts
+log=$dir/sanitize-ctest.log
+rm -rf "$reports" "$results"
+mkdir -p "$reports" "$results"
+
+# halt_on_error: the first fault ends the process, so no suite can pass after
+# one. Returns from functions and initialisation order are checked too.
+export ASAN_OPTIONS="halt_on_error=1:detect_leaks=1:log_path=$reports/asan:\
+detect_stack_use_after_return=1:check_initialization_order=1:strict_init_order=1"
+export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1:log_path=$reports/ubsan"
+export LSAN_OPTIONS="suppressions=$root/tests/sanitizer/lsan.supp:print_suppressions=0"
+
+start=$(date +%s)
+printf '==== configuring %s with %s and %s\n' "$dir" "$CC" "$CXX"
+cmake -S . -B "$dir" -DTW_SANITIZE=ON -DTW_TESTS=ON -DTW_RUNTIME_ONLY=OFF -DTW_BENCH=OFF \
+  -DTW_GC_CHECK=OFF -DTW_GC_STRESS=OFF >/dev/null
+printf '==== building\n'
+cmake --build "$dir" -j"$jobs"
+built=$(date +%s)
+
+printf '==== running every suite\n'
+status=0
+if ! GTEST_OUTPUT="xml:$results/" CTEST_OUTPUT_ON_FAILURE=1 \
+    ctest --test-dir "$dir" --no-tests=error -j"$jobs" --timeout 900 2>&1 | tee "$log"; then
+  status=1
+fi
+finished=$(date +%s)
+
+found=$(find "$reports" -type f | sort)
+if [ -n "$found" ]; then
+  status=1
+  printf '\n==== sanitizer reports: %d\n' "$(echo "$found" | wc -l)"
+  for f in $found; do
+    printf -- '---- %s\n' "$f"
+    head -80 "$f"
+  done
+fi
+
+suites=$(sed -n 's/.* tests failed out of \([0-9]*\)$/\1/p' "$log" | tail -1)
+# Cases that ran: the programs' totals less the disabled and skipped ones.
+totals=$(cat "$results"/*.xml 2>/dev/null | grep -o '^<testsuites tests="[0-9]*"' |
+  grep -o '[0-9]*' | awk '{n += $1} END {print n + 0}')
+disabled=$(cat "$results"/*.xml 2>/dev/null | grep '^<testsuites ' |
+  sed -n 's/.* disabled="\([0-9]*\)".*/\1/p' | awk '{n += $1} END {print n + 0}')
+skipped=$(cat "$results"/*.xml 2>/dev/null | grep -c 'result="skipped"' || true)
+cases=$((totals - disabled - skipped))
+printf '\n==== sanitizers (%s): build %ds, tests %ds: %s suites, %d test cases (%d skipped)' \
+  "$CXX" $((built - start)) $((finished - built)) "${suites:-0}" "$cases" "$skipped"
+if [ $status -eq 0 ]; then
+  printf ' passed, no sanitizer report\n'
+else
+  printf '; FAILED (see above and %s)\n' "$log"
+fi
+exit $status
