@@ -122,7 +122,7 @@ class QzGlfwGame : public QzGame {
   String MapPath(const String& path) override;
   unsigned char* ReadImagePixels(const String& path, int32_t* width, int32_t* height,
                                  int32_t* depth) override;
-  // Defined in host/sound_data.cpp.
+  // Defined in sound_data.cpp.
   void* ReadSoundData(const String& path, int32_t* length, int32_t* channels, int32_t* format,
                       int32_t* hertz) override;
 

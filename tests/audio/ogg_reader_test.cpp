@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "host/ogg_reader.h"
+#include "decode/ogg_reader.h"
 #include "tests/audio/support/sound_fixtures.h"
 
 namespace {

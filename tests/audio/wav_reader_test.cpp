@@ -7,8 +7,8 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "host/sound_data.h"
-#include "host/wav_reader.h"
+#include "decode/sound_decoder.h"
+#include "decode/wav_reader.h"
 #include "tests/audio/support/sound_fixtures.h"
 
 // Records the largest allocation request and can refuse large ones, to see

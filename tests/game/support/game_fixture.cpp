@@ -13,7 +13,7 @@
 #include "game/game_state.h"
 #include "game/my_app.h"
 #include "game/playfield.h"
-#include "host/sound_data.h"
+#include "decode/sound_decoder.h"
 
 namespace gametest {
 
