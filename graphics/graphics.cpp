@@ -1,20 +1,16 @@
-// The batching renderer. Index:
+// The batching renderer (surfaces' file loading and pixel transfer live in
+// surface_io.cpp). Index:
 // [SECTION] Construction and frame
 // [SECTION] Batch: reserve, flush, draw
 // [SECTION] State: clear, colour, blend, clip, matrix
 // [SECTION] Primitives
-// [SECTION] Surfaces
-// [SECTION] Pixel read-back and store
 #include "graphics/graphics.h"
 
 #include <cmath>
 #include <cstring>
-#include <vector>
 
 #include "graphics/gl_calls.h"
-#include "host/game_host.h"
 #include "host/host_window.h"
-#include "runtime/ranges.h"
 
 // The rare paths of the hot functions stay out of line, so the fast paths
 // need no saved registers.
@@ -253,8 +249,9 @@ int32_t gxtkGraphics::PlotLine(float x1, float y1, float x2, float y2) {
 // The helpers (here and the Emit* below) pass vectors by value. They are
 // always inlined within this file, so no calling convention is involved; a
 // 32-bit build without SSE would otherwise warn that the vector ABI differs
-// (at the end of the file, so the warning stays off from here on).
+// (off from here to the last blit, and on again after it).
 #if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wpsabi"
 #endif
 namespace {
@@ -517,61 +514,6 @@ TW_COLD int32_t gxtkGraphics::BlitSurfaceRegionSlow(gxtkSurface* surface, float 
   return 0;
 }
 
-// ---- [SECTION] Surfaces
-
-gxtkSurface* gxtkGraphics::OpenSurface(const String& path) {
-  gxtkSurface* surface = GcNew<gxtkSurface>();
-  if (!FillSurfaceFromFile(surface, path)) return nullptr;  // left to the collector
-  surface->BindTexture();
-  return surface;
-}
-
-gxtkSurface* gxtkGraphics::NewSurface(int32_t width, int32_t height) {
-  gxtkSurface* surface = GcNew<gxtkSurface>();
-  surface->width = width;
-  surface->height = height;
-  surface->depth = 4;
-  surface->glFormat = GL_RGBA;
-  surface->BindTexture();
-  return surface;
-}
-
-bool gxtkGraphics::FillSurfaceFromFile(gxtkSurface* surface, const String& path) {
-  if (!currentHost) return false;
-  int32_t width = 0, height = 0, depth = 0;
-  unsigned char* data = currentHost->ReadImagePixels(path, &width, &height, &depth);
-  if (!data) return false;
-  surface->AdoptPixels(data, width, height, depth);
-  return true;
-}
-
-// ---- [SECTION] Pixel read-back and store
-
-int32_t gxtkGraphics::CapturePixels(const Array<int32_t>& pixels, int32_t x, int32_t y,
-                                    int32_t width, int32_t height, int32_t offset, int32_t pitch) {
-  if (batchCount != 0) FlushBatch();
-  RequireRange(RowsInside(offset, width, height, pitch, pixels.Length()), "CapturePixels",
-               "region outside the pixel array");
-  // Rows laid over each other would let a small array ask for a read-back
-  // (and a temporary buffer) of any height.
-  RequireRange(height <= 1 || pitch >= width || pitch <= -static_cast<int64_t>(width),
-               "CapturePixels", "rows overlap in the pixel array");
-  if (width <= 0 || height <= 0) return 0;
-  // Read as BGRA bytes, each 32-bit value is ARGB on a little-endian machine.
-  std::vector<int32_t> buffer(static_cast<size_t>(width) * static_cast<size_t>(height));
-  glCalls.ReadPixels(x, viewHeight - y - height, width, height, GL_BGRA, GL_UNSIGNED_BYTE,
-                     buffer.data());
-  int32_t* out = pixels.begin();
-  for (int32_t i = 0; i < height; ++i) {  // GL rows run bottom-up
-    const int32_t* row = buffer.data() + static_cast<size_t>(height - 1 - i) * width;
-    std::memcpy(out + offset + static_cast<ptrdiff_t>(i) * pitch, row, sizeof(int32_t) * width);
-  }
-  return 0;
-}
-
-int32_t gxtkGraphics::StorePixels(gxtkSurface* surface, const Array<int32_t>& pixels, int32_t x,
-                                  int32_t y, int32_t width, int32_t height, int32_t offset,
-                                  int32_t pitch) {
-  StoreArgbRegion("StorePixels", surface, x, y, width, height, pixels, offset, pitch);
-  return 0;
-}
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic pop
+#endif
