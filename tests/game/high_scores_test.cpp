@@ -54,7 +54,7 @@ std::vector<std::string> Rows(std::vector<std::string> shown, std::string hidden
 
 const std::vector<int32_t> FullTable = {1000, 900, 800, 700, 600, 500, 400, 300, 200, 100};
 
-// ---- Placement ------------------------------------------------------------------
+// ---- [SECTION] Placement ------------------------------------------------------------------
 
 struct PlaceCase {
   const char* name;
@@ -99,7 +99,7 @@ TEST_F(GameTest, ANewScoreIsInsertedAfterTheEntriesItDoesNotBeat) {
   }
 }
 
-// ---- The files ------------------------------------------------------------------
+// ---- [SECTION] The files ------------------------------------------------------------------
 
 TEST_F(GameTest, ScoresAreWrittenAsFiveCharacterPieces) {
   const std::pair<int32_t, const char*> cases[] = {
@@ -188,7 +188,7 @@ TEST_F(GameTest, SavedTextsAreCutIntoFixedPieces) {
   }
 }
 
-// ---- Files from elsewhere survive a save ------------------------------------------
+// ---- [SECTION] Files from elsewhere survive a save ------------------------------------------
 
 struct OddFiles {
   const char* name;
@@ -256,7 +256,7 @@ TEST(HighScoreTexts, ParseFormatParseIsTheSameTable) {
   }
 }
 
-// ---- Name entry ------------------------------------------------------------------
+// ---- [SECTION] Name entry ------------------------------------------------------------------
 
 TEST_F(GameTest, TheNameAlphabetHasExactlyItsThirtySevenCharacters) {
   int32_t accepted = 0;
@@ -323,7 +323,7 @@ TEST_F(GameTest, ANameFinishedDuringTheNextGameStoresTheEndedGamesScore) {
   EXPECT_EQ(ReadFile(dataDir + "/score_data.dat"), "00800");
 }
 
-// ---- Failed writes ---------------------------------------------------------------
+// ---- [SECTION] Failed writes ---------------------------------------------------------------
 
 struct FailureCase {
   const char* name;

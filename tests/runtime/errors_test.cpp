@@ -280,7 +280,7 @@ TEST_F(ErrorsTest, UncaughtReportEndsWithMinusOne) {
   EXPECT_EQ(r.err, "");
 }
 
-// ---- Shutdown steps
+// ---- [SECTION] Shutdown steps
 
 void StepA() { std::fputs("A\n", stdout); }
 void StepB() { std::fputs("B\n", stdout); }
@@ -299,8 +299,8 @@ struct EndingCase {
 TEST_F(ErrorsTest, EveryEndRunsTheShutdownStepsNewestFirstAndOnce) {
   const EndingCase cases[] = {
       {"close key", [] { RaiseError(String()); }, "", 0, "B\nA\n"},
-      {"fatal error, no debugger", [] { RaiseError(String("boom")); }, "", 255, kReport + "B\nA\n"},
-      {"fatal error, debugger quits", [] { RaiseError(String("boom")); }, "q\n", 0, kReport + "B\nA\n"},
+      {"fatal error, no debugger", [] { RaiseError(String("boom")); }, "", 255, Report + "B\nA\n"},
+      {"fatal error, debugger quits", [] { RaiseError(String("boom")); }, "q\n", 0, Report + "B\nA\n"},
       {"uncaught throwable", [] { ReportUncaughtBase(); }, "", 255,
        "Kelvaran Runtime Error : Uncaught Kelvaran Exception\nB\nA\n"},
       {"steps run directly, then the end", [] { RunShutdownSteps(); EndProcess(3); }, "", 3, "B\nA\n"},
