@@ -11,6 +11,11 @@
 
 namespace {
 
+std::vector<uint8_t> FileBytes(const std::string& path) {
+  const std::string bytes = twtest::ReadFile(path);
+  return std::vector<uint8_t>(bytes.begin(), bytes.end());
+}
+
 void ReadFile(const std::string& path, Decoded* out) { DecodeWith(ReadOggSound, path, out); }
 
 class OggReader : public testing::Test {
@@ -66,8 +71,7 @@ TEST_F(OggReader, StereoStreamInterleaves) {
 }
 
 TEST_F(OggReader, CorruptStreamsAreNull) {
-  const std::string goodText = twtest::ReadFile(tone);
-  const std::vector<uint8_t> good(goodText.begin(), goodText.end());
+  const std::vector<uint8_t> good = FileBytes(tone);
   ASSERT_GT(good.size(), 200u);
   std::vector<uint8_t> badHeader = good;
   for (size_t i = 0; i < 64; ++i) badHeader[i] ^= 0x5a;
@@ -100,7 +104,7 @@ TEST_F(OggReader, ChainedFileGivesItsFirstStream) {
   std::string stereo =
       MakeOgg(*dir, "chain-stereo.ogg", Riff({FmtChunk(1, 2, 22050, 16), Chunk("data", pcm)}));
   ASSERT_FALSE(stereo.empty());
-  std::vector<uint8_t> mono = ReadWhole(tone), two = ReadWhole(stereo);
+  std::vector<uint8_t> mono = FileBytes(tone), two = FileBytes(stereo);
   struct {
     const char* name;
     std::vector<uint8_t> first, second;
