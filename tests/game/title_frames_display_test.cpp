@@ -26,6 +26,7 @@
 #include "tests/game/support/game_fixture.h"
 #include "tests/game/support/window_game.h"
 #include "tests/support/child_process.h"
+#include "tests/support/temp_folder.h"
 
 namespace {
 
@@ -89,10 +90,8 @@ std::vector<uint32_t> ReadFrames(const std::string& path) {
 }
 
 TEST(TitleFrames, TwoStartsDrawTheSamePixels) {
-  gametest::WindowGame scratch;  // only for its folder, removed at the end
-  scratch.programDir = gametest::MakeTempDir();
-  scratch.ownerPid = getpid();
-  const std::string dir = scratch.programDir;
+  twtest::TempFolder scratch("tw-game");  // removed at the end
+  const std::string dir = scratch.Root();
   const char* keep = std::getenv("TW_TITLE_FRAMES_DIR");
   ASSERT_EQ(DrawTitleInChild(dir + "/first", keep ? keep : ""), "");
   ASSERT_EQ(DrawTitleInChild(dir + "/second", ""), "");
