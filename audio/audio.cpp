@@ -15,6 +15,7 @@
 #include <cstdlib>
 
 #include "host/game_host.h"
+#include "runtime/assert.h"
 #include "runtime/errors.h"
 
 namespace {
@@ -59,7 +60,7 @@ void CloseOpenDevice() {
 
 }  // namespace
 
-// [SECTION] Set-up
+// ---- [SECTION] Set-up
 
 // Never fails: a machine without sound gets a device whose sources cannot be
 // had, so every start returns -1 and every other call does nothing.
@@ -81,9 +82,10 @@ gxtkAudio::gxtkAudio() : alDevice(nullptr), alContext(nullptr) {
   ClaimSource(MusicSlot);
 }
 
-// [SECTION] Sources
+// ---- [SECTION] Sources
 
 uint32_t gxtkAudio::ClaimSource(int32_t slot) {
+  TW_ASSERT(ValidSlot(slot));
   VoiceSlot& claimer = channels[slot];
   if (claimer.source != 0) return claimer.source;
   alGetError();
@@ -103,13 +105,25 @@ uint32_t gxtkAudio::ClaimSource(int32_t slot) {
 }
 
 bool gxtkAudio::SourceStopped(int32_t slot) {
+  TW_ASSERT(ValidSlot(slot));
   return SourceState(channels[slot].source) == AL_STOPPED;
 }
 
-// [SECTION] Channels
+// ---- [SECTION] Channels
+
+// Every channel operation takes any number: one that is not a slot is a
+// caller's mistake and is ignored rather than indexed.
+VoiceSlot* gxtkAudio::SlotAt(int32_t channel) {
+  return ValidSlot(channel) ? &channels[channel] : nullptr;
+}
+
+uint32_t gxtkAudio::SourceAt(int32_t channel) {
+  return ValidSlot(channel) ? ClaimSource(channel) : 0;
+}
 
 int32_t gxtkAudio::StartSample(gxtkSample* sample, int32_t channel, int32_t flags) {
-  if (!ValidSlot(channel) || !sample) return -1;
+  VoiceSlot* slot = SlotAt(channel);
+  if (!slot || !sample) return -1;
   PurgeReleasedBuffers();
   uint32_t source = ClaimSource(channel);
   if (source == 0) return -1;
@@ -117,75 +131,68 @@ int32_t gxtkAudio::StartSample(gxtkSample* sample, int32_t channel, int32_t flag
   alSourcei(source, AL_BUFFER, static_cast<ALint>(sample->alBuffer));
   alSourcei(source, AL_LOOPING, flags != 0 ? AL_TRUE : AL_FALSE);
   alSourcePlay(source);
-  VoiceSlot& slot = channels[channel];
-  slot.sample = sample;
-  slot.flags = flags;
-  slot.state = 1;
+  slot->sample = sample;
+  slot->flags = flags;
+  slot->state = 1;
   return 0;
 }
 
 int32_t gxtkAudio::HaltChannel(int32_t channel) {
-  if (!ValidSlot(channel)) return 0;
-  VoiceSlot& slot = channels[channel];
-  if (slot.state != 0) {
-    alSourceStop(slot.source);
-    slot.state = 0;
+  VoiceSlot* slot = SlotAt(channel);
+  if (slot && slot->state != 0) {
+    alSourceStop(slot->source);
+    slot->state = 0;
   }
   return 0;
 }
 
 int32_t gxtkAudio::HoldChannel(int32_t channel) {
-  if (!ValidSlot(channel)) return 0;
-  VoiceSlot& slot = channels[channel];
-  if (slot.state != 1) return 0;
+  VoiceSlot* slot = SlotAt(channel);
+  if (!slot || slot->state != 1) return 0;
   if (SourceStopped(channel)) {
-    slot.state = 0;  // it ended by itself: nothing left to pause
+    slot->state = 0;  // it ended by itself: nothing left to pause
   } else {
-    alSourcePause(slot.source);
-    slot.state = 2;
+    alSourcePause(slot->source);
+    slot->state = 2;
   }
   return 0;
 }
 
 int32_t gxtkAudio::ContinueChannel(int32_t channel) {
-  if (!ValidSlot(channel)) return 0;
-  VoiceSlot& slot = channels[channel];
-  if (slot.state == 2) {
-    alSourcePlay(slot.source);
-    slot.state = 1;
+  VoiceSlot* slot = SlotAt(channel);
+  if (slot && slot->state == 2) {
+    alSourcePlay(slot->source);
+    slot->state = 1;
   }
   return 0;
 }
 
 int32_t gxtkAudio::QueryChannel(int32_t channel) {
-  if (!ValidSlot(channel)) return 0;
-  VoiceSlot& slot = channels[channel];
-  if (slot.state == 1 && SourceStopped(channel)) slot.state = 0;
-  return slot.state;
+  VoiceSlot* slot = SlotAt(channel);
+  if (!slot) return 0;
+  if (slot->state == 1 && SourceStopped(channel)) slot->state = 0;
+  return slot->state;
 }
 
 int32_t gxtkAudio::AdjustChannelGain(int32_t channel, float volume) {
-  if (!ValidSlot(channel)) return 0;
-  if (uint32_t source = ClaimSource(channel)) alSourcef(source, AL_GAIN, volume);
+  if (uint32_t source = SourceAt(channel)) alSourcef(source, AL_GAIN, volume);
   return 0;
 }
 
 // The pan is an angle on a circle around the listener: 0 is straight ahead at
 // (0, 0, -1); with no distance model only the direction matters.
 int32_t gxtkAudio::AdjustChannelPan(int32_t channel, float pan) {
-  if (!ValidSlot(channel)) return 0;
-  if (uint32_t source = ClaimSource(channel))
+  if (uint32_t source = SourceAt(channel))
     alSource3f(source, AL_POSITION, std::sin(pan), 0.0f, -std::cos(pan));
   return 0;
 }
 
 int32_t gxtkAudio::AdjustChannelPitch(int32_t channel, float rate) {
-  if (!ValidSlot(channel)) return 0;
-  if (uint32_t source = ClaimSource(channel)) alSourcef(source, AL_PITCH, rate);
+  if (uint32_t source = SourceAt(channel)) alSourcef(source, AL_PITCH, rate);
   return 0;
 }
 
-// [SECTION] Music
+// ---- [SECTION] Music
 
 // The path goes to OpenSample unchanged: callers resolve data paths first.
 int32_t gxtkAudio::StartMusic(const String& path, int32_t flags) {
@@ -202,7 +209,7 @@ int32_t gxtkAudio::ContinueMusic() { return ContinueChannel(MusicSlot); }
 int32_t gxtkAudio::QueryMusic() { return QueryChannel(MusicSlot); }
 int32_t gxtkAudio::AdjustMusicGain(float volume) { return AdjustChannelGain(MusicSlot, volume); }
 
-// [SECTION] Samples
+// ---- [SECTION] Samples
 
 gxtkSample* gxtkAudio::OpenSample(const String& path) {
   PurgeReleasedBuffers();
@@ -227,7 +234,7 @@ bool gxtkAudio::FillSampleFromFile(gxtkSample* sample, const String& path) {
   return true;
 }
 
-// [SECTION] Suspend, purge and trace
+// ---- [SECTION] Suspend, purge and trace
 
 // Pauses OpenAL sources only; slot states stay, so ResumeAll knows which
 // sources to restart and a channel the game paused (state 2) stays paused.

@@ -67,7 +67,7 @@ class gxtkAudio : public Object {
   virtual int32_t AdjustMusicGain(float volume);
 
   // The slot's source, created or taken from an idle sound channel; 0 when
-  // none can be had.
+  // none can be had. slot must be 0 to MusicSlot (asserted).
   uint32_t ClaimSource(int32_t slot);
   // Deletes the queued buffers of released samples that no source holds.
   void PurgeReleasedBuffers();
@@ -75,5 +75,11 @@ class gxtkAudio : public Object {
   void TraceRefs() override;
 
  private:
+  // The slot of a channel number, or null when the number is not a slot.
+  VoiceSlot* SlotAt(int32_t channel);
+  // The claimed source of a channel number (ClaimSource), or 0 when the
+  // number is not a slot or no source can be had.
+  uint32_t SourceAt(int32_t channel);
+  // slot must be 0 to MusicSlot (asserted), as for ClaimSource.
   bool SourceStopped(int32_t slot);
 };

@@ -16,8 +16,8 @@
 #include <string>
 #include <vector>
 
-#include "host/ogg_reader.h"
-#include "host/wav_reader.h"
+#include "decode/ogg_reader.h"
+#include "decode/wav_reader.h"
 
 #define STB_VORBIS_HEADER_ONLY
 #include <stb_vorbis.h>

@@ -36,10 +36,10 @@
 
 namespace {
 
-constexpr int kFrameAllocations = 5000;
+constexpr int FrameAllocations = 5000;
 constexpr int kSegment = 1000;  // ring members per array segment
 
-// ---- Boehm set-up: incremental mode, once switched on, stays on, so the
+// ---- [SECTION] Boehm set-up: incremental mode, once switched on, stays on, so the
 // incremental benchmarks are registered (and run) after the others.
 void BoehmInit(bool incremental) {
   static bool started = false;
@@ -65,7 +65,7 @@ struct Lcg {
 
 int32_t SizeFor(int i, int32_t less) { return 40 + 8 * (i % 3) - less; }
 
-// ---- Our collector: the ring is a chain of segments, each holding an array
+// ---- [SECTION] Our collector: the ring is a chain of segments, each holding an array
 // of kSegment members, so that marking the ring spreads over several steps
 // (an array marks its elements at once when it is traced).
 
@@ -118,7 +118,7 @@ struct GcRing {
   Ref<ChurnObj>& Slot(int32_t i) { return segments[i / kSegment][i % kSegment]; }
   ChurnObj* New(int i, ChurnObj* next = nullptr) { return ::new (GcAllocate(SizeFor(i, 0))) ChurnObj(next); }
   void Frame(Lcg& rng) {
-    for (int i = 0; i < kFrameAllocations; ++i) {
+    for (int i = 0; i < FrameAllocations; ++i) {
       ChurnObj* x = New(i, Slot(rng.Next() % size));
       Slot(rng.Next() % size) = x;  // an element store: the barrier greys x
     }
@@ -132,10 +132,10 @@ void Churn_Collector(benchmark::State& state) {
     ring.Frame(rng);
     GcCollectStep();
   }
-  state.SetItemsProcessed(state.iterations() * kFrameAllocations);
+  state.SetItemsProcessed(state.iterations() * FrameAllocations);
 }
 
-// ---- Plain new/delete.
+// ---- [SECTION] Plain new/delete
 
 struct PlainObj {
   PlainObj* next;
@@ -147,7 +147,7 @@ void ChurnPlain(benchmark::State& state, int32_t less) {
   for (int32_t i = 0; i < n; ++i) ring[i] = static_cast<PlainObj*>(::operator new(SizeFor(i, less)));
   Lcg rng;
   for (auto _ : state) {
-    for (int i = 0; i < kFrameAllocations; ++i) {
+    for (int i = 0; i < FrameAllocations; ++i) {
       auto* x = static_cast<PlainObj*>(::operator new(SizeFor(i, less)));
       x->next = ring[rng.Next() % n];  // may dangle later; never followed
       PlainObj*& slot = ring[rng.Next() % n];
@@ -157,12 +157,12 @@ void ChurnPlain(benchmark::State& state, int32_t less) {
     benchmark::ClobberMemory();
   }
   for (PlainObj* x : ring) ::operator delete(x);
-  state.SetItemsProcessed(state.iterations() * kFrameAllocations);
+  state.SetItemsProcessed(state.iterations() * FrameAllocations);
 }
 void Churn_NewDelete(benchmark::State& state) { ChurnPlain(state, 0); }
 void Churn_NewDelete_Payload(benchmark::State& state) { ChurnPlain(state, 24); }
 
-// ---- Boehm.
+// ---- [SECTION] Boehm
 
 PlainObj** boehmRing = nullptr;  // in static data: a root for Boehm
 
@@ -173,7 +173,7 @@ void ChurnBoehm(benchmark::State& state, bool incremental, int32_t less) {
   for (int32_t i = 0; i < n; ++i) boehmRing[i] = static_cast<PlainObj*>(GC_MALLOC(SizeFor(i, less)));
   Lcg rng;
   for (auto _ : state) {
-    for (int i = 0; i < kFrameAllocations; ++i) {
+    for (int i = 0; i < FrameAllocations; ++i) {
       auto* x = static_cast<PlainObj*>(GC_MALLOC(SizeFor(i, less)));
       x->next = boehmRing[rng.Next() % n];
       boehmRing[rng.Next() % n] = x;
@@ -182,23 +182,23 @@ void ChurnBoehm(benchmark::State& state, bool incremental, int32_t less) {
   }
   boehmRing = nullptr;
   GC_gcollect();
-  state.SetItemsProcessed(state.iterations() * kFrameAllocations);
+  state.SetItemsProcessed(state.iterations() * FrameAllocations);
 }
 void Churn_Boehm(benchmark::State& state) { ChurnBoehm(state, false, 0); }
 void Churn_Boehm_Payload(benchmark::State& state) { ChurnBoehm(state, false, 24); }
 void Churn_BoehmIncremental(benchmark::State& state) { ChurnBoehm(state, true, 0); }
 void Churn_BoehmIncremental_Payload(benchmark::State& state) { ChurnBoehm(state, true, 24); }
 
-// ---- GCBench-style trees.
+// ---- [SECTION] GCBench-style trees
 
-constexpr int kStretchDepth = 18;
-constexpr int kLongLivedDepth = 16;
-constexpr int kArraySize = 500000;
-constexpr int kMinDepth = 4;
-constexpr int kMaxDepth = 16;
+constexpr int StretchDepth = 18;
+constexpr int LongLivedDepth = 16;
+constexpr int ArraySize = 500000;
+constexpr int MinDepth = 4;
+constexpr int MaxDepth = 16;
 
 int TreeSize(int depth) { return (1 << (depth + 1)) - 1; }
-int NumIters(int depth) { return 2 * TreeSize(kStretchDepth) / TreeSize(depth); }
+int NumIters(int depth) { return 2 * TreeSize(StretchDepth) / TreeSize(depth); }
 
 // Each system supplies New, Link and, for new/delete, Free.
 struct GcTrees {
@@ -288,15 +288,15 @@ void TimeConstruction(int depth) {
 // One whole GCBench run; `keep` stores the long-lived data in the system's roots.
 template <class S, class Keep, class Drop>
 void RunTrees(Keep keep, Drop drop) {
-  typename S::Node* stretch = MakeTree<S>(kStretchDepth);
+  typename S::Node* stretch = MakeTree<S>(StretchDepth);
   benchmark::DoNotOptimize(stretch);
   S::Free(stretch);
   S::Step();
   typename S::Node* longLived = S::New();
-  Populate<S>(kLongLivedDepth, longLived);
+  Populate<S>(LongLivedDepth, longLived);
   keep(longLived);
   S::Step();
-  for (int d = kMinDepth; d <= kMaxDepth; d += 2) TimeConstruction<S>(d);
+  for (int d = MinDepth; d <= MaxDepth; d += 2) TimeConstruction<S>(d);
   drop(longLived);
   S::Step();
 }
@@ -306,8 +306,8 @@ void Trees_Collector(benchmark::State& state) {
     RunTrees<GcTrees>(
         [](GcTrees::Node* n) {
           longLivedTree = n;
-          longLivedArray = Array<float>::NewArray(kArraySize);
-          for (int i = 0; i < kArraySize / 2; ++i) longLivedArray[i] = 1.0f / static_cast<float>(i + 1);
+          longLivedArray = Array<float>::NewArray(ArraySize);
+          for (int i = 0; i < ArraySize / 2; ++i) longLivedArray[i] = 1.0f / static_cast<float>(i + 1);
         },
         [](GcTrees::Node*) {
           longLivedTree = nullptr;
@@ -321,8 +321,8 @@ void Trees_NewDelete(benchmark::State& state) {
     std::vector<float>* array = nullptr;
     RunTrees<PlainTrees>(
         [&](PlainNode*) {
-          array = new std::vector<float>(kArraySize);
-          for (int i = 0; i < kArraySize / 2; ++i) (*array)[i] = 1.0f / static_cast<float>(i + 1);
+          array = new std::vector<float>(ArraySize);
+          for (int i = 0; i < ArraySize / 2; ++i) (*array)[i] = 1.0f / static_cast<float>(i + 1);
         },
         [&](PlainNode* n) {
           PlainTrees::Free(n);
@@ -337,8 +337,8 @@ void TreesBoehm(benchmark::State& state, bool incremental) {
     RunTrees<BoehmTrees>(
         [](PlainNode* n) {
           boehmLongLived = n;
-          boehmArray = static_cast<float*>(GC_MALLOC_ATOMIC(sizeof(float) * kArraySize));
-          for (int i = 0; i < kArraySize / 2; ++i) boehmArray[i] = 1.0f / static_cast<float>(i + 1);
+          boehmArray = static_cast<float*>(GC_MALLOC_ATOMIC(sizeof(float) * ArraySize));
+          for (int i = 0; i < ArraySize / 2; ++i) boehmArray[i] = 1.0f / static_cast<float>(i + 1);
         },
         [](PlainNode*) {
           boehmLongLived = nullptr;
@@ -350,7 +350,7 @@ void TreesBoehm(benchmark::State& state, bool incremental) {
 void Trees_Boehm(benchmark::State& state) { TreesBoehm(state, false); }
 void Trees_BoehmIncremental(benchmark::State& state) { TreesBoehm(state, true); }
 
-// ---- Pause times and peak memory of our collector under churn.
+// ---- [SECTION] Pause times and peak memory of our collector under churn
 
 // Pauses are timed in the thread's CPU time: on a shared machine the wall
 // clock also counts the time other processes held the core.

@@ -42,7 +42,7 @@
 
 namespace {
 
-// [SECTION] Canvas ------------------------------------------------------------
+// ---- [SECTION] Canvas
 
 struct Rgba {
   uint8_t r = 0, g = 0, b = 0, a = 0;
@@ -75,16 +75,16 @@ Rgba Mix(Rgba a, Rgba b, double t) {
 
 Rgba Scaled(Rgba c, double f) { return Colour(c.r * f, c.g * f, c.b * f, c.a); }
 
-const Rgba kWhite{255, 255, 255, 255};
-const Rgba kBlack{0, 0, 0, 255};
+const Rgba White{255, 255, 255, 255};
+const Rgba Black{0, 0, 0, 255};
 
-// [SECTION] Pixel font --------------------------------------------------------
+// ---- [SECTION] Pixel font
 
 // One glyph per line: the character (or "sp" for the blank), then up to
 // eight rows of five pixels; missing rows are blank. Rows 0..6 carry the
 // capitals and digits, row 7 the descenders. Names may mix "1" and "l", so
 // the one has a long flag and a full foot and the ell ends in a hook.
-const char* const kFontSource = R"GLYPHS(
+const char* const FontSource = R"GLYPHS(
 sp
 ! ..#.. ..#.. ..#.. ..#.. ..#.. ..... ..#..
 " .#.#. .#.#.
@@ -183,12 +183,12 @@ z ..... ..... ##### ...#. ..#.. .#... #####
 del #.#.# .#.#. #.#.# .#.#. #.#.# .#.#. #.#.#
 )GLYPHS";
 
-constexpr int kGlyphW = 5, kGlyphH = 8;
-using Glyph = std::vector<std::string>;  // kGlyphH rows of kGlyphW '.'/'#'
+constexpr int GlyphW = 5, GlyphH = 8;
+using Glyph = std::vector<std::string>;  // GlyphH rows of GlyphW '.'/'#'
 
 std::map<int, Glyph> ParseFont() {
   std::map<int, Glyph> font;
-  std::istringstream lines(kFontSource);
+  std::istringstream lines(FontSource);
   std::string line;
   while (std::getline(lines, line)) {
     std::istringstream parts(line);
@@ -198,14 +198,14 @@ std::map<int, Glyph> ParseFont() {
     Glyph rows;
     std::string row;
     while (parts >> row) rows.push_back(row);
-    rows.resize(kGlyphH, std::string(kGlyphW, '.'));
+    rows.resize(GlyphH, std::string(GlyphW, '.'));
     font[code] = rows;
   }
   return font;
 }
 
 bool Lit(const Glyph& g, int x, int y) {
-  return x >= 0 && y >= 0 && x < kGlyphW && y < kGlyphH && g[y][x] == '#';
+  return x >= 0 && y >= 0 && x < GlyphW && y < GlyphH && g[y][x] == '#';
 }
 
 // The game's font: glyphs doubled to 10 x 16, white with a black shadow one
@@ -219,10 +219,10 @@ Canvas MakeTileFont(const std::map<int, Glyph>& font) {
     for (int y = 0; y < cellH; ++y) {
       for (int x = 0; x < cellW; ++x) {
         Rgba px{};
-        if (Lit(g, x / 2, y / 2) && x < 2 * kGlyphW) {
-          px = kWhite;
-        } else if (x >= 1 && y >= 1 && x - 1 < 2 * kGlyphW && Lit(g, (x - 1) / 2, (y - 1) / 2)) {
-          px = kBlack;
+        if (Lit(g, x / 2, y / 2) && x < 2 * GlyphW) {
+          px = White;
+        } else if (x >= 1 && y >= 1 && x - 1 < 2 * GlyphW && Lit(g, (x - 1) / 2, (y - 1) / 2)) {
+          px = Black;
         }
         c.Set(i * cellW + x, y, px);
       }
@@ -238,14 +238,14 @@ Canvas MakePlimFont(const std::map<int, Glyph>& font) {
   Canvas c(cellW * count, cellH);
   for (int i = 0; i < count; ++i) {
     const Glyph& g = font.at(first + i);
-    for (int y = 0; y < kGlyphH; ++y)
-      for (int x = 0; x < kGlyphW; ++x)
-        if (Lit(g, x, y)) c.Set(i * cellW + 1 + x, 1 + y, kWhite);
+    for (int y = 0; y < GlyphH; ++y)
+      for (int x = 0; x < GlyphW; ++x)
+        if (Lit(g, x, y)) c.Set(i * cellW + 1 + x, 1 + y, White);
   }
   return c;
 }
 
-// [SECTION] Blocks ------------------------------------------------------------
+// ---- [SECTION] Blocks
 
 // Each kind has its own hue, brightness and symbol, so no two kinds rely on
 // colour alone to be told apart.
@@ -256,7 +256,7 @@ struct BlockKind {
   Symbol symbol;
 };
 
-const BlockKind kKinds[6] = {
+const BlockKind Kinds[6] = {
     {{222, 52, 52, 255}, Symbol::Circle},     // 1: red, filled disc
     {{64, 186, 72, 255}, Symbol::Triangle},   // 2: green, upward triangle
     {{58, 104, 232, 255}, Symbol::Diamond},   // 3: blue, diamond
@@ -267,11 +267,11 @@ const BlockKind kKinds[6] = {
 
 bool InsideStar(double x, double y) {
   // Point-in-polygon test against a five-pointed star of radius 10.5.
-  const double kPi = 3.14159265358979;
+  const double Pi = 3.14159265358979;
   double px[10], py[10];
   for (int i = 0; i < 10; ++i) {
     double r = (i % 2 == 0) ? 10.5 : 4.6;
-    double a = -kPi / 2 + i * kPi / 5;
+    double a = -Pi / 2 + i * Pi / 5;
     px[i] = r * std::cos(a);
     py[i] = r * std::sin(a) + 1.0;
   }
@@ -305,7 +305,7 @@ bool InsideSymbol(Symbol s, double x, double y) {
 // The symbol in white with a dark outline, so its shape reads on any body.
 void DrawSymbol(Canvas& c, int ox, int oy, const BlockKind& kind, double glow) {
   auto inside = [&](int x, int y) { return InsideSymbol(kind.symbol, x - 15.5, y - 15.5); };
-  Rgba ink = Mix(Mix(kind.body, kWhite, 0.85), kWhite, glow);
+  Rgba ink = Mix(Mix(kind.body, White, 0.85), White, glow);
   Rgba edge = Scaled(kind.body, 0.3);
   for (int y = 2; y < 30; ++y) {
     for (int x = 2; x < 30; ++x) {
@@ -332,7 +332,7 @@ void DrawBlock(Canvas& c, int ox, int oy, const BlockKind& kind, bool shimmer) {
       } else if (x == 0 || y == 0 || x == 31 || y == 31) {
         px = outline;
       } else if (x <= 2 || y <= 2) {
-        px = Mix(kind.body, kWhite, x + y <= 30 ? 0.5 : 0.2);
+        px = Mix(kind.body, White, x + y <= 30 ? 0.5 : 0.2);
       } else if (x >= 29 || y >= 29) {
         px = Scaled(kind.body, 0.62);
       } else {
@@ -340,8 +340,8 @@ void DrawBlock(Canvas& c, int ox, int oy, const BlockKind& kind, bool shimmer) {
       }
       if (shimmer && px.a != 0) {
         int band = x + y;
-        if (band >= 18 && band <= 30) px = Mix(px, kWhite, band >= 21 && band <= 27 ? 0.55 : 0.3);
-        if ((x == 6 && y == 6) || (x == 25 && y == 9)) px = kWhite;  // glints
+        if (band >= 18 && band <= 30) px = Mix(px, White, band >= 21 && band <= 27 ? 0.55 : 0.3);
+        if ((x == 6 && y == 6) || (x == 25 && y == 9)) px = White;  // glints
       }
       c.Set(ox + x, oy + y, px);
     }
@@ -352,15 +352,15 @@ void DrawBlock(Canvas& c, int ox, int oy, const BlockKind& kind, bool shimmer) {
 Canvas MakeBlocks() {
   Canvas c(192, 64);
   for (int phase = 0; phase < 2; ++phase)
-    for (int k = 0; k < 6; ++k) DrawBlock(c, 32 * k, 32 * phase, kKinds[k], phase == 1);
+    for (int k = 0; k < 6; ++k) DrawBlock(c, 32 * k, 32 * phase, Kinds[k], phase == 1);
   return c;
 }
 
-// [SECTION] Birds -------------------------------------------------------------
+// ---- [SECTION] Birds
 
 // One wing beat: high, half up, level, down, lowest, level, half up; the
 // frame after the last is the first again.
-const char* const kBirdFrames[7][8] = {
+const char* const BirdFrames[7][8] = {
     {"#......#", ".#....#.", "..#..#..", "...##...", "...##...", "........", "........", "........"},
     {"........", "##....##", "..#..#..", "...##...", "...##...", "........", "........", "........"},
     {"........", "........", "........", "########", "...##...", "........", "........", "........"},
@@ -376,11 +376,11 @@ Canvas MakeBirds() {
   for (int f = 0; f < 7; ++f)
     for (int y = 0; y < 8; ++y)
       for (int x = 0; x < 8; ++x)
-        if (kBirdFrames[f][y][x] == '#') c.Set(8 * f + x, y, body);
+        if (BirdFrames[f][y][x] == '#') c.Set(8 * f + x, y, body);
   return c;
 }
 
-// [SECTION] Background --------------------------------------------------------
+// ---- [SECTION] Background
 
 // Small deterministic generator for the scenery's scatter.
 struct Scatter {
@@ -409,7 +409,7 @@ Canvas MakeBackground() {
   Scatter rnd;
   for (int i = 0; i < 40; ++i) {  // faint stars in the darker middle
     int x = static_cast<int>(rnd.Next() * w), y = 120 + static_cast<int>(rnd.Next() * 200);
-    c.Set(x, y, Mix(c.At(x, y), kWhite, 0.25 + 0.3 * rnd.Next()));
+    c.Set(x, y, Mix(c.At(x, y), White, 0.25 + 0.3 * rnd.Next()));
   }
   for (int x = 0; x < w; ++x) {
     double far = HillHeight(x, 352, 12, 0.045, 6, 0.11);
@@ -422,7 +422,7 @@ Canvas MakeBackground() {
   return c;
 }
 
-// [SECTION] Icon --------------------------------------------------------------
+// ---- [SECTION] Icon
 
 // The desktop icon shows what the game is about: a falling column has just
 // landed and completed a run of three across. It is built from the game's
@@ -431,7 +431,7 @@ Canvas MakeBackground() {
 // placed on whole pixels: at 16 px each block is still a 5 px square of its
 // kind's colour, and the shape is a T of three red blocks under a blue and a
 // yellow one.
-constexpr int kIconSizes[] = {16, 32, 48, 64, 128, 256};
+constexpr int IconSizes[] = {16, 32, 48, 64, 128, 256};
 
 // One source pixel in premultiplied form, so that averaging never pulls in
 // the colour of transparent pixels.
@@ -505,32 +505,32 @@ Canvas MakeIcon(int n, const Canvas& blocks) {
 
 bool SaveIcons(const std::string& dir) {
   const Canvas blocks = MakeBlocks();
-  for (int n : kIconSizes)
+  for (int n : IconSizes)
     if (!MakeIcon(n, blocks).Save(dir + "icon-" + std::to_string(n) + ".png")) return false;
   return true;
 }
 
-// [SECTION] Sounds ------------------------------------------------------------
+// ---- [SECTION] Sounds
 
-constexpr int kRate = 22050;
+constexpr int Rate = 22050;
 
 struct Sound {
   std::vector<double> samples;
-  explicit Sound(double seconds) : samples(static_cast<size_t>(seconds * kRate), 0.0) {}
+  explicit Sound(double seconds) : samples(static_cast<size_t>(seconds * Rate), 0.0) {}
 
   // Adds a tone from `start` lasting `length` seconds: a soft attack, then
   // an exponential decay; `square` mixes in odd harmonics for a chip sound.
   void Tone(double start, double length, double hz, double gain, double square = 0.0,
             double slide = 0.0) {
-    const double kTwoPi = 6.283185307179586;
-    size_t from = static_cast<size_t>(start * kRate);
-    size_t n = static_cast<size_t>(length * kRate);
+    const double TwoPi = 6.283185307179586;
+    size_t from = static_cast<size_t>(start * Rate);
+    size_t n = static_cast<size_t>(length * Rate);
     double phase = 0;
     for (size_t i = 0; i < n && from + i < samples.size(); ++i) {
-      double t = i / double(kRate);
+      double t = i / double(Rate);
       double env = std::min(1.0, t / 0.004) * std::exp(-4.0 * t / length);
       env *= std::min(1.0, (length - t) / 0.01);  // no click at the end
-      phase += kTwoPi * (hz + slide * t) / kRate;
+      phase += TwoPi * (hz + slide * t) / Rate;
       double v = std::sin(phase) + square * (std::sin(3 * phase) / 3 + std::sin(5 * phase) / 5);
       samples[from + i] += gain * env * v;
     }
@@ -539,11 +539,11 @@ struct Sound {
   // Short filtered noise for the thump of a landing block.
   void Noise(double start, double length, double gain) {
     Scatter rnd;
-    size_t from = static_cast<size_t>(start * kRate);
-    size_t n = static_cast<size_t>(length * kRate);
+    size_t from = static_cast<size_t>(start * Rate);
+    size_t n = static_cast<size_t>(length * Rate);
     double low = 0;
     for (size_t i = 0; i < n && from + i < samples.size(); ++i) {
-      double t = i / double(kRate);
+      double t = i / double(Rate);
       low += 0.2 * ((rnd.Next() * 2 - 1) - low);
       samples[from + i] += gain * std::exp(-t / (length * 0.25)) * low;
     }
@@ -559,7 +559,7 @@ struct Sound {
     auto u16 = [&](uint16_t v) { std::fputc(v & 255, f); std::fputc(v >> 8, f); };
     uint32_t dataBytes = static_cast<uint32_t>(pcm.size() * 2);
     std::fputs("RIFF", f); u32(36 + dataBytes); std::fputs("WAVE", f);
-    std::fputs("fmt ", f); u32(16); u16(1); u16(1); u32(kRate); u32(kRate * 2); u16(2); u16(16);
+    std::fputs("fmt ", f); u32(16); u16(1); u16(1); u32(Rate); u32(Rate * 2); u16(2); u16(16);
     std::fputs("data", f); u32(dataBytes);
     for (int16_t s : pcm) u16(static_cast<uint16_t>(s));
     return std::fclose(f) == 0;
@@ -618,7 +618,7 @@ Sound MakeBonus() {
 
 }  // namespace
 
-// [SECTION] Main ----------------------------------------------------------------
+// ---- [SECTION] Main
 
 int main(int argc, char** argv) {
   if (argc != 2 && argc != 3) {

@@ -10,6 +10,7 @@
 #include "framework/drawing.h"
 #include "framework/font.h"
 #include "framework/sound.h"
+#include "host/entry.h"
 #include "runtime/errors.h"
 
 // ---- [SECTION] Globals
@@ -35,6 +36,22 @@ void InitFrameworkGlobals() {
   updateHertzSetting = 0;
   InitDrawingGlobals();
   InitSoundGlobals();
+}
+
+namespace {
+
+void (*gameGlobalsInit)() = nullptr;
+
+void InitAllGlobals() {
+  InitFrameworkGlobals();
+  gameGlobalsInit();
+}
+
+}  // namespace
+
+int RunGameProgram(void (*initGameGlobals)(), void (*createApplication)()) {
+  gameGlobalsInit = initGameGlobals;
+  return KelvaranMain(InitAllGlobals, createApplication);
 }
 
 // ---- [SECTION] The application object

@@ -1,6 +1,6 @@
 // The application lifecycle: c_App (the game's base class), the delegate that
-// connects it to the host, the event codes, display modes, and the
-// framework's globals with their initial values.
+// connects it to the host, display modes, the framework's globals with their
+// initial values, and the program entry a game calls from main.
 //
 // Creating the one c_App registers it (appInstance) and attaches a fresh
 // c_GameDelegate to the host. The host then reaches the framework only
@@ -32,13 +32,6 @@ class c_App : public Object {
   virtual int32_t OnAppCreate() { return 0; }
   virtual int32_t OnAppUpdate() { return 0; }
   virtual int32_t OnAppRender() { return 0; }
-};
-
-// The event codes: the first argument of the key, mouse, touch and motion
-// entry points.
-class c_QzGameEvent : public Object, public QzEventCodes {
- private:
-  c_QzGameEvent() = delete;  // only carries the constants
 };
 
 class c_DisplayMode : public Object {
@@ -74,6 +67,8 @@ class c_GameDelegate : public QzGameDelegate {
 
 extern GlobalRef<c_App> appInstance;
 extern GlobalRef<c_GameDelegate> gameDelegate;
+// The host as the framework and the game reach it (the same object as the
+// host's currentHost): framework code calls the host through this name only.
 extern QzGame* gameHost;
 extern int32_t deviceWidth;
 extern int32_t deviceHeight;
@@ -86,6 +81,12 @@ extern int32_t updateHertzSetting;
 // sound modules' own initialisation. Called once at start-up, after the host
 // exists and before the application is created.
 void InitFrameworkGlobals();
+
+// The whole program for a game: the host's start-up (host/entry.h) with the
+// framework's globals and then the game's own (initGameGlobals) as the
+// global initialisation, createApplication to make the one c_App, then the
+// frame loop. Returns the exit status (0); fatal ends exit from inside.
+int RunGameProgram(void (*initGameGlobals)(), void (*createApplication)());
 
 // Caches the window size in deviceWidth and deviceHeight.
 void RefreshDeviceSize();

@@ -22,16 +22,16 @@
 #include "runtime/array.h"
 #include "runtime/gc.h"
 
-// ---- Tree machinery shared by both map families. N is a node class with the
+// ---- [SECTION] Tree machinery shared by both map families. N is a node class with the
 // fields key, right, left, value, colour and parent.
 namespace containers_detail {
 
-constexpr int32_t kRed = -1;
-constexpr int32_t kBlack = 1;
+constexpr int32_t Red = -1;
+constexpr int32_t Black = 1;
 
 template <class N>
 bool IsRed(N* n) {
-  return n != nullptr && n->colour == kRed;
+  return n != nullptr && n->colour == Red;
 }
 
 // The new child of n's parent (or the new root) after r took n's place.
@@ -77,9 +77,9 @@ void InsertFixup(Ref<N>& root, N* x) {
     if (x->parent.get() == g->left.get()) {
       N* u = g->right;
       if (IsRed(u)) {
-        x->parent->colour = kBlack;
-        u->colour = kBlack;
-        g->colour = kRed;
+        x->parent->colour = Black;
+        u->colour = Black;
+        g->colour = Red;
         x = g;
         continue;
       }
@@ -87,15 +87,15 @@ void InsertFixup(Ref<N>& root, N* x) {
         x = x->parent;
         RotateLeft(root, x);
       }
-      x->parent->colour = kBlack;
-      x->parent->parent->colour = kRed;
+      x->parent->colour = Black;
+      x->parent->parent->colour = Red;
       RotateRight<N>(root, x->parent->parent);
     } else {
       N* u = g->left;
       if (IsRed(u)) {
-        x->parent->colour = kBlack;
-        u->colour = kBlack;
-        g->colour = kRed;
+        x->parent->colour = Black;
+        u->colour = Black;
+        g->colour = Red;
         x = g;
         continue;
       }
@@ -103,12 +103,12 @@ void InsertFixup(Ref<N>& root, N* x) {
         x = x->parent;
         RotateRight(root, x);
       }
-      x->parent->colour = kBlack;
-      x->parent->parent->colour = kRed;
+      x->parent->colour = Black;
+      x->parent->parent->colour = Red;
       RotateLeft<N>(root, x->parent->parent);
     }
   }
-  root->colour = kBlack;
+  root->colour = Black;
 }
 
 // The node holding key, or null. `map` supplies CompareKeys.
@@ -171,7 +171,7 @@ class NodeBase : public Object {
   int32_t colour;  // -1 red, 1 black
   Ref<Self> parent;
 
-  NodeBase(int32_t k, V* v, Self* p) : key(k), value(v), colour(kRed), parent(p) {}
+  NodeBase(int32_t k, V* v, Self* p) : key(k), value(v), colour(Red), parent(p) {}
   void TraceRefs() override {
     Object::TraceRefs();
     right.Trace();

@@ -66,7 +66,7 @@ void ResetDrawState();
 // Sends the context's matrix to the device and clears matrixDirty.
 void EnsureDeviceMatrix();
 
-// ---- Matrix (context only; the device learns of it at the next draw).
+// ---- [SECTION] Matrix (context only; the device learns of it at the next draw)
 void SetDrawMatrix(float a, float b, float c, float d, float tx, float ty);
 // values must hold at least six floats; a shorter array changes nothing.
 void SetDrawMatrix(Array<float> values);
@@ -82,7 +82,7 @@ void SaveDrawMatrix();
 // Pops the last saved matrix; with nothing saved the matrix is unchanged.
 void RestoreDrawMatrix();
 
-// ---- State forwarded to the device.
+// ---- [SECTION] State forwarded to the device
 void SetDrawColor(float r, float g, float b);
 // A packed 0xRRGGBB value. Taken as a double so every 24-bit colour,
 // including white, arrives exactly (a float cannot hold 0xFFFFFF).
@@ -92,7 +92,7 @@ void SetDrawBlend(int32_t mode);
 // Stores the floats; the device clips to them truncated toward zero.
 void SetClipRect(float x, float y, float width, float height);
 
-// ---- Drawing.
+// ---- [SECTION] Drawing
 void ClearScreen(float r, float g, float b);
 void DrawLineSegment(float x1, float y1, float x2, float y2);
 // One frame with its handle placed at (x, y).

@@ -11,6 +11,7 @@
 
 #include "framework/app.h"
 #include "framework/drawing.h"
+#include "framework/files.h"
 #include "framework/image.h"
 
 // ---- [SECTION] Glyphs and fonts
@@ -241,9 +242,7 @@ Array<String> SplitLines(const String& text) {
 c_Font* LoadFontDescription(const String& path) {
   String file = path;
   if (path.Lowered().IndexOf(String(".txt")) < 1) file = path + String(".txt");
-  String text;
-  if (gameHost) text = gameHost->ReadTextFile(ResolveDataPath(file));
-  Array<String> lines = SplitLines(text);
+  Array<String> lines = SplitLines(LoadDataText(file));
 
   c_Font* font = GcNew<c_Font>();
   font->firstChar = -1;

@@ -2,6 +2,7 @@
 #include "framework/image.h"
 
 #include "framework/drawing.h"
+#include "framework/files.h"
 #include "graphics/graphics.h"
 #include "runtime/errors.h"
 
@@ -106,7 +107,7 @@ String ResolveDataPath(const String& path) {
   int32_t schemeAt = path.IndexOf(String(":/"));
   if (schemeAt >= 0 && path.IndexOf(String("/")) == schemeAt + 1) return path;
   if (path.HasPrefix(String("./")) || path.HasPrefix(String("/"))) return path;
-  return String("kelvaran://data/") + path;
+  return String(DataFolder) + path;
 }
 
 c_Image* LoadImageStrip(const String& path, int32_t frameCount, int32_t flags) {

@@ -5,21 +5,9 @@
 // [SECTION] Queries and the framework functions
 #include "framework/input.h"
 
-#include "host/game_host.h"
+#include "framework/app.h"
 
 namespace {
-// The event codes the device understands.
-constexpr int32_t kKeyDown = QzEventCodes::EventKeyDown;
-constexpr int32_t kKeyUp = QzEventCodes::EventKeyUp;
-constexpr int32_t kCharacter = QzEventCodes::EventCharacter;
-constexpr int32_t kButtonDown = QzEventCodes::EventButtonDown;
-constexpr int32_t kButtonUp = QzEventCodes::EventButtonUp;
-constexpr int32_t kPointerMove = QzEventCodes::EventPointerMove;
-constexpr int32_t kTouchBegin = QzEventCodes::EventTouchBegin;
-constexpr int32_t kTouchEnd = QzEventCodes::EventTouchEnd;
-constexpr int32_t kTouchMove = QzEventCodes::EventTouchMove;
-constexpr int32_t kAcceleration = QzEventCodes::EventAcceleration;
-
 bool InKeyRange(int32_t code) { return code >= 0 && code < KeyCodeCount; }
 bool IsQueryable(int32_t code) { return code >= 1 && code < KeyCodeCount; }
 }  // namespace
@@ -100,14 +88,14 @@ void c_InputDevice::SetKeyUp(int32_t code) {
 
 void c_InputDevice::ApplyKeyEvent(int32_t event, int32_t code) {
   switch (event) {
-    case kKeyDown:
+    case c_QzGameEvent::EventKeyDown:
       if (InKeyRange(code)) SetKeyDown(code);
       break;
-    case kKeyUp:
+    case c_QzGameEvent::EventKeyUp:
       if (InKeyRange(code)) SetKeyUp(code);
       break;
-    case kCharacter:
-      // Stored as it comes: navigation keys arrive as 65536 + key code.
+    case c_QzGameEvent::EventCharacter:
+      // Stored as it comes: navigation keys arrive as NavigationCharBase + key code.
       if (charWriteIndex < CharQueueLength) {
         charQueue[charWriteIndex] = code;
         charWriteIndex += 1;
@@ -131,14 +119,14 @@ void c_InputDevice::ApplyMouseEvent(int32_t event, int32_t data, float x, float 
   // that data + 1 cannot overflow.
   bool buttonInRange = data >= -1 && data < KeyCodeCount - 1;
   switch (event) {
-    case kButtonDown:
-      if (buttonInRange) ApplyKeyEvent(kKeyDown, data + 1);
+    case c_QzGameEvent::EventButtonDown:
+      if (buttonInRange) ApplyKeyEvent(c_QzGameEvent::EventKeyDown, data + 1);
       SetPointer(x, y, z);
       break;
-    case kButtonUp:
-      if (buttonInRange) ApplyKeyEvent(kKeyUp, data + 1);
+    case c_QzGameEvent::EventButtonUp:
+      if (buttonInRange) ApplyKeyEvent(c_QzGameEvent::EventKeyUp, data + 1);
       break;
-    case kPointerMove:
+    case c_QzGameEvent::EventPointerMove:
       SetPointer(x, y, z);
       break;
     default:
@@ -158,14 +146,14 @@ void c_InputDevice::SetTouch(int32_t index, float x, float y) {
 void c_InputDevice::ApplyTouchEvent(int32_t event, int32_t index, float x, float y) {
   if (index < 0 || index >= TouchCount) return;
   switch (event) {
-    case kTouchBegin:
-      ApplyKeyEvent(kKeyDown, KeyCodeTouchBase + index);
+    case c_QzGameEvent::EventTouchBegin:
+      ApplyKeyEvent(c_QzGameEvent::EventKeyDown, KeyCodeTouchBase + index);
       SetTouch(index, x, y);
       break;
-    case kTouchEnd:
-      ApplyKeyEvent(kKeyUp, KeyCodeTouchBase + index);
+    case c_QzGameEvent::EventTouchEnd:
+      ApplyKeyEvent(c_QzGameEvent::EventKeyUp, KeyCodeTouchBase + index);
       break;
-    case kTouchMove:
+    case c_QzGameEvent::EventTouchMove:
       SetTouch(index, x, y);
       break;
     default:
@@ -175,7 +163,7 @@ void c_InputDevice::ApplyTouchEvent(int32_t event, int32_t index, float x, float
 
 void c_InputDevice::ApplyMotionEvent(int32_t event, int32_t data, float x, float y, float z) {
   (void)data;
-  if (event != kAcceleration) return;
+  if (event != c_QzGameEvent::EventAcceleration) return;
   tiltX = x;
   tiltY = y;
   tiltZ = z;
@@ -186,7 +174,7 @@ void c_InputDevice::ApplyMotionEvent(int32_t event, int32_t data, float x, float
 void c_InputDevice::PollJoypads() {
   for (int32_t port = 0; port < JoyPortCount; ++port) {
     c_JoyState* joy = joypads[port];
-    if (!currentHost->ReadJoystick(port, joy->axisX, joy->axisY, joy->axisZ, joy->buttonDown))
+    if (!gameHost->ReadJoystick(port, joy->axisX, joy->axisY, joy->axisZ, joy->buttonDown))
       return;  // the remaining ports keep their last values
     for (int32_t b = 0; b < JoyButtonCount; ++b) {
       int32_t code = KeyCodeJoyBase + JoyButtonCount * port + b;

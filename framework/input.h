@@ -5,6 +5,9 @@
 // button), touches (384 + index), back (416) and close (432) share one space
 // of key codes 1 to 511. The left mouse button (1) and the first touch (384)
 // are companions: pressing or releasing one does the same to the other.
+// The key codes and the event codes are the host's (host/input_codes.h); this
+// header hands their names on to games (KeySpace, KeyLeft, KeyCodeClose,
+// c_QzGameEvent::EventKeyDown), so a game never spells a code as a number.
 //
 // Per update cycle: events accumulate (at most 33 presses and 32 characters;
 // the rest are lost), PollJoypads turns joystick buttons into keys, the game
@@ -18,16 +21,16 @@
 
 #include <cstdint>
 
+#include "host/input_codes.h"
 #include "runtime/array.h"
 #include "runtime/gc.h"
 
-// Key codes with a name of their own.
-constexpr int32_t KeyCodeMouseLeft = 1;
-constexpr int32_t KeyCodeJoyBase = 256;
-constexpr int32_t KeyCodeTouchBase = 384;
-constexpr int32_t KeyCodeBack = 416;
-constexpr int32_t KeyCodeClose = 432;
-constexpr int32_t KeyCodeCount = 512;
+// The event codes: the first argument of the key, mouse, touch and motion
+// entry points, under the framework's name.
+class c_QzGameEvent : public Object, public QzEventCodes {
+ private:
+  c_QzGameEvent() = delete;  // only carries the constants
+};
 
 constexpr int32_t HitQueueLength = 33;
 constexpr int32_t CharQueueLength = 32;

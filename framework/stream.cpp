@@ -21,7 +21,7 @@ std::string EncodeText(const String& text, const String& encoding) {
   return out;
 }
 
-const char* const kTemporarySuffix = ".tmp";
+const char* const TemporarySuffix = ".tmp";
 
 // Writes text as UTF-8 to a fresh file at path. False when the file cannot be
 // opened or a write makes no progress; the stream is closed in every case.
@@ -39,7 +39,7 @@ bool WriteWholeText(const String& path, const String& text) {
 }
 }  // namespace
 
-// ---- Data buffer
+// ---- [SECTION] Data buffer
 
 c_DataBuffer::c_DataBuffer(int32_t length) {
   if (length <= 0) return;
@@ -58,7 +58,7 @@ int32_t c_DataBuffer::StoreText(int32_t address, const String& text, const Strin
   return static_cast<int32_t>(n);
 }
 
-// ---- Streams
+// ---- [SECTION] Streams
 
 void c_Stream::WriteFully(c_DataBuffer* buffer, int32_t offset, int32_t count) {
   // Checked once for every stream kind; each step below stays inside it.
@@ -107,13 +107,13 @@ void c_StreamError::TraceRefs() {
   failedStream.Trace();
 }
 
-// ---- Replacing files
+// ---- [SECTION] Replacing files
 
 bool ReplaceTextFiles(const std::vector<TextFileContent>& files) {
   std::vector<MappedFileMove> moves;
   bool written = true;
   for (const TextFileContent& file : files) {
-    String temporary = file.path + String(kTemporarySuffix);
+    String temporary = file.path + String(TemporarySuffix);
     written = WriteWholeText(temporary, file.text) && written;
     int32_t bytes = static_cast<int32_t>(EncodeText(file.text, String("utf8")).size());
     moves.push_back(MappedFileMove{temporary, file.path, bytes});

@@ -1,8 +1,8 @@
 // The game's state variables, their start-up values and the random generator.
 #include "game/game_state.h"
 
+#include "framework/files.h"
 #include "game/playfield.h"
-#include "host/game_host.h"
 
 GlobalArray<Array<int32_t>> board;
 int32_t pieceColumn = 3;
@@ -40,10 +40,6 @@ float Float32(float value) {
   return stored;
 }
 
-String ReadDataText(const char* fileName) {
-  return currentHost->ReadTextFile(ResolveDataPath(String(fileName)));
-}
-
 }  // namespace
 
 void InitGameState() {
@@ -72,8 +68,8 @@ void InitGameState() {
   sndGameOver = nullptr;
   sndBonus = nullptr;
   RandomSeed = 1234;
-  savedNamesText = ReadDataText("score_names.dat");
-  savedScoresText = ReadDataText("score_data.dat");
+  savedNamesText = LoadDataText(String("score_names.dat"));
+  savedScoresText = LoadDataText(String("score_data.dat"));
 }
 
 float RandomUnit() {

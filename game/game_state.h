@@ -24,7 +24,7 @@
 #include "runtime/gc.h"
 #include "runtime/string.h"
 
-// ---- Board and piece.
+// ---- [SECTION] Board and piece
 constexpr int32_t BoardColumns = 6;  // playfield columns 0..5
 constexpr int32_t BoardRows = 13;    // playfield rows 0..12
 constexpr int32_t GridColumns = 7;   // with the guard column
@@ -35,7 +35,7 @@ extern int32_t pieceColumn;                // column of the falling piece
 extern int32_t pieceRow;                   // row of its bottom cell
 extern int32_t pieceTop, pieceMiddle, pieceBottom;  // its three kinds
 
-// ---- Play.
+// ---- [SECTION] Play
 extern int32_t score;       // points of the current (or last) game
 extern int32_t tick;        // update counter 0..6
 extern bool inTitle;        // title screen up, no piece moving
@@ -49,7 +49,7 @@ extern int32_t birdClock;   // millisecond start of the current bird cycle
 extern bool endedScoreKept;
 extern int32_t endedScore;
 
-// ---- High-score table.
+// ---- [SECTION] High-score table
 constexpr int32_t TableEntries = 10;  // entries 1..10 are shown and saved
 constexpr int32_t HiddenSlot = 11;
 extern GlobalArray<String> tableNames;
@@ -57,7 +57,7 @@ extern GlobalArray<int32_t> tableScores;
 extern String savedNamesText;   // whole "score_names.dat", or empty
 extern String savedScoresText;  // whole "score_data.dat", or empty
 
-// ---- Assets, loaded by OnAppCreate.
+// ---- [SECTION] Assets, loaded by OnAppCreate
 extern GlobalRef<c_Image> imgBlocks, imgBirds, imgBackground;
 extern GlobalRef<c_Font> gameFont;
 extern GlobalRef<c_Sound> sndMatch, sndLand, sndCycle, sndGameOver, sndBonus;
@@ -68,7 +68,7 @@ extern GlobalRef<c_Sound> sndMatch, sndLand, sndCycle, sndGameOver, sndBonus;
 // the framework's globals and before the application object is made.
 void InitGameState();
 
-// ---- Random generator: a 32-bit linear congruential generator.
+// ---- [SECTION] Random generator: a 32-bit linear congruential generator
 extern uint32_t RandomSeed;
 // Steps the state, then (state >> 8) x 2^-24: a float in [0, 1).
 float RandomUnit();

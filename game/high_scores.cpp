@@ -1,17 +1,17 @@
 // The high-score table: parsing, name entry, placement and saving.
 #include "game/high_scores.h"
 
+#include "framework/files.h"
 #include "framework/input.h"
 #include "framework/stream.h"
 #include "game/game_state.h"
 
 namespace {
 
-const char* const kDataFolder = "kelvaran://data/";
-const char* const kNamesFile = "score_names.dat";
-const char* const kScoresFile = "score_data.dat";
-constexpr uint16_t kPadding = ' ';
-constexpr uint16_t kByteOrderMark = 0xFEFF;
+const char* const NamesFile = "score_names.dat";
+const char* const ScoresFile = "score_data.dat";
+constexpr uint16_t Padding = ' ';
+constexpr uint16_t ByteOrderMark = 0xFEFF;
 
 // The characters of text from `from` up to `from + count`, clipped to its end.
 String ClippedPiece(const String& text, int32_t from, int32_t count) {
@@ -24,13 +24,13 @@ String ClippedPiece(const String& text, int32_t from, int32_t count) {
 // A name piece without the spaces that pad a short name to its slot.
 String TrimmedName(const String& piece) {
   int32_t end = piece.UnitCount();
-  while (end > 0 && piece.UnitAt(end - 1) == kPadding) --end;
+  while (end > 0 && piece.UnitAt(end - 1) == Padding) --end;
   return piece.SubRange(0, end);
 }
 
 String PaddedName(const String& name) {
   String slot = name.UnitCount() > NameLength ? name.SubRange(0, NameLength) : name;
-  while (slot.UnitCount() < NameLength) slot = slot + String::FromUnit(kPadding);
+  while (slot.UnitCount() < NameLength) slot = slot + String::FromUnit(Padding);
   return slot;
 }
 
@@ -68,8 +68,8 @@ HighScoreTexts FormatHighScoreTexts(const HighScoreTable& table) {
   HighScoreTexts texts;
   int32_t names = UsedEntries([&](int32_t i) { return !table.names[i].IsEmpty(); });
   for (int32_t i = 0; i < names; ++i) texts.names = texts.names + PaddedName(table.names[i]);
-  if (!texts.names.IsEmpty() && texts.names.UnitAt(0) == kByteOrderMark)
-    texts.names = String::FromUnit(kByteOrderMark) + texts.names;
+  if (!texts.names.IsEmpty() && texts.names.UnitAt(0) == ByteOrderMark)
+    texts.names = String::FromUnit(ByteOrderMark) + texts.names;
   int32_t scores = UsedEntries([&](int32_t i) { return table.scores[i] != 0; });
   for (int32_t i = 0; i < scores; ++i) texts.scores = texts.scores + FormatScore(table.scores[i]);
   return texts;
@@ -121,7 +121,7 @@ void SaveHighScores() {
   endedScoreKept = false;
   if (s <= 0) return;
   int32_t entry = PlaceScore(playerName, s);
-  if (entry >= 1 && entry <= TableEntries) WriteHighScoreFiles(String(kDataFolder));
+  if (entry >= 1 && entry <= TableEntries) WriteHighScoreFiles(String(DataFolder));
 }
 
 int32_t PlaceScore(const String& name, int32_t s) {
@@ -151,6 +151,6 @@ String FormatScore(int32_t s) {
 
 bool WriteHighScoreFiles(const String& folder) {
   HighScoreTexts texts = FormatHighScoreTexts(CurrentHighScoreTable());
-  return ReplaceTextFiles({{folder + String(kNamesFile), texts.names},
-                           {folder + String(kScoresFile), texts.scores}});
+  return ReplaceTextFiles({{folder + String(NamesFile), texts.names},
+                           {folder + String(ScoresFile), texts.scores}});
 }

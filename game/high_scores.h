@@ -79,7 +79,7 @@ void KeepEndedScore();
 // the shown table changed. A score of 0 changes and writes nothing.
 void SaveHighScores();
 
-// ---- The steps of SaveHighScores, open to tests.
+// ---- [SECTION] The steps of SaveHighScores, open to tests
 
 // Inserts s just after the last entry it does not beat; entries below move
 // down one place and the one pushed past entry 10 goes to the hidden slot.

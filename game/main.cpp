@@ -1,16 +1,10 @@
-// The tumblewick program: the framework's and the game's start-up state,
-// then the one application object; the host runs everything else.
+// The tumblewick program: the game's start-up state, then the one
+// application object; the framework and the host run everything else.
 #include "framework/app.h"
 #include "game/game_state.h"
 #include "game/my_app.h"
-#include "host/entry.h"
 
 namespace {
-
-void InitGlobals() {
-  InitFrameworkGlobals();
-  InitGameState();
-}
 
 // c_App's constructor registers the object as the application, which keeps
 // it reachable from the collector's roots.
@@ -18,4 +12,4 @@ void CreateApplication() { GcNew<c_MyApp>(); }
 
 }  // namespace
 
-int main() { return KelvaranMain(InitGlobals, CreateApplication); }
+int main() { return RunGameProgram(InitGameState, CreateApplication); }

@@ -14,7 +14,7 @@ struct Pass {
   int32_t dx[3], dy[3];
 };
 
-constexpr Pass kPasses[4] = {
+constexpr Pass Passes[4] = {
     {0, 5, {0, 1, 2}, {0, 0, 0}},    // across
     {0, 5, {0, 0, 0}, {0, 1, 2}},    // down
     {0, 5, {0, 1, 2}, {0, 1, 2}},    // diagonal, down and right
@@ -35,7 +35,7 @@ void ClearRunAt(const Pass& pass, int32_t c, int32_t r) {
 }
 
 void ClearRuns() {
-  for (const Pass& pass : kPasses)
+  for (const Pass& pass : Passes)
     for (int32_t r = 0; r < BoardRows; ++r)
       for (int32_t c = pass.firstColumn; c <= pass.lastColumn; ++c) ClearRunAt(pass, c, r);
 }

@@ -18,11 +18,6 @@ namespace {
 constexpr int32_t UpdatesPerSecond = 12;
 constexpr int32_t LastTick = 6;
 
-constexpr int32_t KeySpace = 32;
-constexpr int32_t KeyLeft = 37;
-constexpr int32_t KeyRight = 39;
-constexpr int32_t KeyDown = 40;
-
 // The drawing relies on all three images: without one the first frame would
 // draw from nothing, so the program ends at once and names the file.
 c_Image* RequireImage(c_Image* image, const char* fileName) {

@@ -18,7 +18,7 @@ bool BlinkOn() { return tick > 3; }
 struct BirdPlace {
   float x, y;
 };
-constexpr BirdPlace kFlock[8] = {{128, 32}, {136, 32}, {136, 40}, {120, 40},
+constexpr BirdPlace Flock[8] = {{128, 32}, {136, 32}, {136, 40}, {120, 40},
                                  {160, 32}, {168, 32}, {168, 40}, {152, 40}};
 
 // Birds are away for the first 6 seconds of each 12-second cycle.
@@ -48,7 +48,7 @@ void DrawBoard() {
 
 void DrawBirds() {
   if (birdClock + BirdsAwayMillis < AppMillis() && birdClock + BirdCycleMillis - 1 >= AppMillis()) {
-    for (const BirdPlace& bird : kFlock)
+    for (const BirdPlace& bird : Flock)
       DrawImageAt(imgBirds, bird.x + 2 * tick, bird.y, tick);
   }
   if (birdClock + BirdCycleMillis < AppMillis()) birdClock = AppMillis();

@@ -3,7 +3,7 @@
 
 namespace {
 // constexpr so that both tables are filled before any dynamic initialiser runs.
-constexpr GlCallTable kRealGl = {
+constexpr GlCallTable RealGlTable = {
     glEnable,        glDisable,         glBlendFunc,    glScissor,      glViewport,
     glMatrixMode,    glLoadIdentity,    glOrtho,        glEnableClientState,
     glVertexPointer, glTexCoordPointer, glColorPointer, glDrawArrays,   glDrawElements,
@@ -13,7 +13,7 @@ constexpr GlCallTable kRealGl = {
 };
 }  // namespace
 
-const GlCallTable realGlCalls = kRealGl;
-GlCallTable glCalls = kRealGl;
+const GlCallTable realGlCalls = RealGlTable;
+GlCallTable glCalls = RealGlTable;
 
 void RestoreGlCalls() { glCalls = realGlCalls; }

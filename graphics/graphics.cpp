@@ -1,21 +1,16 @@
-// The batching renderer. Index:
+// The batching renderer (surfaces' file loading and pixel transfer live in
+// surface_io.cpp). Index:
 // [SECTION] Construction and frame
 // [SECTION] Batch: reserve, flush, draw
 // [SECTION] State: clear, colour, blend, clip, matrix
 // [SECTION] Primitives
-// [SECTION] Surfaces
-// [SECTION] Pixel read-back and store
 #include "graphics/graphics.h"
-
-#include <GLFW/glfw3.h>
 
 #include <cmath>
 #include <cstring>
-#include <vector>
 
 #include "graphics/gl_calls.h"
-#include "host/glfw_game.h"
-#include "runtime/ranges.h"
+#include "host/host_window.h"
 
 // The rare paths of the hot functions stay out of line, so the fast paths
 // need no saved registers.
@@ -23,9 +18,6 @@
 #define TW_OUT_OF_LINE __attribute__((noinline))
 
 namespace {
-
-// The host's window, or null before it has one (tests, start-up).
-GLFWwindow* HostWindow() { return currentGlfwHost ? currentGlfwHost->windowHandle : nullptr; }
 
 // Full turn in single precision, as the ellipse outline uses it.
 constexpr float FullTurn = 6.2831855f;
@@ -41,18 +33,13 @@ int32_t EllipseSegments(float length) {
 
 }  // namespace
 
-// [SECTION] Construction and frame
+// ---- [SECTION] Construction and frame
 
 gxtkGraphics::gxtkGraphics()
     : viewWidth(0), viewHeight(0), packedColor(0xffffffffu), red(255), green(255), blue(255),
       alpha(1), a(1), b(0), c(0), d(1), tx(0), ty(0), isTransformed(false), batchKind(0),
       batchCount(0), batchSurface(nullptr) {
-  if (GLFWwindow* window = HostWindow()) {
-    int w = 0, h = 0;
-    glfwGetWindowSize(window, &w, &h);
-    viewWidth = w;
-    viewHeight = h;
-  }
+  HostWindowSize(&viewWidth, &viewHeight);
   for (int32_t q = 0; q < MaxQuads; ++q) {
     uint16_t base = static_cast<uint16_t>(q * 4);
     uint16_t* entry = quadIndexTable + q * 6;
@@ -69,16 +56,9 @@ int32_t gxtkGraphics::ViewWidth() { return viewWidth; }
 int32_t gxtkGraphics::ViewHeight() { return viewHeight; }
 
 int32_t gxtkGraphics::StartFrame() {
-  viewWidth = 0;
-  viewHeight = 0;
-  int fbWidth = 0, fbHeight = 0;
-  if (GLFWwindow* window = HostWindow()) {
-    int w = 0, h = 0;
-    glfwGetWindowSize(window, &w, &h);
-    viewWidth = w;
-    viewHeight = h;
-    glfwGetFramebufferSize(window, &fbWidth, &fbHeight);
-  }
+  int32_t fbWidth = 0, fbHeight = 0;
+  HostWindowSize(&viewWidth, &viewHeight);
+  HostFramebufferSize(&fbWidth, &fbHeight);
   glCalls.Viewport(0, 0, fbWidth, fbHeight);
   // One unit is one window coordinate, y down, whatever the framebuffer's size.
   glCalls.MatrixMode(GL_PROJECTION);
@@ -108,7 +88,7 @@ int32_t gxtkGraphics::FinishFrame() {
 
 int32_t gxtkGraphics::ReleaseGraphics() { return 0; }
 
-// [SECTION] Batch: reserve, flush, draw
+// ---- [SECTION] Batch: reserve, flush, draw
 
 gxtkVertex* gxtkGraphics::RestartBatch(int32_t kind, int32_t count, gxtkSurface* surface) {
   if (batchCount != 0) FlushBatch();
@@ -150,7 +130,7 @@ void gxtkGraphics::DrawBatch() {
   }
 }
 
-// [SECTION] State: clear, colour, blend, clip, matrix
+// ---- [SECTION] State: clear, colour, blend, clip, matrix
 
 int32_t gxtkGraphics::ClearView(float r, float g, float b) {
   batchCount = 0;  // what was drawn before the clear would be cleared anyway
@@ -215,7 +195,7 @@ int32_t gxtkGraphics::ChangeMatrix(float ma, float mb, float mc, float md, float
   return 0;
 }
 
-// [SECTION] Primitives
+// ---- [SECTION] Primitives
 // Positions go through the matrix on the CPU only when it is not the identity.
 
 namespace {
@@ -269,8 +249,9 @@ int32_t gxtkGraphics::PlotLine(float x1, float y1, float x2, float y2) {
 // The helpers (here and the Emit* below) pass vectors by value. They are
 // always inlined within this file, so no calling convention is involved; a
 // 32-bit build without SSE would otherwise warn that the vector ABI differs
-// (at the end of the file, so the warning stays off from here on).
+// (off from here to the last blit, and on again after it).
 #if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wpsabi"
 #endif
 namespace {
@@ -533,61 +514,6 @@ TW_COLD int32_t gxtkGraphics::BlitSurfaceRegionSlow(gxtkSurface* surface, float 
   return 0;
 }
 
-// [SECTION] Surfaces
-
-gxtkSurface* gxtkGraphics::OpenSurface(const String& path) {
-  gxtkSurface* surface = GcNew<gxtkSurface>();
-  if (!FillSurfaceFromFile(surface, path)) return nullptr;  // left to the collector
-  surface->BindTexture();
-  return surface;
-}
-
-gxtkSurface* gxtkGraphics::NewSurface(int32_t width, int32_t height) {
-  gxtkSurface* surface = GcNew<gxtkSurface>();
-  surface->width = width;
-  surface->height = height;
-  surface->depth = 4;
-  surface->glFormat = GL_RGBA;
-  surface->BindTexture();
-  return surface;
-}
-
-bool gxtkGraphics::FillSurfaceFromFile(gxtkSurface* surface, const String& path) {
-  if (!currentHost) return false;
-  int32_t width = 0, height = 0, depth = 0;
-  unsigned char* data = currentHost->ReadImagePixels(path, &width, &height, &depth);
-  if (!data) return false;
-  surface->AdoptPixels(data, width, height, depth);
-  return true;
-}
-
-// [SECTION] Pixel read-back and store
-
-int32_t gxtkGraphics::CapturePixels(const Array<int32_t>& pixels, int32_t x, int32_t y,
-                                    int32_t width, int32_t height, int32_t offset, int32_t pitch) {
-  if (batchCount != 0) FlushBatch();
-  RequireRange(RowsInside(offset, width, height, pitch, pixels.Length()), "CapturePixels",
-               "region outside the pixel array");
-  // Rows laid over each other would let a small array ask for a read-back
-  // (and a temporary buffer) of any height.
-  RequireRange(height <= 1 || pitch >= width || pitch <= -static_cast<int64_t>(width),
-               "CapturePixels", "rows overlap in the pixel array");
-  if (width <= 0 || height <= 0) return 0;
-  // Read as BGRA bytes, each 32-bit value is ARGB on a little-endian machine.
-  std::vector<int32_t> buffer(static_cast<size_t>(width) * static_cast<size_t>(height));
-  glCalls.ReadPixels(x, viewHeight - y - height, width, height, GL_BGRA, GL_UNSIGNED_BYTE,
-                     buffer.data());
-  int32_t* out = pixels.begin();
-  for (int32_t i = 0; i < height; ++i) {  // GL rows run bottom-up
-    const int32_t* row = buffer.data() + static_cast<size_t>(height - 1 - i) * width;
-    std::memcpy(out + offset + static_cast<ptrdiff_t>(i) * pitch, row, sizeof(int32_t) * width);
-  }
-  return 0;
-}
-
-int32_t gxtkGraphics::StorePixels(gxtkSurface* surface, const Array<int32_t>& pixels, int32_t x,
-                                  int32_t y, int32_t width, int32_t height, int32_t offset,
-                                  int32_t pitch) {
-  StoreArgbRegion("StorePixels", surface, x, y, width, height, pixels, offset, pitch);
-  return 0;
-}
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic pop
+#endif

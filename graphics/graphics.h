@@ -22,6 +22,7 @@
 
 #include "graphics/surface.h"
 #include "runtime/array.h"
+#include "runtime/assert.h"
 #include "runtime/gc.h"
 #include "runtime/string.h"
 
@@ -57,7 +58,7 @@ class gxtkGraphics : public Object {
   // Sized to the host's window when it has one, else 0 x 0.
   gxtkGraphics();
 
-  // ---- Virtual operations, in this order.
+  // ---- [SECTION] Virtual operations, in this order
   virtual int32_t ViewWidth();
   virtual int32_t ViewHeight();
   // Per-frame GL set-up; returns 1 (render the frame).
@@ -104,12 +105,13 @@ class gxtkGraphics : public Object {
                               int32_t y, int32_t width, int32_t height, int32_t offset,
                               int32_t pitch);
 
-  // ---- Non-virtual operations.
+  // ---- [SECTION] Non-virtual operations
   // Draws and empties the batch; kind and surface keep their values.
   void FlushBatch();
   // Room for `count` new vertices of `kind` and `surface`, drawing the batch
   // first when it cannot take them. count must be 1 to MaxVertices.
   gxtkVertex* ReserveVertices(int32_t kind, int32_t count, gxtkSurface* surface) {
+    TW_ASSERT(count >= 1 && count <= MaxVertices);
     if (kind == batchKind && surface == batchSurface && batchCount + count <= MaxVertices) {
       gxtkVertex* place = vertexBuffer + batchCount;
       batchCount += count;

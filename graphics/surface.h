@@ -39,7 +39,7 @@ class gxtkSurface : public Object {
   // Deletes a live texture and frees the pixels.
   ~gxtkSurface() override;
 
-  // ---- Virtual operations, in this order.
+  // ---- [SECTION] Virtual operations, in this order
   // Deletes a live texture and frees the pixels; the surface stays usable
   // (a later bind makes an empty texture of the old size). Returns 0.
   virtual int32_t Release();
@@ -51,7 +51,7 @@ class gxtkSurface : public Object {
   // Makes the texture now if a context exists (BindTexture).
   virtual void FinishLoading();
 
-  // ---- Non-virtual operations.
+  // ---- [SECTION] Non-virtual operations
   // Binds the texture to GL_TEXTURE_2D, making and filling it first when it
   // does not exist in the current context. Does nothing before any context.
   void BindTexture();

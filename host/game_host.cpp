@@ -34,9 +34,7 @@ void Deliver(QzGame* host, Call call) {
 
 }  // namespace
 
-// ---------------------------------------------------------------------------
-// [SECTION] Run state and delegate
-// ---------------------------------------------------------------------------
+// ---- [SECTION] Run state and delegate
 
 QzGame::QzGame() { currentHost = this; }
 
@@ -51,9 +49,7 @@ int32_t QzGame::UpdateHertz() { return updateHertz; }
 bool QzGame::HasStarted() { return started; }
 bool QzGame::IsSuspended() { return suspended; }
 
-// ---------------------------------------------------------------------------
-// [SECTION] Platform defaults of the base host
-// ---------------------------------------------------------------------------
+// ---- [SECTION] Platform defaults of the base host
 
 int32_t QzGame::ElapsedMillis() { return 0; }
 
@@ -88,9 +84,7 @@ void* QzGame::ReadSoundData(const String&, int32_t*, int32_t*, int32_t*, int32_t
   return nullptr;
 }
 
-// ---------------------------------------------------------------------------
-// [SECTION] Files: opening, whole files, state file
-// ---------------------------------------------------------------------------
+// ---- [SECTION] Files: opening, whole files, state file
 
 std::FILE* QzGame::OpenMappedFile(const String& path, const String& mode) {
   String mapped = MapPath(path);
@@ -143,9 +137,7 @@ int32_t QzGame::WriteStateFile(const String& state) {
 
 String QzGame::ReadStateFile() { return ReadTextFile(StateFileName); }
 
-// ---------------------------------------------------------------------------
-// [SECTION] Uncaught throwables and the collector step
-// ---------------------------------------------------------------------------
+// ---- [SECTION] Uncaught throwables and the collector step
 
 void QzGame::ReportUncaught(ThrowableObject*) { ReportUncaughtBase(); }
 
@@ -155,9 +147,7 @@ void QzGame::CollectAfterEvent() {
   GcCollectStep();
 }
 
-// ---------------------------------------------------------------------------
-// [SECTION] Event entry points
-// ---------------------------------------------------------------------------
+// ---- [SECTION] Event entry points
 // The state change comes before the handler, so the handler sees it. An
 // event that its run state does not admit returns at once: no collector step.
 

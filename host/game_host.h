@@ -17,25 +17,11 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "host/input_codes.h"
 #include "runtime/array.h"
 #include "runtime/errors.h"
 #include "runtime/gc.h"
 #include "runtime/string.h"
-
-// The event codes carried by the key, mouse, touch and motion entry points;
-// the one definition that the host's callbacks and the framework share.
-struct QzEventCodes {
-  static constexpr int32_t EventKeyDown = 1;
-  static constexpr int32_t EventKeyUp = 2;
-  static constexpr int32_t EventCharacter = 3;
-  static constexpr int32_t EventButtonDown = 4;
-  static constexpr int32_t EventButtonUp = 5;
-  static constexpr int32_t EventPointerMove = 6;
-  static constexpr int32_t EventTouchBegin = 7;
-  static constexpr int32_t EventTouchEnd = 8;
-  static constexpr int32_t EventTouchMove = 9;
-  static constexpr int32_t EventAcceleration = 10;
-};
 
 // The framework's side of the host: ten handlers, in this order. A collected
 // object; the host keeps it alive by marking it at every collector step.
@@ -75,6 +61,10 @@ class QzDisplayMode : public Object {
 
 class QzGame;
 // The one host, set while it is constructed and never changed afterwards.
+// Which name to use depends on the layer: the host itself and the devices
+// (graphics/, audio/) use currentHost; the framework and, through it, the
+// game use the framework's gameHost (framework/app.h); only the window host
+// uses currentGlfwHost (glfw_game.h), for what the base class does not offer.
 extern QzGame* currentHost;
 
 class QzGame {

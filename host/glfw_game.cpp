@@ -19,80 +19,86 @@ int32_t glContextSerial = 0;
 
 namespace {
 
-using Events = QzEventCodes;
-constexpr int32_t KeyCodeClose = 432;
-
-// Navigation keys arrive as characters above the 16-bit range, so that they
-// never collide with a typed character.
-constexpr int32_t NavigationCharBase = 65536;
-
 constexpr std::array<uint8_t, 314> BuildKeyTable() {
   std::array<uint8_t, 314> t{};
   auto set = [&t](int n, int code) { t[n - 32] = static_cast<uint8_t>(code); };
-  set(32, 32);
-  set(34, 222);  // never reported by GLFW; kept for quote-key layouts
-  set(39, 222);
-  set(44, 188);
-  set(45, 189);
-  set(46, 190);
-  set(47, 191);
-  for (int n = 48; n <= 57; ++n) set(n, n);
-  set(59, 186);
-  set(61, 187);
-  for (int n = 65; n <= 90; ++n) set(n, n);
-  set(91, 219);
-  set(92, 220);
-  set(93, 221);
-  set(96, 192);
-  set(126, 192);  // never reported by GLFW
-  const int editing[14] = {27, 13, 9, 8, 45, 46, 39, 37, 40, 38, 33, 34, 36, 35};
-  for (int i = 0; i < 14; ++i) set(256 + i, editing[i]);
-  for (int i = 0; i < 12; ++i) set(290 + i, 112 + i);  // F1..F12
-  for (int i = 0; i < 10; ++i) set(320 + i, 96 + i);   // keypad digits
-  set(330, 110);
-  set(331, 111);
-  set(332, 106);
-  set(333, 109);
-  set(334, 107);
-  set(340, 16);
-  set(341, 17);
-  set(344, 16);
-  set(345, 17);
+  set(GLFW_KEY_SPACE, KeySpace);
+  set(34, KeyApostrophe);  // never reported by GLFW; kept for quote-key layouts
+  set(GLFW_KEY_APOSTROPHE, KeyApostrophe);
+  set(GLFW_KEY_COMMA, KeyComma);
+  set(GLFW_KEY_MINUS, KeyMinus);
+  set(GLFW_KEY_PERIOD, KeyPeriod);
+  set(GLFW_KEY_SLASH, KeySlash);
+  for (int n = 0; n <= 9; ++n) set(GLFW_KEY_0 + n, Key0 + n);
+  set(GLFW_KEY_SEMICOLON, KeySemicolon);
+  set(GLFW_KEY_EQUAL, KeyEqual);
+  for (int n = 0; n < 26; ++n) set(GLFW_KEY_A + n, KeyA + n);
+  set(GLFW_KEY_LEFT_BRACKET, KeyLeftBracket);
+  set(GLFW_KEY_BACKSLASH, KeyBackslash);
+  set(GLFW_KEY_RIGHT_BRACKET, KeyRightBracket);
+  set(GLFW_KEY_GRAVE_ACCENT, KeyGraveAccent);
+  set(126, KeyGraveAccent);  // never reported by GLFW
+  set(GLFW_KEY_ESCAPE, KeyEscape);
+  set(GLFW_KEY_ENTER, KeyEnter);
+  set(GLFW_KEY_TAB, KeyTab);
+  set(GLFW_KEY_BACKSPACE, KeyBackspace);
+  set(GLFW_KEY_INSERT, KeyInsert);
+  set(GLFW_KEY_DELETE, KeyDelete);
+  set(GLFW_KEY_RIGHT, KeyRight);
+  set(GLFW_KEY_LEFT, KeyLeft);
+  set(GLFW_KEY_DOWN, KeyDown);
+  set(GLFW_KEY_UP, KeyUp);
+  set(GLFW_KEY_PAGE_UP, KeyPageUp);
+  set(GLFW_KEY_PAGE_DOWN, KeyPageDown);
+  set(GLFW_KEY_HOME, KeyHome);
+  set(GLFW_KEY_END, KeyEnd);
+  for (int n = 0; n < 12; ++n) set(GLFW_KEY_F1 + n, KeyF1 + n);
+  for (int n = 0; n <= 9; ++n) set(GLFW_KEY_KP_0 + n, KeyPad0 + n);
+  set(GLFW_KEY_KP_DECIMAL, KeyPadDecimal);
+  set(GLFW_KEY_KP_DIVIDE, KeyPadDivide);
+  set(GLFW_KEY_KP_MULTIPLY, KeyPadMultiply);
+  set(GLFW_KEY_KP_SUBTRACT, KeyPadSubtract);
+  set(GLFW_KEY_KP_ADD, KeyPadAdd);
+  set(GLFW_KEY_LEFT_SHIFT, KeyShift);
+  set(GLFW_KEY_LEFT_CONTROL, KeyControl);
+  set(GLFW_KEY_RIGHT_SHIFT, KeyShift);
+  set(GLFW_KEY_RIGHT_CONTROL, KeyControl);
   return t;
 }
 
 }  // namespace
 
-// ---------------------------------------------------------------------------
-// [SECTION] Key translation
-// ---------------------------------------------------------------------------
+// ---- [SECTION] Key translation
 
 const std::array<uint8_t, 314> keyTranslation = BuildKeyTable();
 
+// Digits and letters are the same numbers in both spaces.
+static_assert(GLFW_KEY_0 == Key0 && GLFW_KEY_A == KeyA, "digit and letter keys keep their numbers");
+
 int32_t TranslateKey(int32_t glfwKey) {
-  if ((glfwKey >= 48 && glfwKey <= 57) || (glfwKey >= 65 && glfwKey <= 90)) return glfwKey;
-  if (glfwKey < 32 || glfwKey > 345) return 0;
+  bool digit = glfwKey >= GLFW_KEY_0 && glfwKey <= GLFW_KEY_9;
+  if (digit || (glfwKey >= GLFW_KEY_A && glfwKey <= GLFW_KEY_Z)) return glfwKey;
+  if (glfwKey < GLFW_KEY_SPACE || glfwKey > GLFW_KEY_RIGHT_CONTROL) return 0;
   return keyTranslation[glfwKey - 32];
 }
 
 int32_t KeyCharacter(int32_t keyCode) {
   switch (keyCode) {
-    case 8:
-    case 9:
-    case 13:
-    case 27:
+    case KeyBackspace:
+    case KeyTab:
+    case KeyEnter:
+    case KeyEscape:
       return keyCode;
-    case 46:
-      return 127;
+    case KeyDelete:
+      return CharDelete;
     default:
-      if ((keyCode >= 33 && keyCode <= 40) || keyCode == 45) return keyCode + NavigationCharBase;
+      if ((keyCode >= KeyPageUp && keyCode <= KeyDown) || keyCode == KeyInsert)
+        return keyCode + NavigationCharBase;
       return 0;
   }
 }
 
-// ---------------------------------------------------------------------------
-// [SECTION] Construction and simple overrides
-// ---------------------------------------------------------------------------
+// ---- [SECTION] Construction and simple overrides
 
 QzGlfwGame::QzGlfwGame(HostPlatform* platform) : platform(platform) {
   swapInterval = 1;
@@ -118,6 +124,26 @@ void QzGlfwGame::SetCursorShown(bool shown) {
   glfwSetInputMode(windowHandle, GLFW_CURSOR, shown ? GLFW_CURSOR_NORMAL : GLFW_CURSOR_HIDDEN);
 }
 
+// The renderer asks GLFW itself rather than the cached size, which changes
+// only when the size callback has run.
+bool HostWindowSize(int32_t* width, int32_t* height) {
+  int w = 0, h = 0;
+  GLFWwindow* window = currentGlfwHost ? currentGlfwHost->windowHandle : nullptr;
+  if (window) glfwGetWindowSize(window, &w, &h);
+  *width = w;
+  *height = h;
+  return window != nullptr;
+}
+
+bool HostFramebufferSize(int32_t* width, int32_t* height) {
+  int w = 0, h = 0;
+  GLFWwindow* window = currentGlfwHost ? currentGlfwHost->windowHandle : nullptr;
+  if (window) glfwGetFramebufferSize(window, &w, &h);
+  *width = w;
+  *height = h;
+  return window != nullptr;
+}
+
 int32_t QzGlfwGame::WindowWidth() { return windowWidth; }
 int32_t QzGlfwGame::WindowHeight() { return windowHeight; }
 
@@ -126,9 +152,7 @@ void QzGlfwGame::ChangeSwapInterval(int32_t interval) {
   if (interval >= 0 && windowHandle) glfwSwapInterval(interval);
 }
 
-// ---------------------------------------------------------------------------
-// [SECTION] Opening the window
-// ---------------------------------------------------------------------------
+// ---- [SECTION] Opening the window
 
 void QzGlfwGame::OpenWindow(int32_t width, int32_t height, int32_t flags) {
   hadFocus = false;
@@ -154,7 +178,7 @@ void QzGlfwGame::OpenWindow(int32_t width, int32_t height, int32_t flags) {
 void QzGlfwGame::ReleaseHeldKeys() {
   for (int32_t n = 32; n <= 345; ++n) {
     int32_t code = TranslateKey(n);
-    if (code != 0 && glfwGetKey(windowHandle, n) == GLFW_PRESS) DispatchKey(Events::EventKeyUp, code);
+    if (code != 0 && glfwGetKey(windowHandle, n) == GLFW_PRESS) DispatchKey(QzEventCodes::EventKeyUp, code);
   }
 }
 
@@ -207,9 +231,7 @@ void QzGlfwGame::CreateWindow(int32_t width, int32_t height, int32_t flags) {
   glfwShowWindow(windowHandle);
 }
 
-// ---------------------------------------------------------------------------
-// [SECTION] Window callbacks
-// ---------------------------------------------------------------------------
+// ---- [SECTION] Window callbacks
 // GLFW runs these inside the loop's event poll, on the main thread.
 
 void QzGlfwGame::OnKey(GLFWwindow*, int key, int, int action, int) {
@@ -217,39 +239,39 @@ void QzGlfwGame::OnKey(GLFWwindow*, int key, int, int action, int) {
   if (code == 0) return;
   QzGlfwGame* host = currentGlfwHost;
   if (action == GLFW_RELEASE) {
-    host->DispatchKey(Events::EventKeyUp, code);
+    host->DispatchKey(QzEventCodes::EventKeyUp, code);
   } else if (action == GLFW_PRESS || action == GLFW_REPEAT) {
-    host->DispatchKey(Events::EventKeyDown, code);
-    if (int32_t character = KeyCharacter(code)) host->DispatchKey(Events::EventCharacter, character);
+    host->DispatchKey(QzEventCodes::EventKeyDown, code);
+    if (int32_t character = KeyCharacter(code)) host->DispatchKey(QzEventCodes::EventCharacter, character);
   }
 }
 
 void QzGlfwGame::OnCharacter(GLFWwindow*, unsigned int codePoint) {
-  currentGlfwHost->DispatchKey(Events::EventCharacter, static_cast<int32_t>(codePoint));
+  currentGlfwHost->DispatchKey(QzEventCodes::EventCharacter, static_cast<int32_t>(codePoint));
 }
 
 void QzGlfwGame::OnMouseButton(GLFWwindow* window, int button, int action, int) {
   if (button < 0 || button > 2) return;
   double x = 0, y = 0;
   glfwGetCursorPos(window, &x, &y);
-  int32_t event = action == GLFW_PRESS ? Events::EventButtonDown : Events::EventButtonUp;
+  int32_t event = action == GLFW_PRESS ? QzEventCodes::EventButtonDown : QzEventCodes::EventButtonUp;
   currentGlfwHost->DispatchMouse(event, button, static_cast<float>(x), static_cast<float>(y), 0);
 }
 
 void QzGlfwGame::OnCursorPosition(GLFWwindow*, double x, double y) {
-  currentGlfwHost->DispatchMouse(Events::EventPointerMove, -1, static_cast<float>(x),
+  currentGlfwHost->DispatchMouse(QzEventCodes::EventPointerMove, -1, static_cast<float>(x),
                                  static_cast<float>(y), 0);
 }
 
 void QzGlfwGame::OnScroll(GLFWwindow*, double, double y) {
-  currentGlfwHost->DispatchMouse(Events::EventPointerMove, -1, 0, 0, static_cast<float>(y));
+  currentGlfwHost->DispatchMouse(QzEventCodes::EventPointerMove, -1, 0, 0, static_cast<float>(y));
 }
 
 // The window stays open; the framework decides what closing means.
 void QzGlfwGame::OnCloseRequest(GLFWwindow* window) {
   glfwSetWindowShouldClose(window, GLFW_FALSE);
-  currentGlfwHost->DispatchKey(Events::EventKeyDown, KeyCodeClose);
-  currentGlfwHost->DispatchKey(Events::EventKeyUp, KeyCodeClose);
+  currentGlfwHost->DispatchKey(QzEventCodes::EventKeyDown, KeyCodeClose);
+  currentGlfwHost->DispatchKey(QzEventCodes::EventKeyUp, KeyCodeClose);
 }
 
 void QzGlfwGame::OnWindowSize(GLFWwindow*, int width, int height) {
@@ -257,9 +279,7 @@ void QzGlfwGame::OnWindowSize(GLFWwindow*, int width, int height) {
   currentGlfwHost->windowHeight = height;
 }
 
-// ---------------------------------------------------------------------------
-// [SECTION] Frame loop
-// ---------------------------------------------------------------------------
+// ---- [SECTION] Frame loop
 
 void QzGlfwGame::RunGameLoop() {
   OpenWindow(DefaultWindowWidth, DefaultWindowHeight, WindowDecorated);
@@ -316,9 +336,7 @@ void QzGlfwGame::RunUpdates() {
   nextUpdateTime = 0;
 }
 
-// ---------------------------------------------------------------------------
-// [SECTION] Shell
-// ---------------------------------------------------------------------------
+// ---- [SECTION] Shell
 
 // The text goes to the desktop's opener as one argument of a new process,
 // never through a shell command line, so no character in it is interpreted.

@@ -12,6 +12,9 @@
 // event wait, focus changes, joystick axes and buttons, monitor modes) goes
 // through HostPlatform, whose default implementation calls GLFW; tests pass
 // their own to the constructor.
+//
+// Private to host/: the layers above reach the host through QzGame
+// (game_host.h) and ask about the window through host_window.h.
 #pragma once
 
 #include <array>
@@ -19,6 +22,7 @@
 #include <vector>
 
 #include "host/game_host.h"
+#include "host/host_window.h"
 
 struct GLFWwindow;
 
@@ -56,9 +60,6 @@ class HostPlatform {
 
 // The process-wide GLFW implementation of HostPlatform.
 HostPlatform* DefaultHostPlatform();
-
-// Raised by 1 each time the host creates a window and its GL context.
-extern int32_t glContextSerial;
 
 // Window flags of OpenWindow.
 enum QzWindowFlag : int32_t {
@@ -121,7 +122,7 @@ class QzGlfwGame : public QzGame {
   String MapPath(const String& path) override;
   unsigned char* ReadImagePixels(const String& path, int32_t* width, int32_t* height,
                                  int32_t* depth) override;
-  // Defined in host/sound_data.cpp.
+  // Defined in sound_data.cpp.
   void* ReadSoundData(const String& path, int32_t* length, int32_t* channels, int32_t* format,
                       int32_t* hertz) override;
 
@@ -156,5 +157,8 @@ class QzKelvaranGame : public QzGlfwGame {
   ~QzKelvaranGame() override;
 };
 
-// The one desktop host, set while it is constructed.
+// The one desktop host, set while it is constructed: the same object as
+// currentHost, seen with its window. For the window host's own use (the
+// GLFW callbacks, the entry, the host window queries); every other layer
+// goes through currentHost or the framework's gameHost.
 extern QzGlfwGame* currentGlfwHost;

@@ -1,29 +1,21 @@
-// The desktop host's path scheme and image decoding.
+// The desktop host's path scheme and image files (decoded by decode/).
 //
 // "kelvaran://data/", "kelvaran://internal/" and "kelvaran://external/" map
 // to folders beside the executable; other "kelvaran:" paths map to the empty
 // string (which opens nothing); any other path is left as it is, relative to
 // the working directory. Prefixes compare 16-bit units exactly.
-#include <stb_image.h>
 #include <unistd.h>
 
 #include <cstdlib>
 #include <string>
 #include <vector>
 
+#include "decode/image_decoder.h"
 #include "host/file_ops.h"
 #include "host/glfw_game.h"
 #include "runtime/convert.h"
-#include "host/image_check.h"
 
 namespace {
-
-// Images larger than this are refused before decoding: a lying header must
-// not make the decoder allocate gigabytes. Matches the largest texture the
-// renderer can use. An image file is read whole before decoding, so a file
-// larger than the largest decoded image is refused too.
-constexpr int32_t MaxImageSide = 16384;
-constexpr int64_t MaxImageBytes = 256LL * 1024 * 1024;
 
 // The running executable's path as the file system's bytes, or empty when the system will not say.
 std::string ExecutablePath() {
@@ -43,12 +35,6 @@ String ExecutableDirectory() {
   int32_t cut = path.LastIndexOf("/");
   if (cut < 0) return String(".");
   return path.SubRange(0, cut);
-}
-
-bool ImageSizeAcceptable(int width, int height, int depth) {
-  if (width <= 0 || height <= 0 || depth < 1 || depth > 4) return false;
-  if (width > MaxImageSide || height > MaxImageSide) return false;
-  return static_cast<int64_t>(width) * height * depth <= MaxImageBytes;
 }
 
 }  // namespace
@@ -74,16 +60,13 @@ unsigned char* QzGlfwGame::ReadImagePixels(const String& path, int32_t* width, i
                                            int32_t* depth) {
   std::FILE* file = OpenMappedFile(path, "rb");
   if (!file) return nullptr;
+  // An image file is read whole before decoding, so a file larger than the
+  // largest decoded image is refused unread.
   std::vector<uint8_t> bytes;
   bool whole = ReadRestOfFile(file, bytes, MaxImageBytes);
   std::fclose(file);
-  // The decoder picks the format by content, whatever the name says.
-  if (!whole || bytes.empty() || !JpegHuffmanTablesFit(bytes.data(), bytes.size())) return nullptr;
-  int w = 0, h = 0, n = 0;
-  const int size = static_cast<int>(bytes.size());
-  unsigned char* pixels = nullptr;
-  if (stbi_info_from_memory(bytes.data(), size, &w, &h, &n) && ImageSizeAcceptable(w, h, n))
-    pixels = stbi_load_from_memory(bytes.data(), size, &w, &h, &n, 0);
+  int32_t w = 0, h = 0, n = 0;
+  unsigned char* pixels = whole ? DecodeImage(bytes.data(), bytes.size(), &w, &h, &n) : nullptr;
   if (!pixels) return nullptr;
   *width = w;
   *height = h;

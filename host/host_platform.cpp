@@ -8,9 +8,7 @@
 
 #include "host/glfw_game.h"
 
-// ---------------------------------------------------------------------------
-// [SECTION] The GLFW platform
-// ---------------------------------------------------------------------------
+// ---- [SECTION] The GLFW platform
 
 HostPlatform::~HostPlatform() {}
 
@@ -83,9 +81,7 @@ HostPlatform* DefaultHostPlatform() {
   return &glfwPlatform;
 }
 
-// ---------------------------------------------------------------------------
-// [SECTION] Joysticks
-// ---------------------------------------------------------------------------
+// ---- [SECTION] Joysticks
 
 namespace {
 
@@ -172,9 +168,7 @@ bool QzGlfwGame::ReadJoystick(int32_t port, Array<float> x, Array<float> y, Arra
   return true;
 }
 
-// ---------------------------------------------------------------------------
-// [SECTION] Display modes
-// ---------------------------------------------------------------------------
+// ---- [SECTION] Display modes
 
 Array<QzDisplayMode*> QzGlfwGame::ListDisplayModes() {
   std::vector<QzVideoMode> kept;

@@ -12,15 +12,11 @@
 #include "runtime/errors.h"
 #include "runtime/ranges.h"
 
-// ---------------------------------------------------------------------------
-// [SECTION] Data buffers
-// ---------------------------------------------------------------------------
+// ---- [SECTION] Data buffers
 
 QzDataBuffer::~QzDataBuffer() { std::free(bytes); }
 
-// ---------------------------------------------------------------------------
-// [SECTION] File streams
-// ---------------------------------------------------------------------------
+// ---- [SECTION] File streams
 
 namespace {
 
@@ -143,9 +139,7 @@ QzFileStream* CreateFileStream(const String& path, const String& mode) {
   return stream;
 }
 
-// ---------------------------------------------------------------------------
-// [SECTION] Threads
-// ---------------------------------------------------------------------------
+// ---- [SECTION] Threads
 
 namespace {
 void* ThreadEntry(void* argument) {

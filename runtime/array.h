@@ -9,7 +9,8 @@
 //   int32_t, float, bool, String   stored plainly (Strings by refcount rules);
 //   T* for a collected class T      stored in a Ref<T>: assignment greys;
 //   Array<int32_t>                  stored in an ArrayRef: assignment marks.
-// a[i] yields the slot, so `a[i] = v` applies the element's barrier.
+// a[i] yields the slot, so `a[i] = v` applies the element's barrier; i must
+// be in range, which checked builds assert (runtime/assert.h).
 //
 // An array of references or of arrays marks its elements at once when traced,
 // so its reachable contents turn black together with it.
@@ -21,6 +22,7 @@
 #include <cstring>
 #include <type_traits>
 
+#include "runtime/assert.h"
 #include "runtime/errors.h"
 #include "runtime/gc.h"
 #include "runtime/string.h"
@@ -79,14 +81,14 @@ class Array {
   static Rep emptyArrayRep;
 
   Array() : rep_(&emptyArrayRep) {}
-  explicit Array(Rep* rep) : rep_(rep) {}
+  explicit Array(Rep* rep) : rep_(rep) { TW_ASSERT(rep != nullptr); }
 
   static Array NewArray(int32_t n) {
     if (n <= 0) return Array();
     // A length whose storage does not fit a 32-bit byte count would wrap into
     // a short block that the elements then overrun: it is out of memory.
-    constexpr size_t kMaxBytes = static_cast<size_t>(INT32_MAX) - 7;
-    if (static_cast<size_t>(n) > (kMaxBytes - Rep::ElementsOffset()) / sizeof(SlotType))
+    constexpr size_t MaxBytes = static_cast<size_t>(INT32_MAX) - 7;
+    if (static_cast<size_t>(n) > (MaxBytes - Rep::ElementsOffset()) / sizeof(SlotType))
       ReportFatal("Out of memory");
     size_t bytes = Rep::ElementsOffset() + sizeof(SlotType) * static_cast<size_t>(n);
     void* storage = GcAllocate(static_cast<int32_t>(bytes));
@@ -95,7 +97,11 @@ class Array {
 
   int32_t ElementCount() const { return rep_->elementCount; }
   int32_t Length() const { return rep_->elementCount; }
-  SlotType& operator[](int32_t i) const { return rep_->Elements()[i]; }
+  // i must lie in 0 .. Length() - 1 (asserted in checked builds).
+  SlotType& operator[](int32_t i) const {
+    TW_ASSERT(i >= 0 && i < rep_->elementCount);
+    return rep_->Elements()[i];
+  }
   SlotType* begin() const { return rep_->Elements(); }
   SlotType* end() const { return rep_->Elements() + rep_->elementCount; }
   Rep* GetRep() const { return rep_; }

@@ -113,11 +113,11 @@ String DecodeFileText(std::FILE* file) {
   return DecodeText(bytes.data(), static_cast<int32_t>(bytes.size()));
 }
 
-// ---- Paths
+// ---- [SECTION] Paths
 
 namespace {
 
-constexpr uint16_t kEscapeBase = 0xDC00;  // + a byte 0x80..0xFF that is not UTF-8
+constexpr uint16_t EscapeBase = 0xDC00;  // + a byte 0x80..0xFF that is not UTF-8
 
 bool IsHighSurrogate(uint32_t u) { return u >= 0xD800 && u <= 0xDBFF; }
 bool IsLowSurrogate(uint32_t u) { return u >= 0xDC00 && u <= 0xDFFF; }
@@ -135,8 +135,8 @@ int32_t StrictSequence(const uint8_t* p, int32_t n, uint32_t* code) {
     if (!IsContinuation(p[i])) return 0;
     value = value << 6 | (p[i] & 0x3F);
   }
-  static const uint32_t kSmallest[5] = {0, 0, 0x80, 0x800, 0x10000};
-  if (value < kSmallest[length] || value > 0x10FFFF) return 0;
+  static const uint32_t Smallest[5] = {0, 0, 0x80, 0x800, 0x10000};
+  if (value < Smallest[length] || value > 0x10FFFF) return 0;
   if (IsHighSurrogate(value) || IsLowSurrogate(value)) return 0;
   *code = value;
   return length;
@@ -170,7 +170,7 @@ String DecodePathBytes(const std::string& bytes) {
     uint32_t code = 0;
     int32_t length = StrictSequence(p + i, n - i, &code);
     if (length == 0) {
-      units.push_back(static_cast<uint16_t>(kEscapeBase + p[i]));
+      units.push_back(static_cast<uint16_t>(EscapeBase + p[i]));
       i += 1;
     } else {
       AppendCodePoint(code, units);
@@ -190,8 +190,8 @@ std::string EncodePathBytes(const String& path) {
     if (IsHighSurrogate(u) && i + 1 < n && IsLowSurrogate(units[i + 1])) {
       AppendFourBytes(0x10000 + ((u - 0xD800) << 10) + (units[i + 1] - 0xDC00u), out);
       ++i;
-    } else if (u >= kEscapeBase + 0x80u && u <= kEscapeBase + 0xFFu) {
-      out.push_back(static_cast<char>(u - kEscapeBase));
+    } else if (u >= EscapeBase + 0x80u && u <= EscapeBase + 0xFFu) {
+      out.push_back(static_cast<char>(u - EscapeBase));
     } else {
       AppendUtf8(&units[i], 1, out);
     }

@@ -13,8 +13,8 @@ const char* stackInfoText = nullptr;
 namespace {
 // A fixed table: registering must work without allocating, and the number
 // of layers that register is small and known.
-constexpr int kMaxShutdownSteps = 16;
-void (*shutdownSteps[kMaxShutdownSteps])() = {};
+constexpr int MaxShutdownSteps = 16;
+void (*shutdownSteps[MaxShutdownSteps])() = {};
 int shutdownStepCount = 0;
 bool shuttingDown = false;  // set while the steps run, so none runs twice
 
@@ -154,7 +154,7 @@ void ReportUncaughtBase() {
 void AddShutdownStep(void (*step)()) {
   for (int i = 0; i < shutdownStepCount; ++i)
     if (shutdownSteps[i] == step) return;
-  if (shutdownStepCount < kMaxShutdownSteps) shutdownSteps[shutdownStepCount++] = step;
+  if (shutdownStepCount < MaxShutdownSteps) shutdownSteps[shutdownStepCount++] = step;
 }
 
 void RunShutdownSteps() {

@@ -18,7 +18,7 @@ bool UnitsEqual(const uint16_t* a, const uint16_t* b, int32_t n) {
 }
 }  // namespace
 
-// ---- Records
+// ---- [SECTION] Records
 
 StringRep* String::NewRep(int32_t n) {
   if (n > (INT32_MAX - StringRep::HeaderBytes) / 2) ReportFatal("Out of memory");
@@ -54,7 +54,7 @@ String& String::operator=(String&& s) noexcept {
   return *this;
 }
 
-// ---- Construction
+// ---- [SECTION] Construction
 
 String String::FromUnits(const uint16_t* units, int32_t n) {
   if (n <= 0) return String();
@@ -88,7 +88,7 @@ String String::FromUtf8(const std::string& bytes) {
   return DecodeText(reinterpret_cast<const uint8_t*>(bytes.data()), static_cast<int32_t>(bytes.size()));
 }
 
-// ---- Queries and derived strings
+// ---- [SECTION] Queries and derived strings
 
 String String::Concat(const String& a, const String& b) {
   if (b.IsEmpty()) return a;

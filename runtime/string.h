@@ -37,7 +37,7 @@ class String {
   String& operator=(const String& s);
   String& operator=(String&& s) noexcept;
 
-  // ---- Construction.
+  // ---- [SECTION] Construction
   static String FromUnits(const uint16_t* units, int32_t n);
   static String FromText(const char* text);
   static String FromInt(int32_t value);
@@ -47,7 +47,7 @@ class String {
   // Convenience for native code: UTF-8 bytes decoded (DecodeText rules).
   static String FromUtf8(const std::string& bytes);
 
-  // ---- Queries.
+  // ---- [SECTION] Queries
   int32_t UnitCount() const { return rep_->unitCount; }
   int32_t UnitAt(int32_t i) const { return rep_->units[i]; }
   const uint16_t* Units() const { return rep_->units; }

@@ -33,7 +33,7 @@ void FullCycle() {
 class AudioDevice : public testing::Test {
  protected:
   static void SetUpTestSuite() {
-    dir = new TempDir;
+    dir = new TempFolder;
     testing::internal::CaptureStdout();
     device = TestDevice();
     openOutput = new std::string(testing::internal::GetCapturedStdout());
@@ -49,11 +49,11 @@ class AudioDevice : public testing::Test {
     return WaitUntil([&] { return SourceInt(Source(channel), AL_SOURCE_STATE) == AL_STOPPED; });
   }
 
-  static TempDir* dir;
+  static TempFolder* dir;
   static gxtkAudio* device;
   static std::string* openOutput;
 };
-TempDir* AudioDevice::dir;
+TempFolder* AudioDevice::dir;
 gxtkAudio* AudioDevice::device;
 std::string* AudioDevice::openOutput;
 

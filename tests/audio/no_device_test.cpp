@@ -11,7 +11,7 @@
 namespace {
 
 TEST(NoSoundDevice, PrintsOnceAndPlaysNothing) {
-  TempDir dir;
+  TempFolder dir;
   setenv("ALSOFT_DRIVERS", "no-such-backend", 1);
   testing::internal::CaptureStdout();
   gxtkAudio* device = TestDevice();
@@ -84,7 +84,7 @@ class RecordingAudio : public gxtkAudio {
 };
 
 TEST(NoSoundDevice, MusicGoesThroughTheChannelOperations) {
-  TempDir dir;
+  TempFolder dir;
   TestDevice();  // the collector and the host
   testing::internal::CaptureStdout();
   RecordingAudio* device = GcNew<RecordingAudio>();

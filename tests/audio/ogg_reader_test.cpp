@@ -6,24 +6,29 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "host/ogg_reader.h"
+#include "decode/ogg_reader.h"
 #include "tests/audio/support/sound_fixtures.h"
 
 namespace {
+
+std::vector<uint8_t> FileBytes(const std::string& path) {
+  const std::string bytes = twtest::ReadFile(path);
+  return std::vector<uint8_t>(bytes.begin(), bytes.end());
+}
 
 void ReadFile(const std::string& path, Decoded* out) { DecodeWith(ReadOggSound, path, out); }
 
 class OggReader : public testing::Test {
  protected:
   static void SetUpTestSuite() {
-    dir = new TempDir;
+    dir = new TempFolder;
     tone = MakeOgg(*dir, "tone.ogg", ToneWav(440, 10000, 22050));
   }
   static void TearDownTestSuite() { delete dir; }
-  static TempDir* dir;
+  static TempFolder* dir;
   static std::string tone;
 };
-TempDir* OggReader::dir;
+TempFolder* OggReader::dir;
 std::string OggReader::tone;
 
 // 10000 mono frames: room for 4096 samples, doubled after the first and
@@ -66,7 +71,7 @@ TEST_F(OggReader, StereoStreamInterleaves) {
 }
 
 TEST_F(OggReader, CorruptStreamsAreNull) {
-  std::vector<uint8_t> good = ReadWhole(tone);
+  const std::vector<uint8_t> good = FileBytes(tone);
   ASSERT_GT(good.size(), 200u);
   std::vector<uint8_t> badHeader = good;
   for (size_t i = 0; i < 64; ++i) badHeader[i] ^= 0x5a;
@@ -99,7 +104,7 @@ TEST_F(OggReader, ChainedFileGivesItsFirstStream) {
   std::string stereo =
       MakeOgg(*dir, "chain-stereo.ogg", Riff({FmtChunk(1, 2, 22050, 16), Chunk("data", pcm)}));
   ASSERT_FALSE(stereo.empty());
-  std::vector<uint8_t> mono = ReadWhole(tone), two = ReadWhole(stereo);
+  std::vector<uint8_t> mono = FileBytes(tone), two = FileBytes(stereo);
   struct {
     const char* name;
     std::vector<uint8_t> first, second;
@@ -120,9 +125,10 @@ TEST_F(OggReader, ChainedFileGivesItsFirstStream) {
 
 // Through the host: the .ogg extension in any case picks this decoder.
 TEST_F(OggReader, HostReadsOggByExtension) {
-  std::string upper = dir->Write("TONE.OGG", ReadWhole(tone));
+  std::string upper = dir->Write("TONE.OGG", twtest::ReadFile(tone));
   int32_t length = 0, channels = 0, format = 0, hertz = 0;
-  void* data = TestHost()->ReadSoundData(String::FromUtf8(upper), &length, &channels, &format, &hertz);
+  void* data = twtest::HeadlessHost()->ReadSoundData(String::FromUtf8(upper), &length, &channels,
+                                                     &format, &hertz);
   ASSERT_NE(data, nullptr);
   EXPECT_EQ(length, 10000);
   EXPECT_EQ(format, 2);

@@ -14,7 +14,7 @@ GlobalRef<gxtkSample> longTone;
 class SourceLimit : public testing::Test {
  protected:
   static void SetUpTestSuite() {
-    dir = new TempDir;
+    dir = new TempFolder;
     UseOpenAlConfig(*dir, "[general]\nsources = 4\n");
     device = TestDevice();
     shortTone = device->OpenSample(String::FromUtf8(dir->Write("s.wav", ToneWav(440, 2000))));
@@ -29,10 +29,10 @@ class SourceLimit : public testing::Test {
       return state == AL_STOPPED;
     });
   }
-  static TempDir* dir;
+  static TempFolder* dir;
   static gxtkAudio* device;
 };
-TempDir* SourceLimit::dir;
+TempFolder* SourceLimit::dir;
 gxtkAudio* SourceLimit::device;
 
 TEST_F(SourceLimit, IdleChannelsLendTheirSources) {

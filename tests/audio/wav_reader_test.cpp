@@ -7,8 +7,8 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "host/sound_data.h"
-#include "host/wav_reader.h"
+#include "decode/sound_decoder.h"
+#include "decode/wav_reader.h"
 #include "tests/audio/support/sound_fixtures.h"
 
 // Records the largest allocation request and can refuse large ones, to see
@@ -91,7 +91,7 @@ std::vector<WavCase> WavCases() {
 }
 
 TEST(WavReader, CasesTable) {
-  TempDir dir;
+  TempFolder dir;
   for (const WavCase& c : WavCases()) {
     SCOPED_TRACE(c.name);
     Decoded d;
@@ -111,7 +111,7 @@ TEST(WavReader, CasesTable) {
 // The bytes arrive as stored, and the extra bytes of a long fmt chunk are
 // skipped rather than taken for the next chunk.
 TEST(WavReader, DataArrivesUnconverted) {
-  TempDir dir;
+  TempFolder dir;
   Bytes pcm = Pattern(40);
   for (uint32_t extra : {0u, 2u, 6u}) {
     SCOPED_TRACE(extra);
@@ -125,7 +125,7 @@ TEST(WavReader, DataArrivesUnconverted) {
 // A reader over a pipe cannot ask the file's size; it must still refuse a
 // short data chunk and read a good one whole.
 TEST(WavReader, ReadsFromAPipe) {
-  TempDir dir;
+  TempFolder dir;
   std::vector<uint8_t> good = PcmWav(2, 16, 44100, 300000);
   std::string path = dir.Write("pipe.wav", good);
   std::FILE* pipe = popen(("cat '" + path + "'").c_str(), "r");
@@ -149,7 +149,7 @@ TEST(WavReader, ReadsFromAPipe) {
 
 #if TW_WATCH_MALLOC
 TEST(WavReader, LyingDataSizeIsNotAllocated) {
-  TempDir dir;
+  TempFolder dir;
   std::string path = dir.Write(
       "liar.wav", Riff({FmtChunk(1, 2, 44100, 16), ChunkDeclaring("data", 0x40000000u, Pattern(64))}));
   largestRequest = 0;
@@ -160,7 +160,7 @@ TEST(WavReader, LyingDataSizeIsNotAllocated) {
 }
 
 TEST(WavReader, FailedAllocationIsNull) {
-  TempDir dir;
+  TempFolder dir;
   std::string path = dir.Write("big.wav", PcmWav(2, 16, 44100, 200000));
   refuseAbove = 100000;
   Decoded d;
@@ -173,20 +173,21 @@ TEST(WavReader, FailedAllocationIsNull) {
 // The host picks the decoder by the lower-cased extension and counts the
 // decoded bytes as memory held outside the collector.
 TEST(SoundData, DecoderByExtension) {
-  TempDir dir;
+  TempFolder dir;
   std::vector<uint8_t> wav = PcmWav(2, 16, 44100, 176400);
   struct {
     const char* name;
     bool loads;
   } cases[] = {{"a.wav", true}, {"B.WAV", true}, {"c.Wav", true}, {"d.mp3", false},
                {"e.wav.txt", false}, {"wav", false}, {"f.ogg", false}};
+  QzGlfwGame* host = twtest::HeadlessHost();
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     std::string path = dir.Write(c.name, wav);
     int32_t length = -1, channels = -1, format = -1, hertz = -1;
     int32_t before = gcExternalBytes.load();
-    void* data = TestHost()->ReadSoundData(String::FromUtf8(path), &length, &channels, &format,
-                                           &hertz);
+    void* data =
+        host->ReadSoundData(String::FromUtf8(path), &length, &channels, &format, &hertz);
     EXPECT_EQ(data != nullptr, c.loads);
     if (data) {
       EXPECT_EQ(length, 44100);
@@ -198,7 +199,7 @@ TEST(SoundData, DecoderByExtension) {
     std::free(data);
   }
   int32_t n;
-  EXPECT_EQ(TestHost()->ReadSoundData(String::FromUtf8(dir.Path("missing.wav")), &n, &n, &n, &n),
+  EXPECT_EQ(host->ReadSoundData(String::FromUtf8(dir.Path("missing.wav")), &n, &n, &n, &n),
             nullptr);
 }
 

@@ -14,21 +14,6 @@ namespace {
 
 constexpr int32_t Rate = 44100;
 
-// The 16-bit samples after the recording's "data" chunk header.
-std::vector<int16_t> RecordedSamples(const std::vector<uint8_t>& file) {
-  for (size_t at = 12; at + 8 <= file.size();) {
-    uint32_t size;
-    std::memcpy(&size, &file[at + 4], 4);
-    if (std::memcmp(&file[at], "data", 4) == 0) {
-      std::vector<int16_t> samples((file.size() - at - 8) / 2);
-      std::memcpy(samples.data(), &file[at + 8], samples.size() * 2);
-      return samples;
-    }
-    at += 8 + size;
-  }
-  return {};
-}
-
 struct Burst {
   size_t start = 0, end = 0;  // sample indices of the first and last loud sample
 };
@@ -59,7 +44,7 @@ double Frequency(const std::vector<int16_t>& s, const Burst& b) {
 }
 
 TEST(WaveOutput, PlayedToneIsRecordedAtItsPitch) {
-  TempDir dir;
+  TempFolder dir;
   std::string recording = dir.Path("out.wav");
   UseOpenAlConfig(dir, "[general]\ndrivers = wave\nchannels = mono\nsample-type = int16\n"
                        "frequency = 44100\n[wave]\nfile = " + recording + "\n");
@@ -84,7 +69,9 @@ TEST(WaveOutput, PlayedToneIsRecordedAtItsPitch) {
   alcCloseDevice(static_cast<ALCdevice*>(device->alDevice));
   device->alContext = device->alDevice = nullptr;
 
-  std::vector<int16_t> samples = RecordedSamples(ReadWhole(recording));
+  twtest::WavContents wav;
+  ASSERT_TRUE(twtest::ReadWav(twtest::ReadFile(recording), &wav));
+  const std::vector<int16_t>& samples = wav.samples;
   ASSERT_GT(samples.size(), size_t(Rate / 2));
   std::vector<Burst> bursts = FindBursts(samples);
   ASSERT_EQ(bursts.size(), 2u);

@@ -15,7 +15,7 @@ namespace e2e {
 namespace {
 
 // The mixer's dither leaves a least significant bit or two in silence.
-constexpr int kSilence = 64;
+constexpr int Silence = 64;
 
 struct ScoreFiles {
   const char* name;
@@ -113,7 +113,7 @@ TEST(Faults, MissingSoundsLeaveTheGameSilentButPlayable) {
   game.Key("space");
   ASSERT_TRUE(PlayUntilGameOver(game, false));
   ASSERT_TRUE(game.Running());
-  EXPECT_LT(game.Sound().Peak(0, 1e9), kSilence);
+  EXPECT_LT(game.Sound().Peak(0, 1e9), Silence);
   game.RequestClose();
   EXPECT_EQ(game.WaitExit(), 0);
 }
@@ -166,7 +166,7 @@ TEST(Faults, FocusLossPausesTheGameAndFocusReturnResumesIt) {
   ASSERT_GE(rowPaused, 0) << "the piece went on falling while unfocused";
   // The fall period that was under way when the pause began has ended by now.
   Recording heard = game.Sound();
-  EXPECT_LT(heard.Peak(pausedFrom + 7 / 12.0, since() - 0.1), kSilence) << "sound went on while unfocused";
+  EXPECT_LT(heard.Peak(pausedFrom + 7 / 12.0, since() - 0.1), Silence) << "sound went on while unfocused";
 
   game.FocusBack();
   EXPECT_TRUE(WaitUntil([&] { return row() > rowPaused; })) << "the game did not resume";

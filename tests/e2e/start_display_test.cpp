@@ -43,7 +43,7 @@ TEST(Start, OneCentredWindowShowsTheTitleScreen) {
   for (int row = 1; row <= 10; ++row) {
     auto span = FlickerSpan(shots, TableRowBox(row));
     ASSERT_GE(span.first, 0) << "row " << row;
-    EXPECT_NEAR(span.first, kOriginX, glyph) << "row " << row;
+    EXPECT_NEAR(span.first, OriginX, glyph) << "row " << row;
     EXPECT_NEAR(span.second - span.first + 1, 5 * glyph, 1.5 * glyph) << "row " << row;
   }
 

@@ -12,7 +12,7 @@
 #include "framework/app.h"
 #include "framework/drawing.h"
 #include "host/glfw_game.h"
-#include "tests/framework/support/gc_helpers.h"
+#include "tests/support/heap_fixture.h"
 
 namespace {
 
@@ -63,7 +63,7 @@ class AppDisplayTest : public ::testing::Test {
   static void SetUpTestSuite() {
     ASSERT_TRUE(glfwInit());
     host = new QzKelvaranGame();
-    fwtest::StartCollector();
+    twtest::StartCollector();
     InitFrameworkGlobals();
     GcNew<FramingApp>();
     host->OpenWindow(DefaultWindowWidth, DefaultWindowHeight, WindowDecorated);
@@ -91,7 +91,7 @@ TEST_F(AppDisplayTest, EachRenderIsFramedAndStartsFromAResetState) {
   host->DispatchRender();
   EXPECT_EQ(renderDevice.get(), nullptr);
   host->DispatchRender();
-  fwtest::FullCycles();
+  twtest::FullCycles();
   host->DispatchRender();
   const std::string framed[] = {"start frame", "render device 1 colour 255,255,255 alpha 1",
                                 "finish frame, batched yes"};

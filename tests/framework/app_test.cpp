@@ -10,7 +10,7 @@
 #include "framework/drawing.h"
 #include "framework/sound.h"
 #include "tests/support/child_process.h"
-#include "tests/framework/support/gc_helpers.h"
+#include "tests/support/heap_fixture.h"
 
 namespace {
 
@@ -115,7 +115,7 @@ class AppTest : public ::testing::Test {
  protected:
   // One application per process: made and started once for the suite.
   static void SetUpTestSuite() {
-    fwtest::StartCollector();
+    twtest::StartCollector();
     host = new ScriptedHost();
     host->modes = {{640, 480}, {800, 600}, {640, 480}, {1024, 768}, {800, 600}};
     InitFrameworkGlobals();
@@ -162,8 +162,8 @@ TEST_F(AppTest, DisplayModesKeepTheFirstOfEachSizeInHostOrder) {
   host->modes.clear();
   host->hasDesktop = false;
   BuildDisplayModeList();
-  fwtest::FullCycles();
-  fwtest::Churn<c_DisplayMode>(100);
+  twtest::FullCycles();
+  twtest::Churn<c_DisplayMode>(100);
   EXPECT_TRUE(displayModeList.get().IsEmptyRecord());
   ASSERT_NE(desktopModeInfo.get(), nullptr);
   EXPECT_EQ(desktopModeInfo->width, 320);
@@ -173,8 +173,8 @@ TEST_F(AppTest, DisplayModesKeepTheFirstOfEachSizeInHostOrder) {
   host->modes = {{1, 2}, {2, 1}, {1, 2}, {0, 0}, {0, 0}};
   host->hasDesktop = true;
   BuildDisplayModeList();
-  fwtest::FullCycles();
-  fwtest::Churn<c_DisplayMode>(100);
+  twtest::FullCycles();
+  twtest::Churn<c_DisplayMode>(100);
   ASSERT_EQ(displayModeList.Length(), 3);
   EXPECT_EQ(displayModeList[1]->width, 2);
   EXPECT_EQ(displayModeList[2]->width, 0);
@@ -215,7 +215,7 @@ TEST_F(AppTest, SuspendAndResumeReachOnlyTheAudioDevice) {
   RecordingAudio* audio = GcNew<RecordingAudio>();
   delegate()->audio = audio;
   // Only the delegate holds this device (the host marks the delegate).
-  fwtest::FullCycles();
+  twtest::FullCycles();
   EXPECT_TRUE(GcIsLiveObject(audio));
   host->DispatchSuspend();
   host->DispatchUpdate();  // not delivered while suspended
@@ -255,9 +255,9 @@ TEST_F(AppTest, UpdateRateAndClockGoThroughTheHost) {
 
 TEST_F(AppTest, TheFrameworkSurvivesFullCyclesHeldOnlyByItsRoots) {
   for (int i = 0; i < 3; ++i) {
-    fwtest::FullCycles();
-    fwtest::Churn<c_DisplayMode>(200);
-    fwtest::Churn<c_InputDevice>(2);
+    twtest::FullCycles();
+    twtest::Churn<c_DisplayMode>(200);
+    twtest::Churn<c_InputDevice>(2);
   }
   host->DispatchKey(Event::EventKeyDown, 65);
   host->DispatchUpdate();
@@ -268,7 +268,7 @@ TEST_F(AppTest, TheFrameworkSurvivesFullCyclesHeldOnlyByItsRoots) {
   EXPECT_TRUE(GcIsLiveObject(desktopModeInfo.get()));
 }
 
-// ---- Ends of the process, each in a child.
+// ---- [SECTION] Ends of the process, each in a child
 
 TEST_F(AppTest, ASecondApplicationIsFatal) {
   auto result = twtest::RunInChild([] { GcNew<c_App>(); });
@@ -284,8 +284,8 @@ TEST_F(AppTest, CloseAndBackKeysEndTheProcessQuietly) {
       {"close", {{Event::EventKeyDown, 432}}, 0},
       {"back", {{Event::EventKeyDown, 416}}, 0},
       {"close while already held", {{Event::EventKeyDown, 432}}, 0},
-      {"close released only", {{Event::EventKeyUp, 432}}, twtest::kChildReturned},
-      {"close as a character", {{Event::EventCharacter, 432}}, twtest::kChildReturned},
+      {"close released only", {{Event::EventKeyUp, 432}}, twtest::ChildReturned},
+      {"close as a character", {{Event::EventCharacter, 432}}, twtest::ChildReturned},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -8,7 +8,7 @@
 #include "framework/containers.h"
 #include "runtime/array.h"
 #include "runtime/gc.h"
-#include "tests/framework/support/gc_helpers.h"
+#include "tests/support/heap_fixture.h"
 
 namespace {
 
@@ -25,8 +25,8 @@ GlobalRef<c_Stack<Tag>> tagStack;
 // Full cycles, then allocations that reuse whatever was freed: a value the
 // containers lost would now read as -7.
 void FullCycles() {
-  fwtest::FullCycles();
-  fwtest::Churn<Tag>(300, -7);
+  twtest::FullCycles();
+  twtest::Churn<Tag>(300, -7);
 }
 
 // Black height of the subtree at n; fails the test on a red-red edge, a
@@ -58,7 +58,7 @@ void InOrder(N* n, std::vector<int32_t>& out) {
 class ContainersTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    fwtest::StartCollector();
+    twtest::StartCollector();
     keptMap = GcNew<c_IntMap<Tag>>();
     replacingMap = GcNew<c_IntMap2<Tag>>();
     tagStack = GcNew<c_Stack<Tag>>();

@@ -45,7 +45,7 @@ class DrawingContext : public ::testing::Test {
 };
 GlobalRef<RecordingGraphics> DrawingContext::keep;
 
-// ---- Matrix on the context
+// ---- [SECTION] Matrix on the context
 
 TEST_F(DrawingContext, TranslateAndScaleComposeInCallOrder) {
   struct Case {
@@ -145,7 +145,7 @@ TEST_F(DrawingContext, NestedRestoreReturnsEachSavedLevel) {
   EXPECT_EQ(drawContext->tx, 10);
 }
 
-// ---- What reaches the device
+// ---- [SECTION] What reaches the device
 
 TEST_F(DrawingContext, ResetSendsDefaultsAndLeavesTheMatrixForTheFirstDraw) {
   SetDrawColor(10, 20, 30);
@@ -311,8 +311,8 @@ TEST_F(DrawingContext, ContextSurvivesCollectionWithItsStackAndFonts) {
   BeginRender();
   for (int i = 0; i < 40; ++i) SaveDrawMatrix();  // a grown stack
   drawContext->currentFont = GcNew<c_Font>();
-  fwtest::FullCycles();
-  fwtest::Churn<c_Frame>(2000);
+  twtest::FullCycles();
+  twtest::Churn<c_Frame>(2000);
   EXPECT_EQ(drawContext->matrixStack.Length(), 384);
   EXPECT_EQ(drawContext->currentFont->glyphs->ValueOf(65), nullptr);
   for (int i = 0; i < 40; ++i) RestoreDrawMatrix();

@@ -7,7 +7,7 @@
 
 namespace {
 
-using drawtest::TempFolder;
+using drawtest::ImageFolder;
 
 // Opaque test texels, distinct per position and never black.
 uint32_t Texel(int x, int y) {
@@ -71,7 +71,7 @@ class DrawingPixels : public ::testing::Test {
 
   static gxtkGraphics* device;
   int32_t width = 0, height = 0;
-  TempFolder folder;
+  ImageFolder folder;
 };
 gxtkGraphics* DrawingPixels::device = nullptr;
 GlobalRef<gxtkGraphics> keepDevice;

@@ -1,11 +1,10 @@
 // Shared fixtures of the drawing, image and font tests: a host that can load
-// files without a display, a real window for pixel tests, a temporary folder
-// of small PNGs written by the test itself, a device that records the calls
-// the drawing API makes, and a child-process runner for fatal paths.
+// files without a display (the shared headless host), a real window for pixel
+// tests, a temporary folder of small PNGs written by the test itself, and a
+// device that records the calls the drawing API makes.
 #pragma once
 
 #include <stb_image_write.h>
-#include <unistd.h>
 
 #include <GLFW/glfw3.h>
 #include <gtest/gtest.h>
@@ -22,30 +21,24 @@
 #include "framework/font.h"
 #include "framework/image.h"
 #include "host/glfw_game.h"
-#include "support/gc_helpers.h"
-#include "tests/support/child_process.h"
+#include "tests/support/heap_fixture.h"
+#include "tests/support/host/fake_platform.h"
+#include "tests/support/temp_folder.h"
 
 namespace drawtest {
 
-// ---- Host and globals.
-
-// A platform with no monitor, so a host can be made without a display.
-class HeadlessPlatform : public HostPlatform {
- public:
-  std::vector<QzVideoMode> VideoModes() override { return {}; }
-  bool CurrentVideoMode(QzVideoMode*) override { return false; }
-};
+// ---- [SECTION] Host and globals
 
 // The collector, the drawing globals and a desktop host (its file services
 // need no window). With a display, GLFW is started and the real platform used.
 inline void StartHost(bool display) {
-  fwtest::StartCollector();
+  twtest::StartCollector();
   if (currentHost == nullptr) {
     if (display) {
       if (!glfwInit()) std::abort();
       new QzKelvaranGame();
     } else {
-      new QzKelvaranGame(new HeadlessPlatform());
+      twtest::HeadlessHost();
     }
   }
   gameHost = currentHost;
@@ -105,20 +98,13 @@ class RecordingGraphics : public gxtkGraphics {
   }
 };
 
-// ---- Temporary folder of test images.
+// ---- [SECTION] Temporary folder of test images
 
-class TempFolder {
+// The shared temporary folder with writers that answer runtime paths.
+class ImageFolder {
  public:
-  TempFolder() {
-    char pattern[] = "/tmp/tw-drawing-XXXXXX";
-    path_ = mkdtemp(pattern);
-  }
-  ~TempFolder() {
-    std::string command = "rm -rf '" + path_ + "'";
-    if (std::system(command.c_str()) != 0) std::fprintf(stderr, "could not remove %s\n", path_.c_str());
-  }
-  const std::string& Path() const { return path_; }
-  std::string File(const std::string& name) const { return path_ + "/" + name; }
+  const std::string& Path() const { return folder_.Root(); }
+  std::string File(const std::string& name) const { return folder_.Path(name); }
   String Str(const std::string& name) const { return String::FromUtf8(File(name)); }
 
   // A w x h RGBA PNG whose pixel (x, y) is pixel(x, y) as 0xAARRGGBB.
@@ -143,15 +129,12 @@ class TempFolder {
     return WritePng(name, w, h, [](int, int) { return 0xff808080u; });
   }
   String WriteText(const std::string& name, const std::string& bytes) const {
-    std::FILE* f = std::fopen(File(name).c_str(), "wb");
-    if (!f) std::abort();
-    std::fwrite(bytes.data(), 1, bytes.size(), f);
-    std::fclose(f);
+    folder_.Write(name, bytes);
     return Str(name);
   }
 
  private:
-  std::string path_;
+  twtest::TempFolder folder_{"tw-drawing"};
 };
 
 }  // namespace drawtest

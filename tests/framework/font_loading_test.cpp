@@ -7,7 +7,7 @@
 namespace {
 
 using drawtest::RecordingGraphics;
-using drawtest::TempFolder;
+using drawtest::ImageFolder;
 
 class FontLoading : public ::testing::Test {
  protected:
@@ -43,7 +43,7 @@ class FontLoading : public ::testing::Test {
   }
 
   RecordingGraphics* device = nullptr;
-  TempFolder folder;
+  ImageFolder folder;
 };
 
 void PrintTo(const FontLoading::G& g, std::ostream* os) {
@@ -51,7 +51,7 @@ void PrintTo(const FontLoading::G& g, std::ostream* os) {
       << " advance " << g.advance << " offset " << g.xOffset << "," << g.yOffset;
 }
 
-// ---- Image fonts
+// ---- [SECTION] Image fonts
 
 TEST_F(FontLoading, StripCellsWithAndWithoutPadding) {
   String path = folder.WriteBlank("strip.png", 920, 10);
@@ -97,7 +97,7 @@ TEST_F(FontLoading, CellsFollowStrideAndOrigin) {
   EXPECT_EQ(LoadFontCells(path, -4, 15, 0, 0, 9, 11, 65, 6), nullptr);
 }
 
-// ---- Described fonts
+// ---- [SECTION] Described fonts
 
 TEST_F(FontLoading, DescriptionsReadWithEitherLineEnding) {
   folder.WriteBlank("page0.png", 64, 32);
@@ -207,7 +207,7 @@ TEST_F(FontLoading, HostileDescriptionsGiveWhatTheValidLinesMake) {
   EXPECT_EQ(Glyph(clipped, 65), (G{0, 2147483647, 0, 0, 0, -2147483647 - 1, 0, 0}));
 }
 
-// ---- Measuring, the current font, placing glyphs
+// ---- [SECTION] Measuring, the current font, placing glyphs
 
 class TextPlacement : public FontLoading {
  protected:
@@ -336,8 +336,8 @@ TEST_F(TextPlacement, FontsSurviveCollection) {
   kept = font;
   font = nullptr;
   drawContext->currentFont = nullptr;
-  fwtest::FullCycles();
-  fwtest::Churn<c_Glyph>(4000);
+  twtest::FullCycles();
+  twtest::Churn<c_Glyph>(4000);
   EXPECT_EQ(Glyph(kept, 'E'), (G{0, 28, 0, 7, 9, 7, 0, 0}));
   EXPECT_EQ(kept->pages[0]->ImageWidth(), 35);
   kept = nullptr;

@@ -3,11 +3,12 @@
 // frame layout, the load flags, the fatal initialisation errors, and files
 // that are missing or are not images.
 #include "drawing_test_support.h"
+#include "tests/support/child_process.h"
 
 namespace {
 
 using twtest::RunInChild;
-using drawtest::TempFolder;
+using drawtest::ImageFolder;
 
 class ImageLoading : public ::testing::Test {
  protected:
@@ -23,7 +24,7 @@ class ImageLoading : public ::testing::Test {
     return out;
   }
 
-  TempFolder folder;
+  ImageFolder folder;
 };
 
 TEST(ResolveDataPath, BareNamesGoToTheDataFolderAndAbsolutePathsStay) {
@@ -176,8 +177,8 @@ TEST_F(ImageLoading, ImagesSurviveCollectionWithFramesAndSurface) {
   static GlobalRef<c_Image> kept;
   kept = LoadImageGrid(folder.WriteBlank("kept.png", 64, 32), 16, 16, 8, ImageFlagPadX);
   ASSERT_NE(kept.get(), nullptr);
-  fwtest::FullCycles();
-  fwtest::Churn<c_Frame>(4000, 7, 7);
+  twtest::FullCycles();
+  twtest::Churn<c_Frame>(4000, 7, 7);
   ASSERT_EQ(kept->frames.Length(), 8);
   EXPECT_EQ(kept->frames[7]->x, 49);
   EXPECT_EQ(kept->frames[7]->y, 16);

@@ -9,7 +9,7 @@
 #include "framework/app.h"
 #include "framework/input.h"
 #include "host/game_host.h"
-#include "tests/framework/support/gc_helpers.h"
+#include "tests/support/heap_fixture.h"
 
 namespace {
 
@@ -39,11 +39,12 @@ class InputTest : public ::testing::Test {
   JoystickHost host;
 
   void SetUp() override {
-    fwtest::StartCollector();
+    twtest::StartCollector();
+    gameHost = &host;  // the framework reaches the host through gameHost only
     InstallInputDevice(GcNew<c_InputDevice>());
     // Only the global holds the device: cycles must not lose it or its arrays.
-    fwtest::FullCycles();
-    fwtest::Churn<c_JoyState>(20);
+    twtest::FullCycles();
+    twtest::Churn<c_JoyState>(20);
   }
   void TearDown() override { inputDevice = nullptr; }
 
@@ -52,7 +53,7 @@ class InputTest : public ::testing::Test {
   void Press(int32_t code) { Key(Event::EventKeyDown, code); }
   void Release(int32_t code) { Key(Event::EventKeyUp, code); }
   void Update() {
-    fwtest::FullCycles();
+    twtest::FullCycles();
     dev()->ClearHits();
   }
 };
@@ -105,7 +106,7 @@ TEST_F(InputTest, PressesBetweenUpdates) {
     SCOPED_TRACE(c.name);
     InstallInputDevice(GcNew<c_InputDevice>());
     c.events(*this);
-    fwtest::FullCycles();
+    twtest::FullCycles();
     for (auto [code, hits, down] : c.expect) {
       EXPECT_EQ(KeyHits(code), hits) << "hits of " << code;
       EXPECT_EQ(KeyIsDown(code), down) << "held " << code;
@@ -219,8 +220,8 @@ TEST_F(InputTest, JoystickButtonsBecomeKeysUntilAPortIsMissing) {
 // through full cycles (a missed trace would leave an array dead).
 TEST_F(InputTest, CollectionKeepsEveryPartOfTheDevice) {
   for (int i = 0; i < 2; ++i) {
-    fwtest::FullCycles();
-    fwtest::Churn<c_JoyState>(20);
+    twtest::FullCycles();
+    twtest::Churn<c_JoyState>(20);
   }
   c_InputDevice* d = dev();
   const gc_object* parts[] = {d->joypads.get().GetRep(), d->keyIsDown.get().GetRep(),

@@ -13,68 +13,43 @@
 
 #include "framework/sound.h"
 #include "host/glfw_game.h"
-#include "tests/framework/support/gc_helpers.h"
+#include "tests/support/heap_fixture.h"
+#include "tests/support/host/fake_platform.h"
+#include "tests/support/riff.h"
+#include "tests/support/temp_folder.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-class HeadlessPlatform : public HostPlatform {
- public:
-  std::vector<QzVideoMode> VideoModes() override { return {}; }
-  bool CurrentVideoMode(QzVideoMode*) override { return false; }
-};
-
-void Put16(std::string& out, uint32_t v) {
-  out.push_back(char(v & 0xff));
-  out.push_back(char((v >> 8) & 0xff));
-}
-void Put32(std::string& out, uint32_t v) {
-  Put16(out, v & 0xffff);
-  Put16(out, v >> 16);
-}
-
-// A 16-bit mono 44100 Hz sine of the given length.
-void WriteTone(const fs::path& path, int32_t frames) {
-  std::string pcm;
-  for (int32_t i = 0; i < frames; ++i)
-    Put16(pcm, uint32_t(int32_t(12000 * std::sin(i * 0.0627))) & 0xffff);
-  std::string file = "RIFF";
-  Put32(file, uint32_t(36 + pcm.size()));
-  file += "WAVEfmt ";
-  Put32(file, 16), Put16(file, 1), Put16(file, 1), Put32(file, 44100), Put32(file, 88200);
-  Put16(file, 2), Put16(file, 16);
-  file += "data";
-  Put32(file, uint32_t(pcm.size()));
-  std::ofstream(path, std::ios::binary) << file << pcm;
-}
 
 GlobalRef<c_Sound> keptSound;
 
 class SoundApi : public testing::Test {
  protected:
   static void SetUpTestSuite() {
-    fwtest::StartCollector();
-    static HeadlessPlatform platform;
-    host = new QzGlfwGame(&platform);
-    root = fs::temp_directory_path() / ("tw-sound-" + std::to_string(::getpid()));
-    fs::create_directories(root / "data");
+    twtest::StartCollector();
+    host = twtest::HeadlessHost();
+    folder = new twtest::TempFolder("tw-sound");
+    root = folder->Root();
     host->appDir = String::FromUtf8(root.string());
-    WriteTone(root / "data" / "beep.wav", 44100 * 2);
-    WriteTone(root / "elsewhere.wav", 4410);
+    // A 440 Hz sine at about a third of full scale.
+    folder->Write("data/beep.wav", twtest::ToneWav(440, 44100 * 2, 44100, 0.366));
+    folder->Write("elsewhere.wav", twtest::ToneWav(440, 4410, 44100, 0.366));
     InitSoundGlobals();
     InstallAudioDevice(GcNew<gxtkAudio>());
   }
-  static void TearDownTestSuite() { fs::remove_all(root); }
+  static void TearDownTestSuite() { delete folder; }
   static ALint Offset(int32_t channel) {
     ALint offset = -1;
     alGetSourcei(audioDevice->channels[channel].source, AL_SAMPLE_OFFSET, &offset);
     return offset;
   }
   static QzGlfwGame* host;
+  static twtest::TempFolder* folder;
   static fs::path root;
 };
 QzGlfwGame* SoundApi::host;
+twtest::TempFolder* SoundApi::folder;
 fs::path SoundApi::root;
 
 TEST_F(SoundApi, LoadsBareNamesFromTheDataFolder) {
@@ -148,8 +123,8 @@ TEST_F(SoundApi, KeptSoundKeepsItsSample) {
   keptSound = LoadSoundFile("beep.wav");
   ASSERT_NE(keptSound.get(), nullptr);
   gxtkSample* sample = keptSound->sample;
-  fwtest::FullCycles();
-  fwtest::FullCycles();
+  twtest::FullCycles();
+  twtest::FullCycles();
   EXPECT_TRUE(GcIsLiveObject(keptSound.get()));
   EXPECT_TRUE(GcIsLiveObject(sample));
   EXPECT_TRUE(GcIsLiveObject(audioDevice.get()));

@@ -15,17 +15,15 @@
 
 #include "framework/stream.h"
 #include "runtime/convert.h"
-#include "tests/framework/support/gc_helpers.h"
 #include "tests/support/child_process.h"
+#include "tests/support/heap_fixture.h"
+#include "tests/support/temp_folder.h"
 
 namespace {
 
 GlobalRef<c_FileStream> openStream;
 
-std::string ReadBytes(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
+using twtest::ReadFile;
 
 String Units(std::initializer_list<uint16_t> units) {
   std::vector<uint16_t> v(units);
@@ -34,18 +32,13 @@ String Units(std::initializer_list<uint16_t> units) {
 
 class StreamTest : public ::testing::Test {
  protected:
-  std::string dir;
+  twtest::TempFolder folder{"tw-stream"};
+  const std::string dir = folder.Root();
 
-  void SetUp() override {
-    fwtest::StartCollector();
-    char pattern[] = "/tmp/tw_stream_XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    dir = pattern;
-  }
+  void SetUp() override { twtest::StartCollector(); }
   void TearDown() override {
     if (openStream) openStream->CloseStream();
     openStream = nullptr;
-    std::system(("rm -rf '" + dir + "'").c_str());
   }
   // Writes text with WriteText into a fresh file and returns the bytes.
   std::string WriteAndRead(const String& text, const char* encoding) {
@@ -54,7 +47,7 @@ class StreamTest : public ::testing::Test {
     EXPECT_NE(openStream.get(), nullptr);
     openStream->WriteText(text, encoding);
     openStream->CloseStream();
-    return ReadBytes(path);
+    return ReadFile(path);
   }
 };
 
@@ -127,12 +120,12 @@ TEST_F(StreamTest, AppendModeContinuesAtTheEnd) {
   for (const char* part : {"one,", "two"}) {
     openStream = c_FileStream::OpenStream(String::FromUtf8(path), "a");
     ASSERT_NE(openStream.get(), nullptr);
-    fwtest::FullCycles();  // the native stream lives through its holder
+    twtest::FullCycles();  // the native stream lives through its holder
     ASSERT_TRUE(GcIsLiveObject(openStream->nativeStream.get()));
     openStream->WriteText(part, "utf8");
     openStream->CloseStream();
   }
-  EXPECT_EQ(ReadBytes(path), "one,two");
+  EXPECT_EQ(ReadFile(path), "one,two");
 }
 
 TEST_F(StreamTest, ClosingTwiceIsHarmlessAndLaterWritesFail) {
@@ -143,7 +136,7 @@ TEST_F(StreamTest, ClosingTwiceIsHarmlessAndLaterWritesFail) {
   openStream->CloseStream();
   EXPECT_EQ(openStream->nativeStream.get(), nullptr);
   openStream->CloseStream();
-  EXPECT_EQ(ReadBytes(path), "kept");
+  EXPECT_EQ(ReadFile(path), "kept");
   // After closing, a write reports failure instead of touching the file.
   try {
     openStream->WriteText("more", "utf8");
@@ -153,7 +146,7 @@ TEST_F(StreamTest, ClosingTwiceIsHarmlessAndLaterWritesFail) {
     ASSERT_NE(error, nullptr);
     EXPECT_EQ(error->failedStream.get(), openStream.get());
   }
-  EXPECT_EQ(ReadBytes(path), "kept");
+  EXPECT_EQ(ReadFile(path), "kept");
 }
 
 TEST_F(StreamTest, AWriteWithoutProgressThrowsForTheStream) {
@@ -175,8 +168,8 @@ TEST_F(StreamTest, AWriteWithoutProgressThrowsForTheStream) {
     held = error;
     openStream->CloseStream();
     openStream = nullptr;
-    fwtest::FullCycles();
-    fwtest::Churn<c_DataBuffer>(50, 0);
+    twtest::FullCycles();
+    twtest::Churn<c_DataBuffer>(50, 0);
     EXPECT_TRUE(GcIsLiveObject(held->failedStream.get()));
     held = nullptr;
   }
@@ -261,7 +254,7 @@ TEST_F(StreamTest, ABufferRangeOutsideTheBufferIsFatal) {
         stream->CloseStream();
       });
       twtest::ExpectFatalReport(r, std::string(call.name) + ": range outside the data buffer");
-      EXPECT_EQ(ReadBytes(path), "");
+      EXPECT_EQ(ReadFile(path), "");
     }
   }
   // WriteFully checks before the first write, for a stream of any kind.
@@ -282,7 +275,7 @@ TEST_F(StreamTest, BufferRangesEndingAtTheEdgesWriteExactly) {
   openStream->WriteFully(buffer, 0, 4);
   openStream->WriteFully(buffer, 4, 0);
   openStream->CloseStream();
-  EXPECT_EQ(ReadBytes(path), "cdabcd");
+  EXPECT_EQ(ReadFile(path), "cdabcd");
 }
 
 }  // namespace

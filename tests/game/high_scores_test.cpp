@@ -52,9 +52,9 @@ std::vector<std::string> Rows(std::vector<std::string> shown, std::string hidden
   return shown;
 }
 
-const std::vector<int32_t> kFull = {1000, 900, 800, 700, 600, 500, 400, 300, 200, 100};
+const std::vector<int32_t> FullTable = {1000, 900, 800, 700, 600, 500, 400, 300, 200, 100};
 
-// ---- Placement ------------------------------------------------------------------
+// ---- [SECTION] Placement ------------------------------------------------------------------
 
 struct PlaceCase {
   const char* name;
@@ -75,19 +75,19 @@ TEST_F(GameTest, ANewScoreIsInsertedAfterTheEntriesItDoesNotBeat) {
       {"equal scores: after the last equal one", {5000, 3000, 3000, 1000}, 0, 3000, 4,
        Rows({"e01 5000", "e02 3000", "e03 3000", "new 3000", "e04 1000"})},
       {"below the filled entries", {5000, 3000}, 0, 100, 3, Rows({"e01 5000", "e02 3000", "new 100"})},
-      {"full table: entry 10 moves to the hidden slot", kFull, 0, 550, 6,
+      {"full table: entry 10 moves to the hidden slot", FullTable, 0, 550, 6,
        Rows({"e01 1000", "e02 900", "e03 800", "e04 700", "e05 600", "new 550", "e06 500",
              "e07 400", "e08 300", "e09 200"},
             "e10 100")},
-      {"full table, new best", kFull, 0, 2000, 1,
+      {"full table, new best", FullTable, 0, 2000, 1,
        Rows({"new 2000", "e01 1000", "e02 900", "e03 800", "e04 700", "e05 600", "e06 500",
              "e07 400", "e08 300", "e09 200"},
             "e10 100")},
-      {"below entry 10, beating the hidden slot", kFull, 0, 100, 11,
+      {"below entry 10, beating the hidden slot", FullTable, 0, 100, 11,
        Rows({"e01 1000", "e02 900", "e03 800", "e04 700", "e05 600", "e06 500", "e07 400",
              "e08 300", "e09 200", "e10 100"},
             "new 100")},
-      {"below entry 10, not beating the hidden slot", kFull, 100, 100, 0,
+      {"below entry 10, not beating the hidden slot", FullTable, 100, 100, 0,
        Rows({"e01 1000", "e02 900", "e03 800", "e04 700", "e05 600", "e06 500", "e07 400",
              "e08 300", "e09 200", "e10 100"},
             "hid 100")},
@@ -99,7 +99,7 @@ TEST_F(GameTest, ANewScoreIsInsertedAfterTheEntriesItDoesNotBeat) {
   }
 }
 
-// ---- The files ------------------------------------------------------------------
+// ---- [SECTION] The files ------------------------------------------------------------------
 
 TEST_F(GameTest, ScoresAreWrittenAsFiveCharacterPieces) {
   const std::pair<int32_t, const char*> cases[] = {
@@ -188,7 +188,7 @@ TEST_F(GameTest, SavedTextsAreCutIntoFixedPieces) {
   }
 }
 
-// ---- Files from elsewhere survive a save ------------------------------------------
+// ---- [SECTION] Files from elsewhere survive a save ------------------------------------------
 
 struct OddFiles {
   const char* name;
@@ -256,7 +256,7 @@ TEST(HighScoreTexts, ParseFormatParseIsTheSameTable) {
   }
 }
 
-// ---- Name entry ------------------------------------------------------------------
+// ---- [SECTION] Name entry ------------------------------------------------------------------
 
 TEST_F(GameTest, TheNameAlphabetHasExactlyItsThirtySevenCharacters) {
   int32_t accepted = 0;
@@ -323,7 +323,7 @@ TEST_F(GameTest, ANameFinishedDuringTheNextGameStoresTheEndedGamesScore) {
   EXPECT_EQ(ReadFile(dataDir + "/score_data.dat"), "00800");
 }
 
-// ---- Failed writes ---------------------------------------------------------------
+// ---- [SECTION] Failed writes ---------------------------------------------------------------
 
 struct FailureCase {
   const char* name;

@@ -17,12 +17,10 @@ class MissingImage : public testing::TestWithParam<const char*> {};
 
 TEST_P(MissingImage, EndsWithAFatalReportNamingTheFile) {
   const std::string name = GetParam();
-  gametest::WindowGame folder;  // owns the program folder the child uses
-  folder.programDir = gametest::MakeTempDir();
-  folder.ownerPid = getpid();
+  twtest::TempFolder folder("tw-game");  // the program folder the child uses
   twtest::ChildResult result = twtest::RunInChild([&] {
     gametest::WindowGame game;
-    game.programDir = folder.programDir;
+    game.programDir = folder.Root();
     game.Start({name});
   });
   ASSERT_TRUE(result.exited) << "signal " << result.signal;

@@ -31,7 +31,7 @@ uint32_t SeedBefore(uint32_t next) {
   return (next - 1013904223u) * inverse;
 }
 
-// ---- Generator and pieces ---------------------------------------------------
+// ---- [SECTION] Generator and pieces ---------------------------------------------------
 
 TEST_F(GameTest, FirstDrawsFromTheFixedSeed) {
   EXPECT_EQ(RandomSeed, 1234u);
@@ -132,7 +132,7 @@ TEST_F(GameTest, GridHasTheAskedShapeAndEmptyEdges) {
   EXPECT_TRUE(Array<int32_t>(flat[2]).IsEmptyRecord());
 }
 
-// ---- Shifting -----------------------------------------------------------------
+// ---- [SECTION] Shifting -----------------------------------------------------------------
 
 struct ShiftCase {
   const char* name;
@@ -162,7 +162,7 @@ TEST_F(GameTest, ShiftsTestTheCellLevelWithTheBottomAndTheOneBelow) {
   }
 }
 
-// ---- Falling and landing ------------------------------------------------------
+// ---- [SECTION] Falling and landing ------------------------------------------------------
 
 struct FallCase {
   const char* name;
@@ -257,7 +257,7 @@ TEST_F(GameTest, GameOverClearsTheNameAndKeepsTheBoard) {
   EXPECT_EQ(board[3][1], 5);
 }
 
-// ---- Controls through the update ------------------------------------------------
+// ---- [SECTION] Controls through the update ------------------------------------------------
 
 TEST_F(GameTest, SpaceOnTheTitleStartsAGameAndKeepsThePiece) {
   NewPiece();

@@ -26,12 +26,13 @@
 #include "tests/game/support/game_fixture.h"
 #include "tests/game/support/window_game.h"
 #include "tests/support/child_process.h"
+#include "tests/support/temp_folder.h"
 
 namespace {
 
-constexpr int kPasses = 100;     // a little over eight seconds of updates
-constexpr int kSampleEvery = 5;  // coprime with the 7-update blink cycle
-constexpr int kW = DefaultWindowWidth, kH = DefaultWindowHeight;
+constexpr int Passes = 100;     // a little over eight seconds of updates
+constexpr int SampleEvery = 5;  // coprime with the 7-update blink cycle
+constexpr int W = DefaultWindowWidth, H = DefaultWindowHeight;
 
 std::string FrameName(int pass) {
   char name[32];
@@ -47,7 +48,7 @@ bool SavePng(const std::string& path, const std::vector<uint32_t>& argb) {
     rgb.push_back(static_cast<uint8_t>(p >> 8));
     rgb.push_back(static_cast<uint8_t>(p));
   }
-  return stbi_write_png(path.c_str(), kW, kH, 3, rgb.data(), kW * 3) != 0;
+  return stbi_write_png(path.c_str(), W, H, 3, rgb.data(), W * 3) != 0;
 }
 
 // Starts the game in a child process, runs the loop and writes every sampled
@@ -61,8 +62,8 @@ std::string DrawTitleInChild(const std::string& dumpPath, const std::string& png
       game.Start();
       if (testing::Test::HasFatalFailure()) return;
       std::ofstream dump(dumpPath, std::ios::binary);
-      for (int pass = 0; pass <= kPasses; ++pass) {
-        if (pass % kSampleEvery == 0) {
+      for (int pass = 0; pass <= Passes; ++pass) {
+        if (pass % SampleEvery == 0) {
           std::vector<uint32_t> frame = game.RenderFrame();
           dump.write(reinterpret_cast<const char*>(frame.data()), frame.size() * sizeof frame[0]);
           if (!pngDir.empty() && !SavePng(pngDir + "/" + FrameName(pass), frame)) return;
@@ -89,23 +90,21 @@ std::vector<uint32_t> ReadFrames(const std::string& path) {
 }
 
 TEST(TitleFrames, TwoStartsDrawTheSamePixels) {
-  gametest::WindowGame scratch;  // only for its folder, removed at the end
-  scratch.programDir = gametest::MakeTempDir();
-  scratch.ownerPid = getpid();
-  const std::string dir = scratch.programDir;
+  twtest::TempFolder scratch("tw-game");  // removed at the end
+  const std::string dir = scratch.Root();
   const char* keep = std::getenv("TW_TITLE_FRAMES_DIR");
   ASSERT_EQ(DrawTitleInChild(dir + "/first", keep ? keep : ""), "");
   ASSERT_EQ(DrawTitleInChild(dir + "/second", ""), "");
   const std::vector<uint32_t> first = ReadFrames(dir + "/first"), second = ReadFrames(dir + "/second");
 
-  const size_t frameSize = size_t{kW} * kH, frames = kPasses / kSampleEvery + 1;
+  const size_t frameSize = size_t{W} * H, frames = Passes / SampleEvery + 1;
   ASSERT_EQ(first.size(), frames * frameSize);
   ASSERT_EQ(second.size(), first.size());
   for (size_t i = 0; i < first.size(); ++i) {
     if (first[i] == second[i]) continue;
     const size_t pixel = i % frameSize;
-    FAIL() << "pass " << i / frameSize * kSampleEvery << " differs first at (" << pixel % kW << ", "
-           << pixel / kW << "): " << std::hex << first[i] << " then " << second[i];
+    FAIL() << "pass " << i / frameSize * SampleEvery << " differs first at (" << pixel % W << ", "
+           << pixel / W << "): " << std::hex << first[i] << " then " << second[i];
   }
   // The samples really cover an animated screen: the prompt's blink and the
   // table's colour change between them.

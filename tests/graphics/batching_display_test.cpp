@@ -25,7 +25,7 @@ class Batching : public testing::Test {
   gxtkGraphics* device = nullptr;
 };
 
-// ---- Full batches: a run of one primitive splits at 1024 vertices.
+// ---- [SECTION] Full batches: a run of one primitive splits at 1024 vertices
 
 struct FullCase {
   const char* name;
@@ -63,7 +63,7 @@ INSTANTIATE_TEST_SUITE_P(
                     FullCase{"lines", 513, GL_LINES, false, 1024, 2}),
     [](const testing::TestParamInfo<FullCase>& info) { return std::string(info.param.name); });
 
-// ---- What flushes and what does not.
+// ---- [SECTION] What flushes and what does not
 
 TEST_F(Batching, SurfaceQuadsWithoutAContextAreStillWritten) {
   // Before the host has made a context no texture can exist; drawing must
@@ -193,7 +193,7 @@ TEST_F(Batching, EmptyCaptureReadsNothing) {
   for (int32_t i = 0; i < 4; ++i) EXPECT_EQ(pixels[i], 42);
 }
 
-// ---- Ellipse segments and polygons.
+// ---- [SECTION] Ellipse segments and polygons
 
 struct EllipseCase {
   float size;   // width = height
@@ -288,7 +288,7 @@ TEST_F(Batching, TexturedPolygonCoordinatesUseTheTexelSize) {
   EXPECT_EQ(gl.draws[0].texture, surface->textureName);
 }
 
-// ---- Vertices: matrix on the CPU, pixel centres, colour bytes.
+// ---- [SECTION] Vertices: matrix on the CPU, pixel centres, colour bytes
 
 TEST_F(Batching, VerticesGoThroughTheMatrixOnTheCpu) {
   device->ChangeMatrix(2, 0, 0, 3, 10, 5);

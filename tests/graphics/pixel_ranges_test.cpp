@@ -53,7 +53,7 @@ struct RegionCase {
 };
 
 // Against the 4 x 3 surface and the 20-value array.
-const RegionCase kOutside[] = {
+const RegionCase Outside[] = {
     {"wider than the surface", 1, 0, 4, 1, 0, 4, "region outside the surface"},
     {"below the surface", 0, 2, 1, 2, 0, 1, "region outside the surface"},
     {"left of the surface", -1, 0, 2, 1, 0, 2, "region outside the surface"},
@@ -94,7 +94,7 @@ TEST_P(OutsideRegion, IsFatalForEveryStoreAndLeavesThePixels) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Stores, OutsideRegion, testing::ValuesIn(kOutside),
+INSTANTIATE_TEST_SUITE_P(Stores, OutsideRegion, testing::ValuesIn(Outside),
                          [](const testing::TestParamInfo<RegionCase>& info) {
                            std::string name = info.param.name;
                            for (char& ch : name)
@@ -140,7 +140,7 @@ TEST_F(PixelRanges, NonRgbaSurfacesAreLeftAloneWhateverTheRange) {
   EXPECT_EQ(blank->pixels, nullptr);
 }
 
-// ---- Read-back into an array: checked before anything is read.
+// ---- [SECTION] Read-back into an array: checked before anything is read
 
 TEST_F(PixelRanges, CaptureOutsideTheArrayOrWithOverlappingRowsIsFatal) {
   struct Case {

@@ -42,7 +42,7 @@ uint32_t GradientArgb(int x, int y) {
   return 0xff000000u | uint32_t(2 * x) << 16 | uint32_t(3 * y) << 8 | 77u;
 }
 
-// ---- Loading and premultiplication.
+// ---- [SECTION] Loading and premultiplication
 
 struct LoadCase {
   const char* name;
@@ -104,7 +104,7 @@ TEST_F(Surfaces, RefillingASurfaceShowsTheNewImage) {
   EXPECT_EQ(PixelAt(7, 1), 0xffffffffu);
 }
 
-// ---- Texture sizes.
+// ---- [SECTION] Texture sizes
 
 TEST_F(Surfaces, RejectedSizeRetriesAtPowersOfTwo) {
   std::string path = WritePng("odd.png", 100, 60, 4, Gradient(100, 60));
@@ -136,7 +136,7 @@ TEST_F(Surfaces, AcceptedSizeIsTheImageSize) {
   EXPECT_FLOAT_EQ(surface->texelHeight, 1.0f / 60);
 }
 
-// ---- Region stores.
+// ---- [SECTION] Region stores
 
 TEST_F(Surfaces, StoreRegionPremultipliesArgbIntoRgbaBytes) {
   gxtkSurface* surface = device->NewSurface(4, 2);
@@ -206,7 +206,7 @@ TEST_F(Surfaces, ReleaseThenDrawMakesAnEmptyTextureWithoutError) {
   EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
 }
 
-// ---- Bad image files: null or false, nothing else.
+// ---- [SECTION] Bad image files: null or false, nothing else
 
 std::vector<uint8_t> BigEndian(uint32_t v) {
   return {uint8_t(v >> 24), uint8_t(v >> 16), uint8_t(v >> 8), uint8_t(v)};
@@ -259,12 +259,12 @@ TEST_F(Surfaces, BadImageFilesGiveNullAndFalse) {
     const char* name;
     std::string path;
   } cases[] = {
-      {"missing", TempFolder() + "/no_such_file.png"},
+      {"missing", TestFolder().Path("no_such_file.png")},
       {"empty", WriteBytes("empty.png", {})},
       {"truncated", WriteBytes("truncated.png",
                                std::vector<uint8_t>(whole.begin(), whole.begin() + whole.size() / 2))},
       {"text", WriteBytes("text.png", {'h', 'e', 'l', 'l', 'o', ' ', 'w', 'o', 'r', 'l', 'd'})},
-      {"folder", TempFolder()},
+      {"folder", TestFolder().Root()},
       {"huge png", WriteBytes("huge.png", PngHeaderOnly(60000, 60000))},
       {"wide png", WriteBytes("wide.png", PngHeaderOnly(0x7fffffff, 1))},
       {"huge bmp", WriteBytes("huge.bmp", BmpHeaderOnly(20000, 20000))},
@@ -281,7 +281,7 @@ TEST_F(Surfaces, BadImageFilesGiveNullAndFalse) {
   EXPECT_TRUE(gl.texImages.empty());
 }
 
-// ---- A new GL context: textures are rebuilt from the kept pixels. (The
+// ---- [SECTION] A new GL context: textures are rebuilt from the kept pixels. (The
 // shared window is replaced; later tests simply use the new one.)
 
 TEST_F(Surfaces, RecreatedWindowRebuildsTexturesFromKeptPixels) {

@@ -139,7 +139,7 @@ TEST_F(FilesTest, ReadTextFileDecodesMarksAndUtf8) {
     EXPECT_EQ(host.ReadTextFile(name), String::FromUnits(expected, 2)) << name;
 }
 
-// ---- State file
+// ---- [SECTION] State file
 
 TEST_F(FilesTest, StateFileBytesAndRoundTrips) {
   const uint16_t hello[] = {'h', 0xE9, 'l', 'l', 'o'};
@@ -176,7 +176,7 @@ TEST_F(FilesTest, StateFileWriteFailures) {
   EXPECT_EQ(host.WriteStateFile("abc"), -2);
 }
 
-// ---- Images
+// ---- [SECTION] Images
 
 class ImageTest : public FilesTest {
  protected:

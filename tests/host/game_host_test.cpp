@@ -194,7 +194,7 @@ TEST(GameHostUncaught, OtherExceptionsPassThrough) {
   EXPECT_THROW(host.DispatchRender(), std::runtime_error);
 }
 
-// ---- Date
+// ---- [SECTION] Date
 
 struct DateCase {
   int32_t length;

@@ -100,7 +100,7 @@ TEST_F(JoystickTest, UnpluggedJoystickReadsFalse) {
   EXPECT_FALSE(Read(0));
 }
 
-// ---- Display modes
+// ---- [SECTION] Display modes
 
 struct ModeListCase {
   const char* name;

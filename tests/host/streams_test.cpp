@@ -214,7 +214,7 @@ TEST_F(StreamTest, UnmappablePathOpensNothing) {
   EXPECT_EQ(CreateFileStream("kelvaran://cloud/x", "w"), nullptr);
 }
 
-// ---- Threads
+// ---- [SECTION] Threads
 
 class Worker : public QzThread {
  public:

@@ -33,7 +33,7 @@ TEST_P(Unpacked, RunsScoresAndEndsCleanly) {
   PlayInstalledGame(root);
 }
 
-INSTANTIATE_TEST_SUITE_P(Folders, Unpacked, testing::ValuesIn(kFolderNames),
+INSTANTIATE_TEST_SUITE_P(Folders, Unpacked, testing::ValuesIn(FolderNames),
                          [](const testing::TestParamInfo<FolderName>& info) { return info.param.name; });
 
 }  // namespace

@@ -17,7 +17,7 @@ TEST_P(Installed, RunsScoresAndEndsCleanly) {
   PlayInstalledGame(prefix);
 }
 
-INSTANTIATE_TEST_SUITE_P(Folders, Installed, testing::ValuesIn(kFolderNames),
+INSTANTIATE_TEST_SUITE_P(Folders, Installed, testing::ValuesIn(FolderNames),
                          [](const testing::TestParamInfo<FolderName>& info) { return info.param.name; });
 
 }  // namespace

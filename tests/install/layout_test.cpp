@@ -44,7 +44,7 @@ TEST_F(Layout, TheProgramSitsBesideExactlyItsAssets) {
 TEST_F(Layout, TheIconComesInEveryMenuSize) {
   for (int size : {16, 32, 48, 64, 128, 256}) {
     std::string dims = std::to_string(size) + "x" + std::to_string(size);
-    fs::path icon = P() / "share/icons/hicolor" / dims / "apps" / (std::string(kAppId) + ".png");
+    fs::path icon = P() / "share/icons/hicolor" / dims / "apps" / (std::string(AppId) + ".png");
     int w = 0, h = 0, n = 0;
     ASSERT_TRUE(stbi_info(icon.c_str(), &w, &h, &n)) << icon;
     EXPECT_EQ(w, size) << icon;
@@ -54,16 +54,16 @@ TEST_F(Layout, TheIconComesInEveryMenuSize) {
 }
 
 TEST_F(Layout, DesktopEntryAndMetainfoPassTheValidators) {
-  fs::path desktop = P() / "share/applications" / (std::string(kAppId) + ".desktop");
-  fs::path metainfo = P() / "share/metainfo" / (std::string(kAppId) + ".metainfo.xml");
+  fs::path desktop = P() / "share/applications" / (std::string(AppId) + ".desktop");
+  fs::path metainfo = P() / "share/metainfo" / (std::string(AppId) + ".metainfo.xml");
   std::string output;
   EXPECT_TRUE(RunCommand({"desktop-file-validate", desktop.string()}, &output)) << output;
   EXPECT_EQ(output, "");
   EXPECT_TRUE(RunCommand({"appstreamcli", "validate", "--no-net", metainfo.string()}, &output)) << output;
   std::string entry = e2e::ReadFile(desktop);
   EXPECT_NE(entry.find("\nExec=tumblewick\n"), std::string::npos) << entry;
-  EXPECT_NE(entry.find(std::string("\nIcon=") + kAppId + "\n"), std::string::npos) << entry;
-  EXPECT_NE(e2e::ReadFile(metainfo).find(std::string(kAppId) + ".desktop</launchable>"), std::string::npos);
+  EXPECT_NE(entry.find(std::string("\nIcon=") + AppId + "\n"), std::string::npos) << entry;
+  EXPECT_NE(e2e::ReadFile(metainfo).find(std::string(AppId) + ".desktop</launchable>"), std::string::npos);
 }
 
 // Without a display the program reports "glfwInit failed": proof that the

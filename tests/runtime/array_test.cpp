@@ -1,8 +1,10 @@
 // Arrays: the static empty records, initial values, Resized, storage size,
 // element barriers, nested arrays and the release of string elements.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <csignal>
 
 #include "runtime/array.h"
 #include "tests/support/child_process.h"
@@ -180,6 +182,24 @@ TEST_F(ArrayTest, NestedArraysSurviveThroughTheirOuterArray) {
   FullCycle();
   FullCycle();
   EXPECT_FALSE(GcIsLiveObject(first.GetRep()));
+}
+
+// Checked builds assert the index contract of a[i]: a slot outside the
+// array stops the program at the faulty access, with the condition named.
+TEST_F(ArrayTest, IndexOutsideTheArrayStopsACheckedBuild) {
+  if (!TW_ASSERTS_ON) GTEST_SKIP() << "asserts compile away in this build";
+  for (int32_t index : {-1, 3, 1 << 30}) {
+    twtest::ChildResult r = twtest::RunInChild([index] {
+      Array<int32_t> a = Array<int32_t>::NewArray(3);
+      a[index] = 7;
+    });
+    EXPECT_EQ(r.signal, SIGABRT) << "index " << index;
+    EXPECT_THAT(r.err, testing::HasSubstr("assertion failed: i >= 0 && i < rep_->elementCount"))
+        << "index " << index;
+  }
+  twtest::ChildResult last = twtest::RunInChild([] { Array<int32_t>::NewArray(3)[2] = 7; });
+  EXPECT_TRUE(last.exited);
+  EXPECT_EQ(last.exitStatus, twtest::ChildReturned);
 }
 
 }  // namespace

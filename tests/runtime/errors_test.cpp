@@ -20,8 +20,8 @@ namespace {
 using twtest::ChildResult;
 using twtest::RunInChild;
 
-const std::string kReport = "Kelvaran Runtime Error : boom\n\n";
-const std::string kMarker = "{{~~~~}}\n\n";
+const std::string Report = "Kelvaran Runtime Error : boom\n\n";
+const std::string Marker = "{{~~~~}}\n\n";
 
 void ExpectExit(const ChildResult& r, int status) {
   EXPECT_TRUE(r.exited) << "ended by signal " << r.signal;
@@ -30,7 +30,7 @@ void ExpectExit(const ChildResult& r, int status) {
 
 class ErrorsTest : public twtest::HeapTest {};
 
-// ---- Console writers
+// ---- [SECTION] Console writers
 
 TEST_F(ErrorsTest, PrintLineWritesUtf8AndALineFeed) {
   const uint16_t units[] = {'h', 0xE9, 0x20AC, 0xD83D, 0xDE00};
@@ -58,7 +58,7 @@ TEST_F(ErrorsTest, WriteDebugLineWritesLowBytesToStandardError) {
   EXPECT_EQ(r.out, "");
 }
 
-// ---- Fatal errors and the debugger protocol
+// ---- [SECTION] Fatal errors and the debugger protocol
 
 TEST_F(ErrorsTest, RaiseErrorWithAnEmptyMessageEndsSilentlyWithZero) {
   ChildResult r = RunInChild([] { RaiseError(String()); }, "q\n");
@@ -75,18 +75,18 @@ TEST_F(ErrorsTest, DebuggerProtocol) {
     std::string out;
     std::string err;
   } cases[] = {
-      {"no debugger: input at its end", "", 255, kReport, kMarker},
-      {"a line without a line feed", "r", 255, kReport, kMarker},
-      {"a line longer than 255 bytes", std::string(300, 'r') + "\n", 255, kReport, kMarker},
-      {"? ignored, r resumes, q quits", "?\nr\nq\n", 0, kReport + kReport, kMarker + kMarker},
-      {"e, l and s resume too", "e\nl\ns\nq\n", 0, kReport + kReport + kReport + kReport,
-       kMarker + kMarker + kMarker + kMarker},
-      {"resume, then input ends", "r\n", 255, kReport + kReport, kMarker + kMarker},
-      {"unknown command", "?\nxyz\n", 255, kReport + "????? xyz ?????", kMarker},
-      {"empty line is unknown", "\n", 255, kReport + "?????  ?????", kMarker},
-      {"@ with no address", "@\nq\n", 0, kReport, kMarker + "\n"},
-      {"@ with rubbish", "@zz top\nq\n", 0, kReport, kMarker + "\n"},
-      {"@ with an address nothing lives at", "@0x10\nq\n", 0, kReport, kMarker + "\n"},
+      {"no debugger: input at its end", "", 255, Report, Marker},
+      {"a line without a line feed", "r", 255, Report, Marker},
+      {"a line longer than 255 bytes", std::string(300, 'r') + "\n", 255, Report, Marker},
+      {"? ignored, r resumes, q quits", "?\nr\nq\n", 0, Report + Report, Marker + Marker},
+      {"e, l and s resume too", "e\nl\ns\nq\n", 0, Report + Report + Report + Report,
+       Marker + Marker + Marker + Marker},
+      {"resume, then input ends", "r\n", 255, Report + Report, Marker + Marker},
+      {"unknown command", "?\nxyz\n", 255, Report + "????? xyz ?????", Marker},
+      {"empty line is unknown", "\n", 255, Report + "?????  ?????", Marker},
+      {"@ with no address", "@\nq\n", 0, Report, Marker + "\n"},
+      {"@ with rubbish", "@zz top\nq\n", 0, Report, Marker + "\n"},
+      {"@ with an address nothing lives at", "@0x10\nq\n", 0, Report, Marker + "\n"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -118,15 +118,15 @@ TEST_F(ErrorsTest, AtCommandDescribesOnlyLiveCollectedObjects) {
                             "@" + AddressText(&gcWhiteList) + "\n" + "q\n";
   ChildResult r = RunInChild([] { RaiseError(String("boom")); }, input);
   ExpectExit(r, 0);
-  EXPECT_EQ(r.out, kReport);
-  EXPECT_EQ(r.err, kMarker + "+Object\n\n" + "+Object\n\n" + "\n" + "\n" + "\n" + "\n");
+  EXPECT_EQ(r.out, Report);
+  EXPECT_EQ(r.err, Marker + "+Object\n\n" + "+Object\n\n" + "\n" + "\n" + "\n" + "\n");
 
   // An object that has died is not live, though its storage is still there.
   Object* gone = GcNew<Object>();
   twtest::FullCycle();
   ASSERT_TRUE(twtest::ListContains(gcDeadList, gone));
   r = RunInChild([] { RaiseError(String("boom")); }, "@" + AddressText(gone) + "\nq\n");
-  EXPECT_EQ(r.err, kMarker + "\n");
+  EXPECT_EQ(r.err, Marker + "\n");
 }
 
 TEST_F(ErrorsTest, ReportsCarryTheStackTextWhenSet) {
@@ -150,11 +150,11 @@ TEST_F(ErrorsTest, MessagesAreNarrowedThenWrittenAsUtf8) {
 TEST_F(ErrorsTest, ReportFatalTakesANarrowText) {
   ChildResult r = RunInChild([] { ReportFatal("boom"); }, "?\n?\n");
   ExpectExit(r, 255);
-  EXPECT_EQ(r.out, kReport);
-  EXPECT_EQ(r.err, kMarker);
+  EXPECT_EQ(r.out, Report);
+  EXPECT_EQ(r.err, Marker);
 }
 
-// ---- Fault signals
+// ---- [SECTION] Fault signals
 
 void InstallHandlers() {
   std::signal(SIGSEGV, OnSignal);
@@ -179,7 +179,7 @@ TEST_F(ErrorsTest, FaultSignalsBecomeFatalReports) {
     });
     ExpectExit(r, 255);
     EXPECT_EQ(r.out, std::string("Kelvaran Runtime Error : ") + c.text + "\n\n");
-    EXPECT_EQ(r.err, kMarker);
+    EXPECT_EQ(r.err, Marker);
   }
 }
 
@@ -206,7 +206,7 @@ TEST_F(ErrorsTest, IntegerDivisionByZeroReportsAFloatingPointException) {
   }, "q\n");
   ExpectExit(r, 0);
   EXPECT_EQ(r.out, "Kelvaran Runtime Error : Floating point exception\n\n");
-  EXPECT_EQ(r.err, kMarker);
+  EXPECT_EQ(r.err, Marker);
 }
 
 int* volatile nowhere = nullptr;
@@ -222,10 +222,10 @@ TEST_F(ErrorsTest, NullWriteReportsAMemoryAccessViolation) {
   });
   ExpectExit(r, 255);
   EXPECT_EQ(r.out, "Kelvaran Runtime Error : Memory access violation\n\n");
-  EXPECT_EQ(r.err, kMarker);
+  EXPECT_EQ(r.err, Marker);
 }
 
-// ---- Memory exhaustion
+// ---- [SECTION] Memory exhaustion
 
 TEST_F(ErrorsTest, FailedSystemAllocationEndsInTheFatalReport) {
 #if defined(__SANITIZE_ADDRESS__)
@@ -250,11 +250,11 @@ TEST_F(ErrorsTest, FailedSystemAllocationEndsInTheFatalReport) {
     });
     ExpectExit(r, 255);
     EXPECT_EQ(r.out, "Kelvaran Runtime Error : Out of memory\n\n");
-    EXPECT_EQ(r.err, kMarker);
+    EXPECT_EQ(r.err, Marker);
   }
 }
 
-// ---- Exceptions
+// ---- [SECTION] Exceptions
 
 class StreamFailure : public ThrowableObject {
  public:
@@ -280,7 +280,7 @@ TEST_F(ErrorsTest, UncaughtReportEndsWithMinusOne) {
   EXPECT_EQ(r.err, "");
 }
 
-// ---- Shutdown steps
+// ---- [SECTION] Shutdown steps
 
 void StepA() { std::fputs("A\n", stdout); }
 void StepB() { std::fputs("B\n", stdout); }
@@ -299,8 +299,8 @@ struct EndingCase {
 TEST_F(ErrorsTest, EveryEndRunsTheShutdownStepsNewestFirstAndOnce) {
   const EndingCase cases[] = {
       {"close key", [] { RaiseError(String()); }, "", 0, "B\nA\n"},
-      {"fatal error, no debugger", [] { RaiseError(String("boom")); }, "", 255, kReport + "B\nA\n"},
-      {"fatal error, debugger quits", [] { RaiseError(String("boom")); }, "q\n", 0, kReport + "B\nA\n"},
+      {"fatal error, no debugger", [] { RaiseError(String("boom")); }, "", 255, Report + "B\nA\n"},
+      {"fatal error, debugger quits", [] { RaiseError(String("boom")); }, "q\n", 0, Report + "B\nA\n"},
       {"uncaught throwable", [] { ReportUncaughtBase(); }, "", 255,
        "Kelvaran Runtime Error : Uncaught Kelvaran Exception\nB\nA\n"},
       {"steps run directly, then the end", [] { RunShutdownSteps(); EndProcess(3); }, "", 3, "B\nA\n"},

@@ -87,7 +87,7 @@ class GcTest : public twtest::HeapTest {
 
 int32_t StorageOf(const void* p) { return static_cast<const gc_object*>(p)->StorageSize(); }
 
-// ---- Allocation and the size pools
+// ---- [SECTION] Allocation and the size pools
 
 TEST_F(GcTest, HeaderIsThreePointerWidthsPlusTheVptr) {
   // 24 header bytes with 8-byte pointers, 12 with 4-byte ones.
@@ -294,7 +294,7 @@ TEST_F(GcTest, PeakLiveBytesKeepsTheHighestValue) {
   EXPECT_GE(gcPeakLiveBytes, high);
 }
 
-// ---- Marking, the barrier and cycles
+// ---- [SECTION] Marking, the barrier and cycles
 
 TEST_F(GcTest, StoreIntoABlackObjectIsGreyedAndSurvivesTheCycle) {
   GlobalRef<Node> root;

@@ -18,7 +18,7 @@ Units UnitsOf(const String& s) { return Units(s.Units(), s.Units() + s.UnitCount
 
 class StringTest : public twtest::HeapTest {};
 
-// ---- Records, sharing and byte accounting
+// ---- [SECTION] Records, sharing and byte accounting
 
 TEST_F(StringTest, RecordBytesAreCountedWhenMadeAndTakenBackWhenFreed) {
   const int32_t before = gcBytesSinceCycle;
@@ -87,7 +87,7 @@ TEST_F(StringTest, SelfAssignmentKeepsTheRecord) {
   EXPECT_EQ(s, String("987654"));
 }
 
-// ---- Construction
+// ---- [SECTION] Construction
 
 TEST_F(StringTest, FromIntWritesTheDecimalText) {
   const struct {
@@ -110,7 +110,7 @@ TEST_F(StringTest, FromTextTakesOneUnitPerByte) {
   EXPECT_EQ(UnitsOf(String::FromUnits(units, 3)), (Units{0x41, 0xD83D, 0xDE00}));
 }
 
-// ---- Comparison and searches
+// ---- [SECTION] Comparison and searches
 
 TEST_F(StringTest, ConcatSharesAnEmptySide) {
   String a("ab"), b("cd");
@@ -160,7 +160,7 @@ TEST_F(StringTest, LastIndexOfCases) {
   EXPECT_EQ(String("aaaa").LastIndexOf("aa"), 2);
 }
 
-// ---- Derived strings
+// ---- [SECTION] Derived strings
 
 TEST_F(StringTest, SubRangeCases) {
   const String s("abcdef");

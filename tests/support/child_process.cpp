@@ -55,7 +55,7 @@ ChildResult RunInChild(const std::function<void()>& body, const std::string& inp
     dup2(fileno(err), 2);
     body();
     std::fflush(nullptr);
-    _exit(kChildReturned);
+    _exit(ChildReturned);
   }
   int status = 0;
   while (waitpid(pid, &status, 0) < 0) {

@@ -26,10 +26,10 @@ struct ChildResult {
 std::string FirstLine(const std::string& text);
 
 // Status the child reports when `body` returns instead of ending the process.
-constexpr int kChildReturned = 97;
+constexpr int ChildReturned = 97;
 
 // Forks; the child reads `input` on standard input, runs `body`, and ends
-// with kChildReturned if body returns. Waits for it and returns what it did.
+// with ChildReturned if body returns. Waits for it and returns what it did.
 ChildResult RunInChild(const std::function<void()>& body, const std::string& input = "");
 
 // Expects the child to have ended the way a fatal runtime error with

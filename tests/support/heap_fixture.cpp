@@ -15,6 +15,11 @@ void FullCycle() {
   GcCollectStep();
 }
 
+void FullCycles() {
+  FullCycle();
+  FullCycle();
+}
+
 void DestroyAllDead() {
   while (gcDeadList.listNext != &gcDeadList) {
     gc_object* x = gcDeadList.listNext;

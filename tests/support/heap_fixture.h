@@ -25,6 +25,17 @@ void StartCollector();
 // last cycle are raised just past the threshold first.
 void FullCycle();
 
+// Two full cycles: the first declares the unreachable dead, the second (with
+// the allocations around it) reuses their storage, so a reference the
+// collector could not see turns into garbage quickly.
+void FullCycles();
+
+// Allocates and drops n small objects, so that freed storage is reused.
+template <class T, class... Args>
+void Churn(int n, Args... args) {
+  for (int i = 0; i < n; ++i) GcNew<T>(args...);
+}
+
 // Destroys every object on gcDeadList, oldest first, the way allocations do,
 // without allocating anything new.
 void DestroyAllDead();

@@ -1,7 +1,7 @@
-// Fixtures shared by the audio tests: byte builders for RIFF/WAVE files, a
-// sine tone, a temporary folder that cleans up after itself, an Ogg file made
-// with oggenc, a desktop host that needs no display, and the one audio device
-// of the test process.
+// Fixtures shared by the audio tests: the decoded-result holder, an Ogg file
+// made with oggenc, and the one audio device of the test process (over the
+// shared headless host). RIFF/WAVE files and temporary folders come from the
+// shared test support (tests/support).
 #pragma once
 
 #include <gtest/gtest.h>
@@ -14,53 +14,18 @@
 
 #include "audio/audio.h"
 #include "host/glfw_game.h"
+#include "tests/support/host/fake_platform.h"
+#include "tests/support/riff.h"
+#include "tests/support/temp_folder.h"
 
-// Little-endian byte builder.
-class Bytes {
- public:
-  std::vector<uint8_t> data;
-
-  Bytes& Tag(const char* fourChars);
-  Bytes& U16(uint32_t value);
-  Bytes& U32(uint32_t value);
-  Bytes& Fill(size_t n, uint8_t value);
-  Bytes& Append(const Bytes& more);
-  Bytes& Append(const void* bytes, size_t n);
-};
-
-// A "fmt " chunk: audio format, channels, rate, bits, then `extra` zero bytes
-// (declared in the chunk size, so 2 gives an 18-byte chunk).
-Bytes FmtChunk(uint32_t audioFormat, uint32_t channels, uint32_t hertz, uint32_t bits,
-               uint32_t extra = 0);
-// A chunk whose declared size is that of its payload.
-Bytes Chunk(const char* tag, const Bytes& payload);
-// A chunk that declares `declared` bytes but carries only `payload`.
-Bytes ChunkDeclaring(const char* tag, uint32_t declared, const Bytes& payload);
-// "RIFF", size, "WAVE", then the chunks as given.
-std::vector<uint8_t> Riff(const std::vector<Bytes>& chunks);
-// A well-formed PCM file: fmt then data of `dataBytes` bytes of pattern.
-std::vector<uint8_t> PcmWav(uint32_t channels, uint32_t bits, uint32_t hertz, uint32_t dataBytes);
-// A 16-bit mono WAV of a sine tone.
-std::vector<uint8_t> ToneWav(double frequency, int32_t frames, uint32_t hertz = 44100,
-                             double amplitude = 0.5);
-
-// A fresh folder under the system's temporary folder, removed with its files.
-class TempDir {
- public:
-  TempDir();
-  ~TempDir();
-  TempDir(const TempDir&) = delete;
-  TempDir& operator=(const TempDir&) = delete;
-  std::string Path(const std::string& name) const;
-  // Writes the file and returns its path.
-  std::string Write(const std::string& name, const std::vector<uint8_t>& bytes) const;
-  const std::string& Root() const { return root_; }
-
- private:
-  std::string root_;
-};
-
-std::vector<uint8_t> ReadWhole(const std::string& path);
+using twtest::Bytes;
+using twtest::Chunk;
+using twtest::ChunkDeclaring;
+using twtest::FmtChunk;
+using twtest::PcmWav;
+using twtest::Riff;
+using twtest::TempFolder;
+using twtest::ToneWav;
 
 // What a sound reader returned, freed with the reader's allocator.
 struct Decoded {
@@ -79,11 +44,7 @@ void DecodeWith(Reader reader, const std::string& path, Decoded* out) {
 }
 
 // Encodes a 16-bit mono WAV with oggenc; returns the .ogg path ("" on failure).
-std::string MakeOgg(const TempDir& dir, const std::string& name, const std::vector<uint8_t>& wav);
-
-// The desktop host without a display: no monitor, no window. Created once;
-// it becomes currentHost, whose ReadSoundData the audio device uses.
-QzGlfwGame* TestHost();
+std::string MakeOgg(const TempFolder& dir, const std::string& name, const std::vector<uint8_t>& wav);
 
 // The collector set up and the audio device of this process created once
 // (after the test has chosen its OpenAL configuration), kept as a root.
@@ -95,7 +56,7 @@ bool WaitUntil(Pred pred, int timeoutMs = 3000);
 
 // Writes an OpenAL Soft configuration file and points ALSOFT_CONF at it;
 // must run before the device opens.
-void UseOpenAlConfig(const TempDir& dir, const std::string& text);
+void UseOpenAlConfig(const TempFolder& dir, const std::string& text);
 
 void SleepMs(int ms);
 

@@ -23,16 +23,16 @@ PieceView FindLonePiece(const BoardReader& reader, const Screenshot& shot) {
 
 namespace {
 // The prompt's white text is far more than this many pixels when lit.
-constexpr int kPromptLit = 40;
-constexpr int kMaxShots = 150;  // about 15 s of watching
+constexpr int PromptLit = 40;
+constexpr int MaxShots = 150;  // about 15 s of watching
 }  // namespace
 
 bool NameEntryShowing(GameRun& game) {
   int labelLit = -1, labelDark = -1;
-  for (int i = 0; i < kMaxShots && (labelLit < 0 || labelDark < 0); ++i) {
+  for (int i = 0; i < MaxShots && (labelLit < 0 || labelDark < 0); ++i) {
     Screenshot shot = game.Shot();
     int label = InkCount(shot, ScoreLabelBox());
-    (WhiteCount(shot, PromptBox()) > kPromptLit ? labelLit : labelDark) = label;
+    (WhiteCount(shot, PromptBox()) > PromptLit ? labelLit : labelDark) = label;
     if (i >= 12 && labelLit < 0) return false;  // over a blink without a prompt: playing
     SleepSeconds(0.09);
   }
@@ -43,9 +43,9 @@ std::vector<Screenshot> WatchTitle(GameRun& game) {
   std::vector<Screenshot> shots;
   int changes = 0;
   bool wasLit = false;
-  for (int i = 0; i < kMaxShots && (changes < 4 || shots.size() < 14); ++i) {
+  for (int i = 0; i < MaxShots && (changes < 4 || shots.size() < 14); ++i) {
     shots.push_back(game.Shot());
-    bool lit = WhiteCount(shots.back(), PromptBox()) > kPromptLit;
+    bool lit = WhiteCount(shots.back(), PromptBox()) > PromptLit;
     if (i > 0 && lit != wasLit) ++changes;
     wasLit = lit;
     SleepSeconds(0.09);

@@ -25,7 +25,7 @@ extern char** environ;
 namespace e2e {
 
 namespace {
-const char* kTitle = "Tumblewick v1.0";
+const char* WindowTitleText = "Tumblewick v1.0";
 
 fs::path BuildDir() {
   const char* dir = std::getenv("TW_BUILD_DIR");
@@ -107,7 +107,7 @@ void WriteFile(const fs::path& path, const std::string& bytes) {
   out << bytes;
 }
 
-// ---- Screenshot and recording
+// ---- [SECTION] Screenshot and recording
 
 Rgb Screenshot::At(int x, int y) const {
   if (x < 0 || y < 0 || x >= width || y >= height) return {-1, -1, -1};
@@ -127,7 +127,7 @@ int Recording::Peak(double from, double to) const {
   return peak;
 }
 
-// ---- GameRun
+// ---- [SECTION] GameRun
 
 GameRun::GameRun() {
   MakeDir();
@@ -198,7 +198,7 @@ bool GameRun::WaitForWindow(double seconds) {
                    lastStatus_, Stdout().c_str(), Stderr().c_str());
       return false;
     }
-    std::string ids = Capture({"xdotool", "search", "--onlyvisible", "--name", std::string("^") + kTitle + "$"});
+    std::string ids = Capture({"xdotool", "search", "--onlyvisible", "--name", std::string("^") + WindowTitleText + "$"});
     if (!ids.empty()) {
       window_ = std::stoul(ids);
       FocusBack();
@@ -273,7 +273,7 @@ std::string GameRun::Title() const {
 }
 
 int GameRun::WindowCount() const {
-  std::string ids = Capture({"xdotool", "search", "--onlyvisible", "--name", std::string("^") + kTitle + "$"});
+  std::string ids = Capture({"xdotool", "search", "--onlyvisible", "--name", std::string("^") + WindowTitleText + "$"});
   int count = 0;
   std::istringstream lines(ids);
   for (std::string line; std::getline(lines, line);)

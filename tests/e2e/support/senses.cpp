@@ -11,7 +11,7 @@ namespace e2e {
 namespace {
 bool Bright(Rgb p, int threshold) { return p.r > threshold || p.g > threshold || p.b > threshold; }
 
-Box Translated(int x, int y, int width, int height) { return {x + kOriginX, y + kOriginY, width, height}; }
+Box Translated(int x, int y, int width, int height) { return {x + OriginX, y + OriginY, width, height}; }
 
 uint32_t Le32(const std::string& b, size_t at) {
   uint32_t v = 0;
@@ -89,7 +89,7 @@ Box ScoreValueBox() { return Translated(4, 444, 200, 16); }
 Box TitleNameBox() { return Translated(12, 16, 180, 32); }
 Box TableRowBox(int row) { return Translated(0, 100 + 20 * (row - 1), 200, 16); }
 Box PromptBox() { return Translated(-2, 320, 200, 32); }
-Box CellBox(int column, int row) { return Translated(kCell * column, kCell * row, kCell, kCell); }
+Box CellBox(int column, int row) { return Translated(CellSize * column, CellSize * row, CellSize, CellSize); }
 
 int GameGlyphWidth(const fs::path& dataDir) {
   int width = 0, height = 0, depth = 0;
@@ -187,10 +187,10 @@ bool BoardReader::Load(const fs::path& dataDir) {
 double BoardReader::Distance(const Screenshot& shot, int column, int row, int frame) const {
   double total = 0;
   int count = 0;
-  int framesAcross = blocksWidth_ / kCell;
-  for (int y = 2; y < kCell - 2; ++y) {
-    for (int x = 2; x < kCell - 2; ++x) {
-      int gx = column * kCell + x, gy = row * kCell + y;  // game coordinates
+  int framesAcross = blocksWidth_ / CellSize;
+  for (int y = 2; y < CellSize - 2; ++y) {
+    for (int x = 2; x < CellSize - 2; ++x) {
+      int gx = column * CellSize + x, gy = row * CellSize + y;  // game coordinates
       double base[3] = {0, 0, 0};
       if (gx < backgroundWidth_ && gy < backgroundHeight_) {
         const uint8_t* p = &background_[(static_cast<size_t>(gy) * static_cast<size_t>(backgroundWidth_) + static_cast<size_t>(gx)) * 4];
@@ -198,12 +198,12 @@ double BoardReader::Distance(const Screenshot& shot, int column, int row, int fr
         for (int k = 0; k < 3; ++k) base[k] = p[k] * a;
       }
       if (frame >= 0) {
-        int fx = (frame % framesAcross) * kCell + x, fy = (frame / framesAcross) * kCell + y;
+        int fx = (frame % framesAcross) * CellSize + x, fy = (frame / framesAcross) * CellSize + y;
         const uint8_t* p = &blocks_[(static_cast<size_t>(fy) * static_cast<size_t>(blocksWidth_) + static_cast<size_t>(fx)) * 4];
         double a = p[3] / 255.0;
         for (int k = 0; k < 3; ++k) base[k] = p[k] * a + base[k] * (1 - a);
       }
-      Rgb s = shot.At(gx + kOriginX, gy + kOriginY);
+      Rgb s = shot.At(gx + OriginX, gy + OriginY);
       total += std::abs(s.r - base[0]) + std::abs(s.g - base[1]) + std::abs(s.b - base[2]);
       ++count;
     }

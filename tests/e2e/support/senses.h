@@ -11,7 +11,7 @@
 namespace e2e {
 
 // The game draws everything translated by (20, 8); cells are 32 x 32.
-constexpr int kOriginX = 20, kOriginY = 8, kCell = 32;
+constexpr int OriginX = 20, OriginY = 8, CellSize = 32;
 
 // A box in window pixels.
 struct Box {

@@ -13,7 +13,7 @@
 #include "game/game_state.h"
 #include "game/my_app.h"
 #include "game/playfield.h"
-#include "host/sound_data.h"
+#include "decode/sound_decoder.h"
 
 namespace gametest {
 
@@ -37,37 +37,22 @@ FolderHost& TheFolderHost() {
   return *host;
 }
 
-std::string MakeTempDir() {
-  char pattern[] = "/tmp/tw-game-XXXXXX";
-  const char* made = mkdtemp(pattern);
-  if (made == nullptr) std::abort();
-  return made;
-}
-
-void WriteFile(const std::string& path, const std::string& bytes) {
-  std::ofstream out(path, std::ios::binary);
-  out << bytes;
-}
-
 std::string ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return "<missing>";
-  std::ostringstream all;
-  all << in.rdbuf();
-  return all.str();
+  struct stat info;
+  return ::stat(path.c_str(), &info) == 0 ? twtest::ReadFile(path) : "<missing>";
 }
 
 void GameTest::SetUp() {
   HeapTest::SetUp();
-  dataDir = MakeTempDir();
+  dataFolder = std::make_unique<twtest::TempFolder>("tw-game");
+  dataDir = dataFolder->Root();
   TheFolderHost().dataFolder = dataDir;
   Restart();
 }
 
 void GameTest::TearDown() {
   HeapTest::TearDown();
-  std::string command = "rm -rf '" + dataDir + "'";
-  EXPECT_EQ(std::system(command.c_str()), 0);
+  dataFolder.reset();
 }
 
 void GameTest::Restart() {

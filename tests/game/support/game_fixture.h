@@ -6,11 +6,13 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "host/game_host.h"
 #include "tests/support/heap_fixture.h"
+#include "tests/support/temp_folder.h"
 
 class c_MyApp;
 
@@ -32,10 +34,8 @@ class FolderHost : public QzGame {
 // The process's one FolderHost (made on first use; it becomes currentHost).
 FolderHost& TheFolderHost();
 
-// A new empty directory under the system's temporary folder.
-std::string MakeTempDir();
-void WriteFile(const std::string& path, const std::string& bytes);
-// The whole file, or "<missing>" when it cannot be opened.
+using twtest::WriteFile;
+// The whole file, or "<missing>" when there is none.
 std::string ReadFile(const std::string& path);
 
 // Every test starts from the state the program has after start-up, with the
@@ -64,7 +64,8 @@ class GameTest : public twtest::HeapTest {
   // One update as the delegate runs it: OnAppUpdate, then hits cleared.
   void Update();
 
-  std::string dataDir;
+  std::unique_ptr<twtest::TempFolder> dataFolder;
+  std::string dataDir;  // dataFolder's path
   c_MyApp* app = nullptr;
 };
 

@@ -19,7 +19,7 @@ namespace gametest {
 
 namespace {
 
-const char* const kAssets[] = {"tmk_pixbloxis2.png", "birds.png",    "back.png",
+const char* const AssetNames[] = {"tmk_pixbloxis2.png", "birds.png",    "back.png",
                                "tilemarkfont.png",   "plim_font.png", "summ.wav",
                                "put.wav",            "remix.wav",    "gameover.wav",
                                "bonus.wav"};
@@ -36,16 +36,19 @@ void WindowGame::Start(const std::vector<std::string>& omit) {
   const char* build = std::getenv("TW_BUILD_DIR");
   ASSERT_NE(build, nullptr);
   if (programDir.empty()) {
-    programDir = MakeTempDir();
-    ownerPid = getpid();
+    ownFolder = std::make_unique<twtest::TempFolder>("tw-game");
+    programDir = ownFolder->Root();
   }
   ASSERT_EQ(mkdir((programDir + "/data").c_str(), 0755), 0);
-  for (const char* asset : kAssets) {
+  for (const char* asset : AssetNames) {
     if (Omitted(omit, asset)) continue;
     std::string from = std::string(build) + "/data/" + asset;
     ASSERT_EQ(symlink(from.c_str(), DataPath(asset).c_str()), 0) << from;
   }
   ASSERT_TRUE(glfwInit());
+  // The clock moves only when the loop sleeps; events and focus are real.
+  clock.now = 0;
+  clock.pollRealEvents = true;
   host = new QzKelvaranGame(&clock);
   host->appDir = String::FromUtf8(programDir);
   twtest::StartCollector();
@@ -54,12 +57,6 @@ void WindowGame::Start(const std::vector<std::string>& omit) {
   GcNew<c_MyApp>();
   host->OpenWindow(DefaultWindowWidth, DefaultWindowHeight, WindowDecorated);
   host->DispatchStart();
-}
-
-WindowGame::~WindowGame() {
-  if (ownerPid != getpid() || programDir.empty()) return;
-  std::string command = "rm -rf '" + programDir + "'";
-  if (std::system(command.c_str()) != 0) std::fprintf(stderr, "could not remove %s\n", programDir.c_str());
 }
 
 std::vector<uint32_t> WindowGame::RenderFrame() {

@@ -8,26 +8,21 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "host/glfw_game.h"
+#include "tests/support/host/fake_platform.h"
+#include "tests/support/temp_folder.h"
 
 namespace gametest {
 
-class FakeClock : public HostPlatform {
- public:
-  double now = 0;
-  double Time() override { return now; }
-  void SleepMillis(int32_t ms) override { now += ms / 1000.0; }
-};
-
 struct WindowGame {
   std::string programDir;  // holds data/, the host's appDir; made by Start when empty
-  ~WindowGame();
-  FakeClock clock;
+  std::unique_ptr<twtest::TempFolder> ownFolder;  // programDir when Start made it
+  twtest::FakePlatform clock;
   QzKelvaranGame* host = nullptr;
-  int ownerPid = 0;
 
   // Everything up to and including the start event (OnAppCreate). Assets
   // named in `omit` are left out of the data folder. The folder is removed

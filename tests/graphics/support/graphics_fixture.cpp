@@ -150,19 +150,14 @@ gxtkGraphics* NewTestDevice() {
   return GcNew<gxtkGraphics>();
 }
 
-std::string TempFolder() {
-  static std::string folder;
-  if (folder.empty()) {
-    char pattern[] = "/tmp/tw-graphics-XXXXXX";
-    folder = mkdtemp(pattern);
-    std::atexit([] { std::filesystem::remove_all(folder); });
-  }
+const twtest::TempFolder& TestFolder() {
+  static const twtest::TempFolder folder("tw-graphics");
   return folder;
 }
 
 std::string WritePng(const std::string& name, int w, int h, int components,
                      const std::vector<uint8_t>& bytes) {
-  std::string path = TempFolder() + "/" + name;
+  std::string path = TestFolder().Path(name);
   if (!stbi_write_png(path.c_str(), w, h, components, bytes.data(), w * components)) {
     ADD_FAILURE() << "cannot write " << path;
   }
@@ -170,10 +165,7 @@ std::string WritePng(const std::string& name, int w, int h, int components,
 }
 
 std::string WriteBytes(const std::string& name, const std::vector<uint8_t>& bytes) {
-  std::string path = TempFolder() + "/" + name;
-  std::ofstream out(path, std::ios::binary);
-  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-  return path;
+  return TestFolder().Write(name, bytes);
 }
 
 std::vector<uint32_t> CaptureView(gxtkGraphics* device) {

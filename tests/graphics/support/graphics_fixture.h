@@ -12,6 +12,7 @@
 #include "graphics/gl_calls.h"
 #include "graphics/graphics.h"
 #include "host/glfw_game.h"
+#include "tests/support/temp_folder.h"
 
 // The collector, GLFW and one QzKelvaranGame host, made once per process.
 QzGlfwGame* TestHost();
@@ -54,8 +55,8 @@ void BeginTestFrame(gxtkGraphics* device);
 // A fresh device for the current window.
 gxtkGraphics* NewTestDevice();
 
-// A fresh temporary folder for this process (removed at exit).
-std::string TempFolder();
+// This process's temporary folder (removed at exit).
+const twtest::TempFolder& TestFolder();
 // Writes a PNG of w x h pixels with `components` bytes each; returns its path.
 std::string WritePng(const std::string& name, int w, int h, int components,
                      const std::vector<uint8_t>& bytes);

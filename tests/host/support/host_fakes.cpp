@@ -2,13 +2,7 @@
 
 #include "tests/support/heap_fixture.h"
 
-#include <GLFW/glfw3.h>
 #include <gtest/gtest.h>
-
-void FakePlatform::ProcessEvents(bool wait) {
-  waits.push_back(wait);
-  if (pollRealEvents) glfwPollEvents();
-}
 
 namespace {
 // Every host test runs on a freshly initialised collector.

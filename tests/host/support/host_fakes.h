@@ -1,5 +1,5 @@
-// Test doubles for the host: a recording delegate, a fake platform (clock,
-// sleeping, focus, joysticks, monitor modes). Every host test runs on a
+// Test doubles for the host: a recording delegate, and the shared fake
+// platform (clock, sleeping, focus, joysticks, monitor modes). Every host test runs on a
 // started collector (twtest::StartCollector, once per process).
 #pragma once
 
@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "host/glfw_game.h"
+#include "tests/support/host/fake_platform.h"
 
 // Records every handler call as a line of text ("update", "key 1 32",
 // "mouse 6 -1 0 0 2"). Hooks run inside the handlers, so a test can act
@@ -60,50 +61,6 @@ class RecordingDelegate : public QzGameDelegate {
   }
 };
 
-struct FakeJoystick {
-  std::vector<float> axes;
-  std::vector<unsigned char> buttons;
-  bool readable = true;  // false: present but its lists are unavailable
-};
-
-// A platform whose clock only moves when the loop sleeps or a test says so.
-class FakePlatform : public HostPlatform {
- public:
-  double now = 100.0;
-  bool focused = true;
-  bool pollRealEvents = false;  // also run GLFW's own event poll
-  std::vector<int32_t> sleeps;
-  std::vector<bool> waits;
-  std::map<int32_t, FakeJoystick> joysticks;
-  std::vector<QzVideoMode> modes;
-  bool hasCurrentMode = true;
-  QzVideoMode currentMode{1024, 768, 8, 8, 8, 0};
-
-  double Time() override { return now; }
-  void SleepMillis(int32_t ms) override {
-    sleeps.push_back(ms);
-    now += ms / 1000.0;
-  }
-  void ProcessEvents(bool wait) override;
-  bool WindowFocused(GLFWwindow*) override { return focused; }
-  bool JoystickPresent(int32_t id) override { return joysticks.count(id) != 0; }
-  const float* JoystickAxes(int32_t id, int32_t* count) override {
-    auto it = joysticks.find(id);
-    if (it == joysticks.end() || !it->second.readable) return nullptr;
-    *count = static_cast<int32_t>(it->second.axes.size());
-    static const float none = 0;
-    return it->second.axes.empty() ? &none : it->second.axes.data();
-  }
-  const unsigned char* JoystickButtons(int32_t id, int32_t* count) override {
-    auto it = joysticks.find(id);
-    if (it == joysticks.end() || !it->second.readable) return nullptr;
-    *count = static_cast<int32_t>(it->second.buttons.size());
-    static const unsigned char none = 0;
-    return it->second.buttons.empty() ? &none : it->second.buttons.data();
-  }
-  std::vector<QzVideoMode> VideoModes() override { return modes; }
-  bool CurrentVideoMode(QzVideoMode* mode) override {
-    if (hasCurrentMode) *mode = currentMode;
-    return hasCurrentMode;
-  }
-};
+// The platform fake is the shared one (tests/support/host/fake_platform.h).
+using twtest::FakeJoystick;
+using twtest::FakePlatform;

@@ -1,41 +1,35 @@
 // A fresh temporary folder per test, made the working directory for the
-// test's duration (the state file and bare paths are relative to it).
+// test's duration (the state file and bare paths are relative to it). Built
+// on the shared maker (tests/support/temp_folder.h).
 #pragma once
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
-#include <cstdlib>
-#include <fstream>
+#include <memory>
 #include <string>
-#include <vector>
+
+#include "tests/support/temp_folder.h"
 
 class TempDirTest : public ::testing::Test {
  protected:
   std::string dir;
-  std::string oldDir;
 
   void SetUp() override {
-    char pattern[] = "/tmp/tw-host-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    dir = pattern;
-    char cwd[4096];
-    ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
-    oldDir = cwd;
-    ASSERT_EQ(chdir(dir.c_str()), 0);
+    folder_ = std::make_unique<twtest::TempFolder>("tw-host");
+    dir = folder_->Root();
+    cwd_ = std::make_unique<twtest::WorkingDirectory>(dir);
   }
   void TearDown() override {
-    ASSERT_EQ(chdir(oldDir.c_str()), 0);
-    std::string command = "rm -rf '" + dir + "'";
-    ASSERT_EQ(std::system(command.c_str()), 0);
+    cwd_.reset();
+    folder_.reset();
   }
 
   static void WriteBytes(const std::string& path, const std::string& bytes) {
-    std::ofstream out(path, std::ios::binary);
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    twtest::WriteFile(path, bytes);
   }
-  static std::string ReadBytes(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  }
+  static std::string ReadBytes(const std::string& path) { return twtest::ReadFile(path); }
+
+ private:
+  std::unique_ptr<twtest::TempFolder> folder_;
+  std::unique_ptr<twtest::WorkingDirectory> cwd_;
 };

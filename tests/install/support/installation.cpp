@@ -13,9 +13,9 @@ namespace installtest {
 
 using e2e::Capture;
 
-const char* const kAppId = "org.tumblewick.Tumblewick";
+const char* const AppId = "org.tumblewick.Tumblewick";
 
-const FolderName kFolderNames[3] = {
+const FolderName FolderNames[3] = {
     {"Plain", "Games"},
     {"Emoji", "Games \xF0\x9F\x8E\xAE"},       // U+1F3AE, outside the basic plane
     {"NotUtf8", "Spiele f\xFCr \xFF\xFE"},  // Latin-1 and stray bytes

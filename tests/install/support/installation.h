@@ -16,7 +16,7 @@ namespace installtest {
 
 namespace fs = std::filesystem;
 
-extern const char* const kAppId;
+extern const char* const AppId;
 
 // A new empty folder under the system's temporary folder, removed by the
 // destructor.
@@ -59,6 +59,6 @@ struct FolderName {
   const char* name;
   std::string bytes;
 };
-extern const FolderName kFolderNames[3];
+extern const FolderName FolderNames[3];
 
 }  // namespace installtest

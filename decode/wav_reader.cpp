@@ -1,6 +1,6 @@
 // The RIFF/WAVE reader. Every read must deliver all its bytes; a short read
 // anywhere means a truncated or foreign file and the reader returns null.
-#include "host/wav_reader.h"
+#include "decode/wav_reader.h"
 
 #include <cstdlib>
 #include <cstring>

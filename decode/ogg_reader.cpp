@@ -1,7 +1,7 @@
 // The Ogg Vorbis reader over libvorbisfile, the reference decoder. The stream
 // is read forward only (no seek callback), so decoding starts wherever the
 // caller left the file and never moves back.
-#include "host/ogg_reader.h"
+#include "decode/ogg_reader.h"
 
 #include <vorbis/vorbisfile.h>
 

@@ -1,4 +1,4 @@
-#include "host/image_check.h"
+#include "decode/image_check.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "host/image_check.h"
+#include "decode/image_check.h"
 
 namespace {
 

@@ -1,10 +1,12 @@
-// The desktop host's sound-file loading: the decoder is chosen by the path's
-// lower-cased extension (".wav" or ".ogg"; anything else is not a sound), and
-// the decoded PCM is counted as memory held outside collected objects.
+// The sound decoders' front: the decoder is chosen by the path's lower-cased
+// extension (".wav" or ".ogg"; anything else is not a sound) and runs on an
+// open file.
 //
-// QzGlfwGame::ReadSoundData (declared in glfw_game.h) is defined in
-// sound_data.cpp on top of these. The decoders themselves take an open file,
-// never a path: wav_reader.h and ogg_reader.h.
+// Part of decode/, the decoders' own library: they take an open file or
+// bytes, never a path to open, and know nothing of the window or the host.
+// The host's ReadSoundData (host/sound_data.cpp) opens the file through its
+// path scheme, calls DecodeSoundFile and counts the PCM as external bytes.
+// The decoders themselves: wav_reader.h and ogg_reader.h.
 #pragma once
 
 #include <cstdint>

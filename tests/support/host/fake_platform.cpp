@@ -1,0 +1,50 @@
+#include "tests/support/host/fake_platform.h"
+
+#include <GLFW/glfw3.h>
+
+namespace twtest {
+
+FakePlatform& FakePlatform::NoMonitor() {
+  modes.clear();
+  hasCurrentMode = false;
+  return *this;
+}
+
+void FakePlatform::SleepMillis(int32_t ms) {
+  sleeps.push_back(ms);
+  now += ms / 1000.0;
+}
+
+void FakePlatform::ProcessEvents(bool wait) {
+  waits.push_back(wait);
+  if (pollRealEvents) glfwPollEvents();
+}
+
+const float* FakePlatform::JoystickAxes(int32_t id, int32_t* count) {
+  auto it = joysticks.find(id);
+  if (it == joysticks.end() || !it->second.readable) return nullptr;
+  *count = static_cast<int32_t>(it->second.axes.size());
+  static const float none = 0;
+  return it->second.axes.empty() ? &none : it->second.axes.data();
+}
+
+const unsigned char* FakePlatform::JoystickButtons(int32_t id, int32_t* count) {
+  auto it = joysticks.find(id);
+  if (it == joysticks.end() || !it->second.readable) return nullptr;
+  *count = static_cast<int32_t>(it->second.buttons.size());
+  static const unsigned char none = 0;
+  return it->second.buttons.empty() ? &none : it->second.buttons.data();
+}
+
+bool FakePlatform::CurrentVideoMode(QzVideoMode* mode) {
+  if (hasCurrentMode) *mode = currentMode;
+  return hasCurrentMode;
+}
+
+QzGlfwGame* HeadlessHost() {
+  static FakePlatform* platform = &(new FakePlatform)->NoMonitor();
+  static QzGlfwGame* host = new QzKelvaranGame(platform);
+  return host;
+}
+
+}  // namespace twtest

@@ -1,0 +1,55 @@
+// Temporary folders for tests: one maker for every suite.
+//
+// A TempFolder is a fresh folder under the system's temporary folder, made
+// when the object is and removed with everything in it when the object
+// goes (only by the process that made it, so a forked child that returns
+// leaves it alone). Paths are plain narrow strings; the few callers that
+// need a runtime String convert at the call.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace twtest {
+
+class TempFolder {
+ public:
+  // prefix names the folder ("tw-audio" gives /tmp/tw-audio-XXXXXX).
+  explicit TempFolder(const std::string& prefix = "tw-test");
+  ~TempFolder();
+  TempFolder(const TempFolder&) = delete;
+  TempFolder& operator=(const TempFolder&) = delete;
+
+  const std::string& Root() const { return root_; }
+  // Root() + "/" + name.
+  std::string Path(const std::string& name) const;
+  // Writes the file (making the folders on its way) and returns its path.
+  std::string Write(const std::string& name, const std::string& bytes) const;
+  std::string Write(const std::string& name, const std::vector<uint8_t>& bytes) const;
+  // Makes a folder below the root (and those on its way); returns its path.
+  std::string MakeFolder(const std::string& name) const;
+
+ private:
+  std::string root_;
+  int ownerPid_;
+};
+
+// A whole file's bytes; empty when it cannot be read.
+std::string ReadFile(const std::string& path);
+// Writes a whole file; aborts the test program when it cannot.
+void WriteFile(const std::string& path, const std::string& bytes);
+
+// Makes a folder the working directory while the object lives.
+class WorkingDirectory {
+ public:
+  explicit WorkingDirectory(const std::string& folder);
+  ~WorkingDirectory();
+  WorkingDirectory(const WorkingDirectory&) = delete;
+  WorkingDirectory& operator=(const WorkingDirectory&) = delete;
+
+ private:
+  std::string previous_;
+};
+
+}  // namespace twtest
