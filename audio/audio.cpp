@@ -13,6 +13,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <vector>
 
 #include "host/game_host.h"
 #include "runtime/assert.h"
@@ -39,23 +40,28 @@ ALCdevice* OpenAnyDevice() {
   return device;
 }
 
-// The device and context of the newest device object (the program makes one).
-// Plain handles, not the
-// collected device object, so that closing them at the end of the process
-// never depends on what the collector has freed by then.
-ALCdevice* openDevice = nullptr;
-ALCcontext* openContext = nullptr;
+// The device and context of every device object made (the program makes
+// one; a test process may make several). Plain handles, not the collected
+// device objects, so that closing them at the end of the process never
+// depends on what the collector has freed by then.
+struct OpenHandles {
+  ALCdevice* device;
+  ALCcontext* context;
+};
+std::vector<OpenHandles>& OpenDevices() {
+  static std::vector<OpenHandles> open;
+  return open;
+}
 
 // A shutdown step: OpenAL Soft reports a device left open when the library
 // unloads, and a recording backend only completes its file on close.
-void CloseOpenDevice() {
-  if (openContext) {
-    alcMakeContextCurrent(nullptr);
-    alcDestroyContext(openContext);
+void CloseOpenDevices() {
+  alcMakeContextCurrent(nullptr);
+  for (const OpenHandles& handles : OpenDevices()) {
+    if (handles.context) alcDestroyContext(handles.context);
+    if (handles.device) alcCloseDevice(handles.device);
   }
-  if (openDevice) alcCloseDevice(openDevice);
-  openContext = nullptr;
-  openDevice = nullptr;
+  OpenDevices().clear();
 }
 
 }  // namespace
@@ -66,16 +72,17 @@ void CloseOpenDevice() {
 // had, so every start returns -1 and every other call does nothing.
 gxtkAudio::gxtkAudio() : alDevice(nullptr), alContext(nullptr) {
   ALCdevice* device = OpenAnyDevice();
-  alDevice = openDevice = device;
+  alDevice = device;
   if (!device) {
     PrintLine("OpenAl error: alcOpenDevice failed");
   } else if (ALCcontext* context = alcCreateContext(device, nullptr); !context) {
     PrintLine("OpenAl error: alcCreateContext failed");
   } else {
-    alContext = openContext = context;
+    alContext = context;
     if (!alcMakeContextCurrent(context)) PrintLine("OpenAl error: alcMakeContextCurrent failed");
   }
-  AddShutdownStep(CloseOpenDevice);
+  if (device) OpenDevices().push_back({device, alContext});
+  AddShutdownStep(CloseOpenDevices);
   // Positions only pan: loudness never depends on distance.
   alDistanceModel(AL_NONE);
   // Music claims first, so no sound channel can take the last source from it.
