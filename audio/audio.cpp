@@ -81,7 +81,7 @@ gxtkAudio::gxtkAudio() : alDevice(nullptr), alContext(nullptr) {
     alContext = context;
     if (!alcMakeContextCurrent(context)) PrintLine("OpenAl error: alcMakeContextCurrent failed");
   }
-  if (device) OpenDevices().push_back({device, alContext});
+  if (device) OpenDevices().push_back({device, static_cast<ALCcontext*>(alContext)});
   AddShutdownStep(CloseOpenDevices);
   // Positions only pan: loudness never depends on distance.
   alDistanceModel(AL_NONE);
