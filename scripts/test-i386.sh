@@ -45,7 +45,7 @@ fi
 frames=$(mktemp -d /tmp/tw-i386-frames.XXXXXX)
 trap 'rm -rf "$frames"' EXIT
 mkdir "$frames/32" "$frames/64"
-results="$dir/test-results"
+results="$(cd "$dir" && pwd)/test-results"  # the tests run in folders of their own
 rm -rf "$results"
 GTEST_OUTPUT="xml:$results/" TW_TITLE_FRAMES_DIR="$frames/32" \
   ctest --test-dir "$dir" -j"$jobs" --no-tests=error --timeout 900 "${skip[@]}" | tee "$dir/ctest.log"
