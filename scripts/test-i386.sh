@@ -56,7 +56,7 @@ tested=$SECONDS
 # The same pieces from the 64-bit build.
 cmake -S . -B "$ref" -DTW_TESTS=ON >/dev/null
 cmake --build "$ref" -j"$jobs" --target tw_assets game_title_frames_display_test
-TW_TITLE_FRAMES_DIR="$frames/64" ctest --test-dir "$ref" --no-tests=error -R '^game_title_frames_display_test$' >/dev/null
+TW_TITLE_FRAMES_DIR="$frames/64" ctest --test-dir "$ref" --no-tests=error -R '^game_title_frames_display_test$'
 
 differ=0
 assets=0
