@@ -8,7 +8,7 @@
 # they do not (a kernel without 32-bit support answers "Exec format error"),
 # CMAKE_CROSSCOMPILING_EMULATOR is set to qemu-i386, which ctest puts before
 # every test program and the build puts before every tool it runs. Pass
-# -DCMAKE_CROSSCOMPILING_EMULATOR=... to choose yourself.
+# -DCMAKE_CROSSCOMPILING_EMULATOR=... (or -DTW_I386_RUNS_HERE=ON) to choose yourself.
 set(CMAKE_SYSTEM_NAME Linux)
 set(CMAKE_SYSTEM_PROCESSOR i686)
 set(CMAKE_LIBRARY_ARCHITECTURE i386-linux-gnu)
@@ -27,9 +27,10 @@ endforeach()
 set(ENV{PKG_CONFIG_LIBDIR} /usr/lib/i386-linux-gnu/pkgconfig:/usr/share/pkgconfig)
 set(ENV{PKG_CONFIG_PATH} "")
 
-# The probe runs once per build folder; try_compile's inner projects need
-# only the flags above.
-if(NOT CMAKE_IN_TRY_COMPILE AND NOT DEFINED CACHE{CMAKE_CROSSCOMPILING_EMULATOR})
+# The probe runs once per build folder (its answer is cached); try_compile's
+# inner projects need only the flags above.
+if(NOT CMAKE_IN_TRY_COMPILE AND NOT DEFINED CMAKE_CROSSCOMPILING_EMULATOR
+   AND NOT DEFINED CACHE{TW_I386_RUNS_HERE})
   set(probe_dir ${CMAKE_BINARY_DIR}/CMakeFiles/i386-probe)
   file(WRITE ${probe_dir}/probe.c "int main(void) { return sizeof(void*) == 4 ? 0 : 1; }\n")
   set(probe_cc cc)
@@ -44,13 +45,15 @@ if(NOT CMAKE_IN_TRY_COMPILE AND NOT DEFINED CACHE{CMAKE_CROSSCOMPILING_EMULATOR}
   endif()
   execute_process(COMMAND ${probe_dir}/probe RESULT_VARIABLE probe_ran OUTPUT_QUIET ERROR_QUIET)
   if(probe_ran EQUAL 0)
-    set(emulator "")
+    set(TW_I386_RUNS_HERE ON CACHE BOOL "32-bit x86 programs run natively on this machine")
     message(STATUS "32-bit x86 programs run natively here")
   else()
-    find_program(TW_QEMU_I386 qemu-i386 REQUIRED)
-    set(emulator ${TW_QEMU_I386})
-    message(STATUS "32-bit x86 programs do not run here (${probe_ran}): running them through ${emulator}")
+    set(TW_I386_RUNS_HERE OFF CACHE BOOL "32-bit x86 programs run natively on this machine")
+    message(STATUS "32-bit x86 programs do not run here (${probe_ran}): they run through qemu-i386")
   endif()
-  set(CMAKE_CROSSCOMPILING_EMULATOR "${emulator}" CACHE STRING
-    "Runs the 32-bit test programs and build tools (empty: they run natively)")
+endif()
+if(DEFINED CACHE{TW_I386_RUNS_HERE} AND NOT TW_I386_RUNS_HERE AND NOT DEFINED CMAKE_CROSSCOMPILING_EMULATOR)
+  find_program(TW_QEMU_I386 qemu-i386 REQUIRED)
+  set(CMAKE_CROSSCOMPILING_EMULATOR ${TW_QEMU_I386} CACHE STRING
+    "Runs the 32-bit test programs and build tools")
 endif()

@@ -45,7 +45,7 @@ fi
 frames=$(mktemp -d /tmp/tw-i386-frames.XXXXXX)
 trap 'rm -rf "$frames"' EXIT
 mkdir "$frames/32" "$frames/64"
-results="$dir/test-results"
+results="$(cd "$dir" && pwd)/test-results"  # the tests run in folders of their own
 rm -rf "$results"
 GTEST_OUTPUT="xml:$results/" TW_TITLE_FRAMES_DIR="$frames/32" \
   ctest --test-dir "$dir" -j"$jobs" --no-tests=error --timeout 900 "${skip[@]}" | tee "$dir/ctest.log"
@@ -56,7 +56,7 @@ tested=$SECONDS
 # The same pieces from the 64-bit build.
 cmake -S . -B "$ref" -DTW_TESTS=ON >/dev/null
 cmake --build "$ref" -j"$jobs" --target tw_assets game_title_frames_display_test
-TW_TITLE_FRAMES_DIR="$frames/64" ctest --test-dir "$ref" --no-tests=error -R '^game_title_frames_display_test$' >/dev/null
+TW_TITLE_FRAMES_DIR="$frames/64" ctest --test-dir "$ref" --no-tests=error -R '^game_title_frames_display_test$'
 
 differ=0
 assets=0
