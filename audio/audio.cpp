@@ -38,6 +38,25 @@ ALCdevice* OpenAnyDevice() {
   return device;
 }
 
+// The device and context of the newest device object (the program makes one).
+// Plain handles, not the
+// collected device object, so that closing them at the end of the process
+// never depends on what the collector has freed by then.
+ALCdevice* openDevice = nullptr;
+ALCcontext* openContext = nullptr;
+
+// A shutdown step: OpenAL Soft reports a device left open when the library
+// unloads, and a recording backend only completes its file on close.
+void CloseOpenDevice() {
+  if (openContext) {
+    alcMakeContextCurrent(nullptr);
+    alcDestroyContext(openContext);
+  }
+  if (openDevice) alcCloseDevice(openDevice);
+  openContext = nullptr;
+  openDevice = nullptr;
+}
+
 }  // namespace
 
 // [SECTION] Set-up
@@ -46,15 +65,16 @@ ALCdevice* OpenAnyDevice() {
 // had, so every start returns -1 and every other call does nothing.
 gxtkAudio::gxtkAudio() : alDevice(nullptr), alContext(nullptr) {
   ALCdevice* device = OpenAnyDevice();
-  alDevice = device;
+  alDevice = openDevice = device;
   if (!device) {
     PrintLine("OpenAl error: alcOpenDevice failed");
   } else if (ALCcontext* context = alcCreateContext(device, nullptr); !context) {
     PrintLine("OpenAl error: alcCreateContext failed");
   } else {
-    alContext = context;
+    alContext = openContext = context;
     if (!alcMakeContextCurrent(context)) PrintLine("OpenAl error: alcMakeContextCurrent failed");
   }
+  AddShutdownStep(CloseOpenDevice);
   // Positions only pan: loudness never depends on distance.
   alDistanceModel(AL_NONE);
   // Music claims first, so no sound channel can take the last source from it.

@@ -35,8 +35,10 @@ class gxtkAudio : public Object {
   static constexpr int32_t ChannelCount = 32;
   static constexpr int32_t MusicSlot = 32;
 
-  void* alDevice;   // ALCdevice*, or null when no device opened; never closed
-  void* alContext;  // ALCcontext*, or null; never destroyed
+  // Both stay open while the process runs; the newest device's are closed at
+  // its end (a shutdown step).
+  void* alDevice;   // ALCdevice*, or null when no device opened
+  void* alContext;  // ALCcontext*, or null
   VoiceSlot channels[ChannelCount + 1];
 
   gxtkAudio();

@@ -410,6 +410,10 @@ BENCHMARK(Trees_Collector)->Unit(benchmark::kMillisecond);
 BENCHMARK(Trees_NewDelete)->Unit(benchmark::kMillisecond);
 BENCHMARK(Trees_Boehm)->Unit(benchmark::kMillisecond);
 BENCHMARK(Pauses)->Arg(20000)->Arg(100000)->Iterations(1)->Unit(benchmark::kMillisecond);
+// Fixed iteration counts for instruction profiles (callgrind), so that two
+// builds are compared on the same work: bench/run_gc_bench.sh --profile.
+BENCHMARK(Churn_Collector)->Name("Profile_Churn_Collector")->Arg(20000)->Arg(100000)->Iterations(300);
+BENCHMARK(Trees_Collector)->Name("Profile_Trees_Collector")->Iterations(1)->Unit(benchmark::kMillisecond);
 // Incremental Boehm last: once switched on it stays on for the process.
 BENCHMARK(Churn_BoehmIncremental)->Arg(20000)->Arg(100000);
 BENCHMARK(Churn_BoehmIncremental_Payload)->Arg(20000)->Arg(100000);

@@ -3,13 +3,30 @@
 # "x faster" is the peer's CPU time divided by ours (above 1: we are faster).
 # CPU time, not wall time, so that other processes on a shared machine do
 # not count. Usage: bench/run_gc_bench.sh [build dir] [extra benchmark flags]
+#
+# With --profile first, it instead runs our collector's churn and tree
+# workloads for a fixed number of iterations under callgrind and prints the
+# instructions of each with its top functions: counts that repeat exactly
+# from run to run, for comparing two builds on a busy machine.
 set -eu
+profile=0
+if [ "${1:-}" = --profile ]; then profile=1; shift; fi
 build=${1:-build}
 shift || true
 bin="$build/gc_bench"
 [ -x "$bin" ] || { echo "no $bin: build the gc_bench target first" >&2; exit 1; }
 dir=$(mktemp -d)
 trap 'rm -rf "$dir"' EXIT
+if [ "$profile" = 1 ]; then
+  for workload in Churn_Collector/20000 Churn_Collector/100000 Trees_Collector; do
+    valgrind --tool=callgrind --callgrind-out-file="$dir/cg.out" "$bin" \
+      --benchmark_filter="^Profile_$workload(/|\$)" >/dev/null 2>&1
+    total=$(callgrind_annotate --inclusive=yes "$dir/cg.out" | grep -m1 '_Collector(benchmark::State' | awk '{print $1}')
+    echo "== $workload: $total instructions in the workload; top functions (self):"
+    callgrind_annotate "$dir/cg.out" | sed -n '/file:function/,$p' | sed -n '3,10p' | cut -c1-150
+  done
+  exit 0
+fi
 # One process per family: each starts on a fresh heap (the pools and the
 # free blocks left by one family would otherwise shape the next one's timing).
 for family in Churn Trees Pauses; do

@@ -17,12 +17,15 @@
 // - plim_font.png: 96 cells of 8 x 10 in one row, codes 32..127, each glyph
 //   inside a one-pixel transparent frame.
 // - summ.wav, put.wav, remix.wav, gameover.wav, bonus.wav: 16-bit mono PCM.
+// - With a second folder: the desktop icon as icon-N.png, N x N pixels, for
+//   N = 16, 32, 48, 64, 128 and 256.
 //
 // [SECTION] Canvas
 // [SECTION] Pixel font
 // [SECTION] Blocks
 // [SECTION] Birds
 // [SECTION] Background
+// [SECTION] Icon
 // [SECTION] Sounds
 // [SECTION] Main
 
@@ -56,6 +59,7 @@ struct Canvas {
   std::vector<Rgba> pixels;
   Canvas(int w, int h) : width(w), height(h), pixels(static_cast<size_t>(w) * h) {}
   Rgba& At(int x, int y) { return pixels[static_cast<size_t>(y) * width + x]; }
+  Rgba At(int x, int y) const { return pixels[static_cast<size_t>(y) * width + x]; }
   void Set(int x, int y, Rgba c) {
     if (x >= 0 && y >= 0 && x < width && y < height) At(x, y) = c;
   }
@@ -418,6 +422,94 @@ Canvas MakeBackground() {
   return c;
 }
 
+// [SECTION] Icon --------------------------------------------------------------
+
+// The desktop icon shows what the game is about: a falling column has just
+// landed and completed a run of three across. It is built from the game's
+// own block frames on a dark rounded tile (so it reads on light and dark
+// panels), drawn afresh at each size rather than scaled from one picture, and
+// placed on whole pixels: at 16 px each block is still a 5 px square of its
+// kind's colour, and the shape is a T of three red blocks under a blue and a
+// yellow one.
+constexpr int kIconSizes[] = {16, 32, 48, 64, 128, 256};
+
+// One source pixel in premultiplied form, so that averaging never pulls in
+// the colour of transparent pixels.
+struct Premultiplied {
+  double r = 0, g = 0, b = 0, a = 0;
+  void Add(Rgba c, double weight) {
+    double alpha = c.a / 255.0 * weight;
+    r += c.r * alpha;
+    g += c.g * alpha;
+    b += c.b * alpha;
+    a += alpha;
+  }
+};
+
+// Draws the 32 x 32 source square at (sx, sy) into a size x size square at
+// (ox, oy) over what is there, each target pixel the area average of the
+// source pixels it covers (fractional at the edges).
+void DrawScaledBlock(Canvas& to, int ox, int oy, int size, const Canvas& from, int sx, int sy) {
+  const double step = 32.0 / size;
+  for (int ty = 0; ty < size; ++ty) {
+    for (int tx = 0; tx < size; ++tx) {
+      Premultiplied sum;
+      double x0 = tx * step, x1 = x0 + step, y0 = ty * step, y1 = y0 + step;
+      for (int y = static_cast<int>(y0); y < y1 && y < 32; ++y) {
+        double wy = std::min<double>(y + 1, y1) - std::max<double>(y, y0);
+        for (int x = static_cast<int>(x0); x < x1 && x < 32; ++x) {
+          double wx = std::min<double>(x + 1, x1) - std::max<double>(x, x0);
+          sum.Add(from.At(sx + x, sy + y), wx * wy);
+        }
+      }
+      double coverage = sum.a / (step * step);
+      if (coverage <= 0) continue;
+      Rgba under = to.At(ox + tx, oy + ty);
+      Rgba block = Colour(sum.r / sum.a, sum.g / sum.a, sum.b / sum.a, 255);
+      to.Set(ox + tx, oy + ty, Mix(under, block, std::min(1.0, coverage)));
+    }
+  }
+}
+
+// A rounded square filling the canvas, its corners anti-aliased by 4 x 4
+// samples per pixel.
+void DrawTile(Canvas& c, Rgba fill, double radius) {
+  const int n = c.width;
+  for (int y = 0; y < n; ++y) {
+    for (int x = 0; x < n; ++x) {
+      int inside = 0;
+      for (int s = 0; s < 16; ++s) {
+        double px = x + (s % 4 + 0.5) / 4, py = y + (s / 4 + 0.5) / 4;
+        double dx = std::max({radius - px, px - (n - radius), 0.0});
+        double dy = std::max({radius - py, py - (n - radius), 0.0});
+        inside += dx * dx + dy * dy <= radius * radius ? 1 : 0;
+      }
+      Rgba px = fill;
+      px.a = static_cast<uint8_t>(fill.a * inside / 16);
+      c.Set(x, y, px);
+    }
+  }
+}
+
+Canvas MakeIcon(int n, const Canvas& blocks) {
+  Canvas c(n, n);
+  DrawTile(c, Rgba{30, 30, 66, 255}, n / 6.0);
+  const int cell = std::max(5, n * 9 / 32);
+  const int origin = (n - 3 * cell) / 2;
+  // (column, row, kind 1..6) of the T: the landed column over a red run.
+  const int placed[5][3] = {{1, 0, 4}, {1, 1, 3}, {0, 2, 1}, {1, 2, 1}, {2, 2, 1}};
+  for (const auto& p : placed)
+    DrawScaledBlock(c, origin + p[0] * cell, origin + p[1] * cell, cell, blocks, 32 * (p[2] - 1), 0);
+  return c;
+}
+
+bool SaveIcons(const std::string& dir) {
+  const Canvas blocks = MakeBlocks();
+  for (int n : kIconSizes)
+    if (!MakeIcon(n, blocks).Save(dir + "icon-" + std::to_string(n) + ".png")) return false;
+  return true;
+}
+
 // [SECTION] Sounds ------------------------------------------------------------
 
 constexpr int kRate = 22050;
@@ -529,8 +621,8 @@ Sound MakeBonus() {
 // [SECTION] Main ----------------------------------------------------------------
 
 int main(int argc, char** argv) {
-  if (argc != 2) {
-    std::fprintf(stderr, "usage: make_assets DATA_FOLDER\n");
+  if (argc != 2 && argc != 3) {
+    std::fprintf(stderr, "usage: make_assets DATA_FOLDER [ICON_FOLDER]\n");
     return 2;
   }
   const std::string dir = std::string(argv[1]) + "/";
@@ -547,6 +639,10 @@ int main(int argc, char** argv) {
             MakeGameOver().Save(dir + "gameover.wav") && MakeBonus().Save(dir + "bonus.wav");
   if (!ok) {
     std::fprintf(stderr, "make_assets: could not write into %s\n", dir.c_str());
+    return 1;
+  }
+  if (argc == 3 && !SaveIcons(std::string(argv[2]) + "/")) {
+    std::fprintf(stderr, "make_assets: could not write the icons into %s\n", argv[2]);
     return 1;
   }
   return 0;

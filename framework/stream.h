@@ -8,9 +8,13 @@
 // byte is out and throws c_StreamWriteError (naming the stream) when a write
 // makes no progress. Text is written as its bare encoding: no byte-order
 // mark, no length, no terminator.
+//
+// ReplaceTextFiles is the one way framework and game code rewrite files that
+// must survive a failed write: all of them change, or none.
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "host/streams.h"
 #include "runtime/errors.h"
@@ -38,7 +42,9 @@ class c_Stream : public Object {
   // range outside the buffer is the fatal error "WriteFully: range outside
   // the data buffer", raised before anything is written.
   void WriteFully(c_DataBuffer* buffer, int32_t offset, int32_t count);
-  // Writes the encoding of text ("utf8" or "ascii"), nothing else.
+  // Writes the encoding of text ("utf8" or "ascii"), nothing else. A leading
+  // U+FEFF written as UTF-8 reads back as a byte-order mark and is dropped
+  // (see AppendUtf8 in runtime/convert.h).
   void WriteText(const String& text, const String& encoding);
 };
 
@@ -71,3 +77,15 @@ class c_StreamWriteError : public c_StreamError {
  public:
   using c_StreamError::c_StreamError;
 };
+
+// One file's new contents for ReplaceTextFiles.
+struct TextFileContent {
+  String path;  // through the host's path scheme, e.g. "kelvaran://data/x"
+  String text;  // written as UTF-8, no byte-order mark
+};
+
+// Replaces every file with its text, all or none: each text goes to a
+// temporary beside its file first, and only when every one is written in full
+// do they replace the old files together. False, with every old file as it
+// was and no temporary left, when any file cannot be written or replaced.
+bool ReplaceTextFiles(const std::vector<TextFileContent>& files);

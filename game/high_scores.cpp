@@ -1,20 +1,17 @@
 // The high-score table: parsing, name entry, placement and saving.
 #include "game/high_scores.h"
 
-#include <string>
-#include <vector>
-
 #include "framework/input.h"
 #include "framework/stream.h"
 #include "game/game_state.h"
-#include "host/file_ops.h"
 
 namespace {
 
 const char* const kDataFolder = "kelvaran://data/";
 const char* const kNamesFile = "score_names.dat";
 const char* const kScoresFile = "score_data.dat";
-const char* const kTemporarySuffix = ".tmp";
+constexpr uint16_t kPadding = ' ';
+constexpr uint16_t kByteOrderMark = 0xFEFF;
 
 // The characters of text from `from` up to `from + count`, clipped to its end.
 String ClippedPiece(const String& text, int32_t from, int32_t count) {
@@ -24,19 +21,26 @@ String ClippedPiece(const String& text, int32_t from, int32_t count) {
   return text.SubRange(from, to);
 }
 
-// Writes text as UTF-8 to a fresh file at path. False when the file cannot be
-// opened or a write makes no progress; the stream is closed in every case.
-bool WriteWholeText(const String& path, const String& text) {
-  c_FileStream* stream = c_FileStream::OpenStream(path, String("w"));
-  if (stream == nullptr) return false;
-  bool written = true;
-  try {
-    stream->WriteText(text, String("utf8"));
-  } catch (c_StreamError*) {
-    written = false;
-  }
-  stream->CloseStream();
-  return written;
+// A name piece without the spaces that pad a short name to its slot.
+String TrimmedName(const String& piece) {
+  int32_t end = piece.UnitCount();
+  while (end > 0 && piece.UnitAt(end - 1) == kPadding) --end;
+  return piece.SubRange(0, end);
+}
+
+String PaddedName(const String& name) {
+  String slot = name.UnitCount() > NameLength ? name.SubRange(0, NameLength) : name;
+  while (slot.UnitCount() < NameLength) slot = slot + String::FromUnit(kPadding);
+  return slot;
+}
+
+// The number of leading entries a file must hold: up to the last one that
+// holds something. The empty ones after it write nothing.
+template <typename Filled>
+int32_t UsedEntries(Filled filled) {
+  int32_t used = TableEntries;
+  while (used > 0 && !filled(used - 1)) --used;
+  return used;
 }
 
 void RemoveLastCharacter() {
@@ -45,10 +49,46 @@ void RemoveLastCharacter() {
 
 }  // namespace
 
-void ParseSavedScores() {
+bool operator==(const HighScoreTable& a, const HighScoreTable& b) {
+  for (int32_t i = 0; i < TableEntries; ++i)
+    if (a.names[i] != b.names[i] || a.scores[i] != b.scores[i]) return false;
+  return true;
+}
+
+HighScoreTable ParseHighScoreTexts(const String& namesText, const String& scoresText) {
+  HighScoreTable table;
   for (int32_t j = 0; j < TableEntries; ++j) {
-    tableNames[j + 1] = ClippedPiece(savedNamesText, NameLength * j, NameLength);
-    tableScores[j + 1] = ClippedPiece(savedScoresText, 5 * j, 5).ParseInt();
+    table.names[j] = TrimmedName(ClippedPiece(namesText, NameLength * j, NameLength));
+    table.scores[j] = ClippedPiece(scoresText, ScorePieceLength * j, ScorePieceLength).ParseInt();
+  }
+  return table;
+}
+
+HighScoreTexts FormatHighScoreTexts(const HighScoreTable& table) {
+  HighScoreTexts texts;
+  int32_t names = UsedEntries([&](int32_t i) { return !table.names[i].IsEmpty(); });
+  for (int32_t i = 0; i < names; ++i) texts.names = texts.names + PaddedName(table.names[i]);
+  if (!texts.names.IsEmpty() && texts.names.UnitAt(0) == kByteOrderMark)
+    texts.names = String::FromUnit(kByteOrderMark) + texts.names;
+  int32_t scores = UsedEntries([&](int32_t i) { return table.scores[i] != 0; });
+  for (int32_t i = 0; i < scores; ++i) texts.scores = texts.scores + FormatScore(table.scores[i]);
+  return texts;
+}
+
+HighScoreTable CurrentHighScoreTable() {
+  HighScoreTable table;
+  for (int32_t i = 0; i < TableEntries; ++i) {
+    table.names[i] = tableNames[i + 1];
+    table.scores[i] = tableScores[i + 1];
+  }
+  return table;
+}
+
+void ParseSavedScores() {
+  HighScoreTable table = ParseHighScoreTexts(savedNamesText, savedScoresText);
+  for (int32_t j = 0; j < TableEntries; ++j) {
+    tableNames[j + 1] = table.names[j];
+    tableScores[j + 1] = table.scores[j];
   }
 }
 
@@ -101,40 +141,16 @@ int32_t PlaceScore(const String& name, int32_t s) {
 }
 
 String FormatScore(int32_t s) {
-  if (s < 100) return String();
   if (s > HighestSavedScore) s = HighestSavedScore;
-  String digits = String::FromInt(s);
-  while (digits.UnitCount() < 5) digits = String("0") + digits;
-  return digits;
-}
-
-String NamesFileText() {
-  String text;
-  for (int32_t i = 1; i <= TableEntries; ++i) text = text + tableNames[i];
-  return text;
-}
-
-String ScoresFileText() {
-  String text;
-  for (int32_t i = 1; i <= TableEntries; ++i) text = text + FormatScore(tableScores[i]);
-  return text;
+  if (s < LowestSavedScore) s = LowestSavedScore;
+  String digits = String::FromInt(s < 0 ? -s : s);
+  int32_t width = s < 0 ? ScorePieceLength - 1 : ScorePieceLength;
+  while (digits.UnitCount() < width) digits = String("0") + digits;
+  return s < 0 ? String("-") + digits : digits;
 }
 
 bool WriteHighScoreFiles(const String& folder) {
-  const String texts[2] = {NamesFileText(), ScoresFileText()};
-  const char* const names[2] = {kNamesFile, kScoresFile};
-  std::vector<MappedFileMove> moves;
-  bool written = true;
-  for (int32_t i = 0; i < 2; ++i) {
-    String target = folder + String(names[i]);
-    String temporary = target + String(kTemporarySuffix);
-    written = WriteWholeText(temporary, texts[i]) && written;
-    int32_t bytes = static_cast<int32_t>(texts[i].ToUtf8().size());
-    moves.push_back(MappedFileMove{temporary, target, bytes});
-  }
-  if (!written) {
-    for (const MappedFileMove& move : moves) RemoveMappedFile(move.temporary);
-    return false;
-  }
-  return CommitMappedFiles(moves);
+  HighScoreTexts texts = FormatHighScoreTexts(CurrentHighScoreTable());
+  return ReplaceTextFiles({{folder + String(kNamesFile), texts.names},
+                           {folder + String(kScoresFile), texts.scores}});
 }

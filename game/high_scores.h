@@ -6,30 +6,61 @@
 // the table; it is never shown or written.
 //
 // Files, in the data folder, both UTF-8 without a byte-order mark or
-// separators:
-//   "score_names.dat"  the names of entries 1..10, one after the other (an
-//                      accepted name is three characters; an empty entry
-//                      writes nothing);
-//   "score_data.dat"   the scores of entries 1..10 as five-digit pieces
-//                      (100 -> "00100"); a score below 100 writes nothing and
-//                      one above 99999 is written as "99999".
+// separators, each entry in a fixed slot so that the reader finds entry i at
+// the same place whatever the others hold:
+//   "score_names.dat"  the names of entries 1..10, three characters each; a
+//                      shorter name is padded with spaces, which the reader
+//                      trims again (names never end in a space);
+//   "score_data.dat"   the scores of entries 1..10 as five-character pieces:
+//                      zero-padded digits (100 -> "00100", 0 -> "00000"), a
+//                      minus sign and four digits below zero ("-0050"), and
+//                      "99999" for anything above it.
+// Each file stops after its last entry that holds something (a name, or a
+// score other than 0), so a table from play writes exactly as it always did:
+// three characters per name, five per score, nothing for the empty entries at
+// the end. A names text that would begin with U+FEFF gets a byte-order mark in
+// front, since the reader drops a leading one.
 // Saving never loses the previous table: both files are written to
-// temporaries beside them and then moved over the old ones together; a write
+// temporaries beside them and then replace the old ones together; a write
 // that fails leaves the old files as they were and the game plays on.
 #pragma once
 
 #include <cstdint>
 
+#include "game/game_state.h"
 #include "runtime/string.h"
 
 // The 37 characters a name may hold, in alphabet order.
 constexpr const char* NameAlphabet = "abcdefghijklmnopqrstuvwxyz!1234567890";
 constexpr int32_t NameLength = 3;
 constexpr int32_t HighestSavedScore = 99999;  // five digits
+constexpr int32_t LowestSavedScore = -9999;   // a sign and four digits
+constexpr int32_t ScorePieceLength = 5;
 
-// Cuts savedNamesText into 3-character pieces and savedScoresText into
-// 5-character pieces (ParseInt: leading zeros allowed, anything else 0) for
-// entries 1..10; pieces beyond the end of a text are empty or 0.
+// Entries 1..10 as the two files hold them (entry i at index i - 1): what a
+// read of the two texts gives and what a save writes.
+struct HighScoreTable {
+  String names[TableEntries];
+  int32_t scores[TableEntries] = {};
+};
+bool operator==(const HighScoreTable& a, const HighScoreTable& b);
+
+struct HighScoreTexts {
+  String names;   // the text of "score_names.dat"
+  String scores;  // the text of "score_data.dat"
+};
+
+// The table two saved texts hold. Any texts give a table, and
+// ParseHighScoreTexts(FormatHighScoreTexts(t)) == t for every table t it
+// gives (the texts taken through UTF-8 and the text-file decoding).
+HighScoreTable ParseHighScoreTexts(const String& namesText, const String& scoresText);
+// The two texts that hold the table.
+HighScoreTexts FormatHighScoreTexts(const HighScoreTable& table);
+
+// Cuts savedNamesText into 3-character pieces (trailing spaces trimmed) and
+// savedScoresText into 5-character pieces (ParseInt: leading zeros allowed,
+// anything else 0) for entries 1..10; pieces beyond the end of a text are
+// empty or 0.
 void ParseSavedScores();
 
 // Whether the character code c is one of the name alphabet's.
@@ -56,11 +87,10 @@ void SaveHighScores();
 // it. Returns the entry taken (1..11), or 0 when nothing changed.
 int32_t PlaceScore(const String& name, int32_t s);
 
-// The five-character piece of one score ("" below 100, "99999" above).
+// The five-character piece of one score.
 String FormatScore(int32_t s);
-// The two files' texts for the current table.
-String NamesFileText();
-String ScoresFileText();
+// Entries 1..10 of the current table.
+HighScoreTable CurrentHighScoreTable();
 
 // Writes both files into folder ("kelvaran://data/" for the game; it ends in
 // a slash). False, with the old files untouched, when either cannot be

@@ -261,26 +261,27 @@ int32_t gxtkGraphics::PlotLine(float x1, float y1, float x2, float y2) {
 // Quad writers. A quad's corners are (x0, y0), (x1, y0), (x1, y1), (x0, y1),
 // each through the matrix, and textured corners pair them with (u0, v0),
 // (u1, v0), (u1, v1), (u0, v1). The textured writers work on four-lane
-// vectors (GCC vector extensions: SSE registers on x86-64, plain scalar code
-// where there are none), so that a sprite costs a few shuffles and one
-// 16-byte store per vertex. Every lane performs exactly the scalar operation
+// vectors (vector extensions that GCC and clang share: SSE registers on
+// x86-64, plain scalar code where there are none), so that a sprite costs a
+// few shuffles and one 16-byte store per vertex. Every lane performs exactly the scalar operation
 // of the formula, so the vertices are bit for bit those of scalar code.
 //
 // The helpers (here and the Emit* below) pass vectors by value. They are
 // always inlined within this file, so no calling convention is involved; a
 // 32-bit build without SSE would otherwise warn that the vector ABI differs
 // (at the end of the file, so the warning stays off from here on).
+#if defined(__GNUC__) && !defined(__clang__)
 #pragma GCC diagnostic ignored "-Wpsabi"
+#endif
 namespace {
 typedef float Float4 __attribute__((vector_size(16)));
 typedef int32_t Int4 __attribute__((vector_size(16)));
-typedef int32_t Lanes4 __attribute__((vector_size(16)));  // shuffle masks
 
 // (x0, y0, x1, y1) = (x, y, x + width, y + height), the size in lanes 2 and 3
 // of `size` (its other lanes are not used).
 __attribute__((always_inline)) inline Float4 Box(float x, float y, Float4 size) {
   Float4 origin = {x, y, x, y};
-  return __builtin_shuffle(origin, origin + size, Lanes4{0, 1, 6, 7});
+  return __builtin_shufflevector(origin, origin + size, 0, 1, 6, 7);
 }
 
 // The corners through the matrix as (x, y) pairs: corners 0 and 1 in
@@ -295,13 +296,13 @@ struct CornerPairs {
 // x0) and y1: lane by lane the scalar a*x + c*y + tx and b*x + d*y + ty.
 __attribute__((always_inline)) inline CornerPairs Transform(const gxtkGraphics& m, Float4 box) {
   Float4 abcd = {m.a, m.b, m.c, m.d};
-  Float4 ab = __builtin_shuffle(abcd, Lanes4{0, 1, 0, 1});
-  Float4 cd = __builtin_shuffle(abcd, Lanes4{2, 3, 2, 3});
+  Float4 ab = __builtin_shufflevector(abcd, abcd, 0, 1, 0, 1);
+  Float4 cd = __builtin_shufflevector(abcd, abcd, 2, 3, 2, 3);
   Float4 t = {m.tx, m.ty, m.tx, m.ty};
-  return {ab * __builtin_shuffle(box, Lanes4{0, 0, 2, 2}) +
-              cd * __builtin_shuffle(box, Lanes4{1, 1, 1, 1}) + t,
-          ab * __builtin_shuffle(box, Lanes4{2, 2, 0, 0}) +
-              cd * __builtin_shuffle(box, Lanes4{3, 3, 3, 3}) + t};
+  return {ab * __builtin_shufflevector(box, box, 0, 0, 2, 2) +
+              cd * __builtin_shufflevector(box, box, 1, 1, 1, 1) + t,
+          ab * __builtin_shufflevector(box, box, 2, 2, 0, 0) +
+              cd * __builtin_shufflevector(box, box, 3, 3, 3, 3) + t};
 }
 
 // x, y, u, v of a vertex, in one store.
@@ -335,17 +336,17 @@ __attribute__((always_inline)) inline void WriteTexturedQuad(gxtkVertex* out,
                                                              Float4 uv, uint32_t colour) {
   out[0].colour = out[1].colour = out[2].colour = out[3].colour = colour;
   if (!transformed) {
-    StoreXyuv(out + 0, __builtin_shuffle(box, uv, Lanes4{0, 1, 4, 5}));
-    StoreXyuv(out + 1, __builtin_shuffle(box, uv, Lanes4{2, 1, 6, 5}));
-    StoreXyuv(out + 2, __builtin_shuffle(box, uv, Lanes4{2, 3, 6, 7}));
-    StoreXyuv(out + 3, __builtin_shuffle(box, uv, Lanes4{0, 3, 4, 7}));
+    StoreXyuv(out + 0, __builtin_shufflevector(box, uv, 0, 1, 4, 5));
+    StoreXyuv(out + 1, __builtin_shufflevector(box, uv, 2, 1, 6, 5));
+    StoreXyuv(out + 2, __builtin_shufflevector(box, uv, 2, 3, 6, 7));
+    StoreXyuv(out + 3, __builtin_shufflevector(box, uv, 0, 3, 4, 7));
     return;
   }
   CornerPairs p = Transform(m, box);
-  StoreXyuv(out + 0, __builtin_shuffle(p.first, uv, Lanes4{0, 1, 4, 5}));
-  StoreXyuv(out + 1, __builtin_shuffle(p.first, uv, Lanes4{2, 3, 6, 5}));
-  StoreXyuv(out + 2, __builtin_shuffle(p.second, uv, Lanes4{0, 1, 6, 7}));
-  StoreXyuv(out + 3, __builtin_shuffle(p.second, uv, Lanes4{2, 3, 4, 7}));
+  StoreXyuv(out + 0, __builtin_shufflevector(p.first, uv, 0, 1, 4, 5));
+  StoreXyuv(out + 1, __builtin_shufflevector(p.first, uv, 2, 3, 6, 5));
+  StoreXyuv(out + 2, __builtin_shufflevector(p.second, uv, 0, 1, 6, 7));
+  StoreXyuv(out + 3, __builtin_shufflevector(p.second, uv, 2, 3, 4, 7));
 }
 }  // namespace
 
@@ -402,10 +403,10 @@ __attribute__((always_inline)) inline void EmitRegion(gxtkGraphics& g, bool tran
   // Texture corners: (srcX, srcY, srcX + srcWidth, srcY + srcHeight), added
   // as integers, converted, times the texel size.
   Int4 source = {srcX, srcY, srcWidth, srcHeight};
-  Int4 ends = source + __builtin_shuffle(source, Lanes4{2, 3, 0, 1});
+  Int4 ends = source + __builtin_shufflevector(source, source, 2, 3, 0, 1);
   Float4 texel = {surface->texelWidth, surface->texelHeight, surface->texelWidth,
                   surface->texelHeight};
-  Float4 uv = __builtin_convertvector(__builtin_shuffle(source, ends, Lanes4{0, 1, 4, 5}), Float4) *
+  Float4 uv = __builtin_convertvector(__builtin_shufflevector(source, ends, 0, 1, 4, 5), Float4) *
               texel;
   WriteTexturedQuad(out, g, transformed, Box(x, y, __builtin_convertvector(source, Float4)), uv,
                     g.packedColor);

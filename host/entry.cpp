@@ -8,7 +8,12 @@
 #include <clocale>
 #include <csignal>
 #include <cstdio>
+#include <cstdint>
 #include <cstdlib>
+
+#ifdef TW_GC_CHECK
+#include <unistd.h>
+#endif
 
 #include "host/glfw_game.h"
 #include "runtime/errors.h"
@@ -24,10 +29,51 @@ namespace {
 // The host lives until the process ends; it is never freed.
 QzKelvaranGame* CreateHost() { return new QzKelvaranGame(); }
 
+#ifdef TW_GC_CHECK
+// Heap-checked builds only: SIGUSR1 prints the collector's byte counts as
+// one line on standard error ("gc live bytes N peak M since cycle K": what
+// was allocated since the last full cycle is in N), so a long run can
+// be watched from outside without the program reading any setting. Built
+// from write() alone: the signal may land in the middle of anything.
+void AppendDecimal(char*& out, int32_t value) {
+  char digits[12];
+  int n = 0;
+  uint32_t v = value < 0 ? 0u - static_cast<uint32_t>(value) : static_cast<uint32_t>(value);
+  do digits[n++] = static_cast<char>('0' + v % 10); while ((v /= 10) != 0);
+  if (value < 0) *out++ = '-';
+  while (n > 0) *out++ = digits[--n];
+}
+
+void OnReportSignal(int) {
+  char line[80] = "gc live bytes ";
+  char* out = line + 14;
+  AppendDecimal(out, gcLiveBytes);
+  for (const char* p = " peak "; *p; ++p) *out++ = *p;
+  AppendDecimal(out, gcPeakLiveBytes);
+  for (const char* p = " since cycle "; *p; ++p) *out++ = *p;
+  AppendDecimal(out, gcBytesSinceCycle);
+  *out++ = '\n';
+  ssize_t ignored = write(2, line, static_cast<size_t>(out - line));
+  (void)ignored;
+}
+#endif
+
 void InstallSignalHandlers() {
   std::signal(SIGSEGV, OnSignal);
   std::signal(SIGILL, OnSignal);
   std::signal(SIGFPE, OnSignal);
+#ifdef TW_GC_CHECK
+  std::signal(SIGUSR1, OnReportSignal);
+#endif
+}
+
+// A shutdown step: the window goes before GLFW itself, on every way out.
+void CloseWindowAndGlfw() {
+  if (currentGlfwHost && currentGlfwHost->windowHandle) {
+    glfwDestroyWindow(currentGlfwHost->windowHandle);
+    currentGlfwHost->windowHandle = nullptr;
+  }
+  glfwTerminate();
 }
 
 // Character classes follow UTF-8 where the system has it; otherwise whatever
@@ -44,6 +90,7 @@ int KelvaranMain(void (*initGlobals)(), void (*createApplication)()) {
     PrintLine("glfwInit failed");
     std::exit(-1);
   }
+  AddShutdownStep(CloseWindowAndGlfw);
   QzKelvaranGame* host = CreateHost();
   InstallSignalHandlers();
   SetCharacterLocale();
@@ -53,10 +100,12 @@ int KelvaranMain(void (*initGlobals)(), void (*createApplication)()) {
     GcEnqueueGlobals();
     if (createApplication) createApplication();
   } catch (ThrowableObject* thrown) {
-    glfwTerminate();
+    RunShutdownSteps();
     host->ReportUncaught(thrown);
   }
   if (host->AttachedDelegate()) host->RunGameLoop();
-  glfwTerminate();
+  // Devices, open files, the window and GLFW close here just as they do
+  // when the process ends from inside (the close key, a fatal error).
+  RunShutdownSteps();
   return 0;
 }

@@ -8,7 +8,8 @@
 // initGlobals gives every framework global its initial value and sets up the
 // game's state; createApplication makes the application object, which
 // attaches the delegate to the host. Returns the process exit status (0);
-// fatal ends exit the process from inside.
+// fatal ends exit the process from inside. Either way the shutdown steps run
+// (runtime/errors.h): the audio device, open files, the window and GLFW close.
 #pragma once
 
 int KelvaranMain(void (*initGlobals)(), void (*createApplication)());

@@ -11,14 +11,12 @@
 #include <string>
 #include <vector>
 
+#include "host/file_ops.h"
 #include "runtime/convert.h"
 
 QzGame* currentHost = nullptr;
 
 namespace {
-
-// Whole-file reads go in chunks of this size until a short read.
-constexpr size_t ReadChunk = 4096;
 
 // Runs one guarded handler call and the collector step after it. Only the
 // handler is guarded: a throwable escaping it ends the process.
@@ -32,17 +30,6 @@ void Deliver(QzGame* host, Call call) {
     }
   }
   host->CollectAfterEvent();
-}
-
-// Reads the rest of an open file; false when it would not fit a 32-bit length.
-bool ReadAll(std::FILE* file, std::vector<uint8_t>& out) {
-  uint8_t chunk[ReadChunk];
-  for (;;) {
-    size_t got = std::fread(chunk, 1, ReadChunk, file);
-    if (out.size() + got > static_cast<size_t>(INT32_MAX)) return false;
-    out.insert(out.end(), chunk, chunk + got);
-    if (got < ReadChunk) return true;
-  }
 }
 
 }  // namespace
@@ -108,18 +95,20 @@ void* QzGame::ReadSoundData(const String&, int32_t*, int32_t*, int32_t*, int32_t
 std::FILE* QzGame::OpenMappedFile(const String& path, const String& mode) {
   String mapped = MapPath(path);
   if (mapped.IsEmpty()) return nullptr;
-  // Paths are UTF-8 on this platform. A NUL unit would silently cut the
-  // path short and open some other file, so such a path opens nothing.
+  // Paths are bytes on this platform, encoded so that a folder name that is
+  // not UTF-8 or holds characters outside the basic plane comes back exactly.
+  // A NUL unit would silently cut the path short and open some other file,
+  // so such a path opens nothing.
   for (int32_t i = 0; i < mapped.UnitCount(); ++i)
     if (mapped.UnitAt(i) == 0) return nullptr;
-  return std::fopen(mapped.ToUtf8().c_str(), mode.ToNarrow().c_str());
+  return std::fopen(EncodePathBytes(mapped).c_str(), mode.ToNarrow().c_str());
 }
 
 uint8_t* QzGame::ReadFileBytes(const String& path, int32_t* length) {
   std::FILE* file = OpenMappedFile(path, "rb");
   if (!file) return nullptr;
   std::vector<uint8_t> bytes;
-  bool whole = ReadAll(file, bytes);
+  bool whole = ReadRestOfFile(file, bytes, INT32_MAX);
   std::fclose(file);
   if (!whole) return nullptr;
   // One byte at least, so that an empty file still gives a buffer.

@@ -11,17 +11,21 @@
 #include <string>
 #include <vector>
 
+#include "host/file_ops.h"
 #include "host/glfw_game.h"
+#include "runtime/convert.h"
+#include "host/image_check.h"
 
 namespace {
 
 // Images larger than this are refused before decoding: a lying header must
 // not make the decoder allocate gigabytes. Matches the largest texture the
-// renderer can use.
+// renderer can use. An image file is read whole before decoding, so a file
+// larger than the largest decoded image is refused too.
 constexpr int32_t MaxImageSide = 16384;
 constexpr int64_t MaxImageBytes = 256LL * 1024 * 1024;
 
-// The running executable's path as UTF-8, or empty when the system will not say.
+// The running executable's path as the file system's bytes, or empty when the system will not say.
 std::string ExecutablePath() {
   std::vector<char> buffer(4096);
   for (;;) {
@@ -35,7 +39,7 @@ std::string ExecutablePath() {
 // The executable's directory with forward slashes and no trailing slash;
 // "." when the executable's path cannot be read.
 String ExecutableDirectory() {
-  String path = String::FromUtf8(ExecutablePath()).ReplaceEvery("\\", "/");
+  String path = DecodePathBytes(ExecutablePath()).ReplaceEvery("\\", "/");
   int32_t cut = path.LastIndexOf("/");
   if (cut < 0) return String(".");
   return path.SubRange(0, cut);
@@ -70,12 +74,16 @@ unsigned char* QzGlfwGame::ReadImagePixels(const String& path, int32_t* width, i
                                            int32_t* depth) {
   std::FILE* file = OpenMappedFile(path, "rb");
   if (!file) return nullptr;
-  int w = 0, h = 0, n = 0;
-  unsigned char* pixels = nullptr;
-  // stbi_info_from_file leaves the file where it found it.
-  if (stbi_info_from_file(file, &w, &h, &n) && ImageSizeAcceptable(w, h, n))
-    pixels = stbi_load_from_file(file, &w, &h, &n, 0);
+  std::vector<uint8_t> bytes;
+  bool whole = ReadRestOfFile(file, bytes, MaxImageBytes);
   std::fclose(file);
+  // The decoder picks the format by content, whatever the name says.
+  if (!whole || bytes.empty() || !JpegHuffmanTablesFit(bytes.data(), bytes.size())) return nullptr;
+  int w = 0, h = 0, n = 0;
+  const int size = static_cast<int>(bytes.size());
+  unsigned char* pixels = nullptr;
+  if (stbi_info_from_memory(bytes.data(), size, &w, &h, &n) && ImageSizeAcceptable(w, h, n))
+    pixels = stbi_load_from_memory(bytes.data(), size, &w, &h, &n, 0);
   if (!pixels) return nullptr;
   *width = w;
   *height = h;

@@ -1,4 +1,4 @@
-// The Ogg Vorbis reader: decodes a whole stream with stb_vorbis into
+// The Ogg Vorbis reader: decodes a whole stream with libvorbisfile into
 // interleaved 16-bit signed samples.
 //
 // Usage:
@@ -12,7 +12,9 @@
 // with room for 4096 frames and doubles whenever less than 4096 frames of room
 // remain, so a stream costs O(log n) reallocations. Returns the malloc'd
 // buffer with length (frames), channels, format 2 and hertz; null when the
-// stream is not Ogg Vorbis or memory runs out.
+// stream is not Ogg Vorbis, is corrupt, would decode to more than 256 MiB, or
+// memory runs out. Of a chained file (streams one after the other) only the
+// first stream is decoded.
 #pragma once
 
 #include <cstdint>

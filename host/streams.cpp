@@ -8,6 +8,7 @@
 #include <cstdlib>
 
 #include "host/game_host.h"
+#include "runtime/convert.h"
 #include "runtime/errors.h"
 #include "runtime/ranges.h"
 
@@ -26,8 +27,10 @@ namespace {
 // Files open through the host's path scheme; without a host, as plain paths.
 std::FILE* OpenThroughHost(const String& path, const char* mode) {
   if (currentHost) return currentHost->OpenMappedFile(path, mode);
-  return std::fopen(path.ToUtf8().c_str(), mode);
+  return std::fopen(EncodePathBytes(path).c_str(), mode);
 }
+
+QzFileStream* firstOpenStream = nullptr;
 
 }  // namespace
 
@@ -38,8 +41,24 @@ void RequireBufferRange(const char* call, const QzDataBuffer* buffer, int32_t of
   RequireRange(SpanInside(offset, count, length), call, "range outside the data buffer");
 }
 
-QzFileStream::~QzFileStream() {
-  if (file) std::fclose(file);
+QzFileStream::~QzFileStream() { CloseFile(); }
+
+void QzFileStream::JoinOpenList() {
+  nextOpen = firstOpenStream;
+  if (nextOpen) nextOpen->previousOpen = this;
+  firstOpenStream = this;
+  AddShutdownStep(CloseOpenFileStreams);
+}
+
+void QzFileStream::LeaveOpenList() {
+  if (previousOpen) previousOpen->nextOpen = nextOpen;
+  if (nextOpen) nextOpen->previousOpen = previousOpen;
+  if (firstOpenStream == this) firstOpenStream = nextOpen;
+  previousOpen = nextOpen = nullptr;
+}
+
+void CloseOpenFileStreams() {
+  while (firstOpenStream) firstOpenStream->CloseFile();
 }
 
 bool QzFileStream::OpenPath(const String& path, const String& mode) {
@@ -58,6 +77,7 @@ bool QzFileStream::OpenPath(const String& path, const String& mode) {
   std::fseek(file, 0, SEEK_SET);
   position = 0;
   lastTransfer = 0;
+  JoinOpenList();
   return true;
 }
 
@@ -68,6 +88,7 @@ int32_t QzFileStream::AtEnd() {
 
 void QzFileStream::CloseFile() {
   if (!file) return;
+  LeaveOpenList();
   std::fclose(file);
   file = nullptr;
   position = 0;
@@ -108,7 +129,9 @@ int32_t QzFileStream::WriteFrom(QzDataBuffer* buffer, int32_t offset, int32_t co
   TurnTo(2);
   int32_t put = static_cast<int32_t>(std::fwrite(buffer->bytes + offset, 1, count, file));
   position += put;
-  if (position > fileLength) fileLength = position;
+  // Only bytes written lengthen the file: writing nothing at a position past
+  // the end (after a seek there) leaves it as it was.
+  if (put > 0 && position > fileLength) fileLength = position;
   return put;
 }
 
@@ -140,7 +163,7 @@ void QzThread::Launch() {
   pthread_t handle;
   if (pthread_create(&handle, nullptr, ThreadEntry, this) != 0) {
     PrintLine("CreateThread failed!");
-    std::exit(-1);
+    EndProcess(-1);
   }
   pthread_detach(handle);
 }

@@ -6,6 +6,8 @@
 // CloseFile or destruction; its position and length are 32-bit and track the
 // file as this stream saw it (writes past the end raise the length). Stream
 // operations on a closed stream give -1 (AtEnd) or 0 (everything else).
+// Every open file stream is on one process-wide list, so that the end of the
+// process closes (and so flushes) whatever is still open, on every exit path.
 // QzThread runs Body() on an operating-system thread that is never joined.
 #pragma once
 
@@ -65,7 +67,12 @@ class QzFileStream : public QzStream {
 
  private:
   int32_t lastTransfer = 0;  // 0 none since the last seek, 1 read, 2 write
+  QzFileStream* previousOpen = nullptr;  // the list of open streams
+  QzFileStream* nextOpen = nullptr;
   void TurnTo(int32_t direction);
+  void JoinOpenList();
+  void LeaveOpenList();
+  friend void CloseOpenFileStreams();
 };
 
 // Raises "<call>: range outside the data buffer" unless count bytes from
@@ -73,6 +80,9 @@ class QzFileStream : public QzStream {
 // none). Stream transfers call it before touching the file or the bytes.
 void RequireBufferRange(const char* call, const QzDataBuffer* buffer, int32_t offset,
                         int32_t count);
+
+// Closes every file stream that is still open (a shutdown step).
+void CloseOpenFileStreams();
 
 // A new open stream, or null. Mode "a" opens as "u" positioned at the end.
 QzFileStream* CreateFileStream(const String& path, const String& mode);

@@ -125,8 +125,10 @@ void* ReadWavSound(std::FILE* file, int32_t* length, int32_t* channels, int32_t*
   WavFormat fmt;
   if (!ReadFormat(file, &fmt)) return nullptr;
   uint32_t bytesPerSample = fmt.bits >> 3;
-  // A frame size of 0 has no length; refuse it before reading any data.
+  // A frame size of 0 has no length, and a rate of 0 or one that does not fit
+  // the signed output is no rate: refuse them before reading any data.
   if (fmt.channels == 0 || bytesPerSample == 0) return nullptr;
+  if (fmt.hertz == 0 || fmt.hertz > 0x7fffffffu) return nullptr;
   uint32_t size = 0;
   void* data = FindData(file, &size);
   if (!data) return nullptr;

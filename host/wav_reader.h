@@ -16,9 +16,9 @@
 // Returns a malloc'd buffer of the data chunk's bytes and writes length
 // (frames = data bytes / (channels * bytes per sample)), channels, format
 // (bits per sample / 8) and hertz; null on any failure, with the outputs
-// unspecified. A file whose frame size is 0, or whose data chunk claims more
-// bytes than the file holds, is refused before anything that size is
-// allocated.
+// unspecified. A file whose frame size is 0, whose rate is 0 or above
+// 2^31 - 1, or whose data chunk claims more bytes than the file holds, is
+// refused before anything that size is allocated.
 #pragma once
 
 #include <cstdint>

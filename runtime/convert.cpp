@@ -112,3 +112,89 @@ String DecodeFileText(std::FILE* file) {
   }
   return DecodeText(bytes.data(), static_cast<int32_t>(bytes.size()));
 }
+
+// ---- Paths
+
+namespace {
+
+constexpr uint16_t kEscapeBase = 0xDC00;  // + a byte 0x80..0xFF that is not UTF-8
+
+bool IsHighSurrogate(uint32_t u) { return u >= 0xD800 && u <= 0xDBFF; }
+bool IsLowSurrogate(uint32_t u) { return u >= 0xDC00 && u <= 0xDFFF; }
+
+// The length of the strict UTF-8 sequence at p[0..n), or 0 when it is not
+// one: no overlong forms, no encoded surrogates, nothing above U+10FFFF.
+int32_t StrictSequence(const uint8_t* p, int32_t n, uint32_t* code) {
+  uint8_t b0 = p[0];
+  if (b0 < 0x80) return *code = b0, 1;
+  int32_t length = b0 >= 0xC2 && b0 <= 0xDF ? 2 : b0 >= 0xE0 && b0 <= 0xEF ? 3
+                   : b0 >= 0xF0 && b0 <= 0xF4 ? 4 : 0;
+  if (length == 0 || length > n) return 0;
+  uint32_t value = b0 & (0x7F >> length);
+  for (int32_t i = 1; i < length; ++i) {
+    if (!IsContinuation(p[i])) return 0;
+    value = value << 6 | (p[i] & 0x3F);
+  }
+  static const uint32_t kSmallest[5] = {0, 0, 0x80, 0x800, 0x10000};
+  if (value < kSmallest[length] || value > 0x10FFFF) return 0;
+  if (IsHighSurrogate(value) || IsLowSurrogate(value)) return 0;
+  *code = value;
+  return length;
+}
+
+void AppendCodePoint(uint32_t code, std::vector<uint16_t>& out) {
+  if (code < 0x10000) {
+    out.push_back(static_cast<uint16_t>(code));
+    return;
+  }
+  code -= 0x10000;
+  out.push_back(static_cast<uint16_t>(0xD800 + (code >> 10)));
+  out.push_back(static_cast<uint16_t>(0xDC00 + (code & 0x3FF)));
+}
+
+void AppendFourBytes(uint32_t code, std::string& out) {
+  out.push_back(static_cast<char>(0xF0 + (code >> 18)));
+  out.push_back(static_cast<char>(0x80 + ((code >> 12) & 0x3F)));
+  out.push_back(static_cast<char>(0x80 + ((code >> 6) & 0x3F)));
+  out.push_back(static_cast<char>(0x80 + (code & 0x3F)));
+}
+
+}  // namespace
+
+String DecodePathBytes(const std::string& bytes) {
+  const uint8_t* p = reinterpret_cast<const uint8_t*>(bytes.data());
+  int32_t n = static_cast<int32_t>(bytes.size());
+  std::vector<uint16_t> units;
+  units.reserve(static_cast<size_t>(n));
+  for (int32_t i = 0; i < n;) {
+    uint32_t code = 0;
+    int32_t length = StrictSequence(p + i, n - i, &code);
+    if (length == 0) {
+      units.push_back(static_cast<uint16_t>(kEscapeBase + p[i]));
+      i += 1;
+    } else {
+      AppendCodePoint(code, units);
+      i += length;
+    }
+  }
+  return String::FromUnits(units.data(), static_cast<int32_t>(units.size()));
+}
+
+std::string EncodePathBytes(const String& path) {
+  const uint16_t* units = path.Units();
+  int32_t n = path.UnitCount();
+  std::string out;
+  out.reserve(static_cast<size_t>(n));
+  for (int32_t i = 0; i < n; ++i) {
+    uint32_t u = units[i];
+    if (IsHighSurrogate(u) && i + 1 < n && IsLowSurrogate(units[i + 1])) {
+      AppendFourBytes(0x10000 + ((u - 0xD800) << 10) + (units[i + 1] - 0xDC00u), out);
+      ++i;
+    } else if (u >= kEscapeBase + 0x80u && u <= kEscapeBase + 0xFFu) {
+      out.push_back(static_cast<char>(u - kEscapeBase));
+    } else {
+      AppendUtf8(&units[i], 1, out);
+    }
+  }
+  return out;
+}

@@ -11,6 +11,13 @@
 const char* stackInfoText = nullptr;
 
 namespace {
+// A fixed table: registering must work without allocating, and the number
+// of layers that register is small and known.
+constexpr int kMaxShutdownSteps = 16;
+void (*shutdownSteps[kMaxShutdownSteps])() = {};
+int shutdownStepCount = 0;
+bool shuttingDown = false;  // set while the steps run, so none runs twice
+
 std::string printBuffer;  // reused by PrintLine
 std::string debugBuffer;  // reused by WriteDebugLine
 
@@ -75,7 +82,7 @@ void WriteDebugLine(const String& text) {
 }
 
 void RaiseError(const String& message) {
-  if (message.IsEmpty()) std::exit(0);
+  if (message.IsEmpty()) EndProcess(0);
   std::string narrow = message.ToNarrow();
   ReportFatal(narrow.c_str());
 }
@@ -101,9 +108,9 @@ void DebuggerStop() {
   std::fflush(stderr);
   for (;;) {
     char line[256];
-    if (!std::fgets(line, sizeof line, stdin)) std::exit(-1);
+    if (!std::fgets(line, sizeof line, stdin)) EndProcess(-1);
     char* newline = std::strchr(line, '\n');
-    if (!newline) std::exit(-1);
+    if (!newline) EndProcess(-1);
     *newline = 0;
     switch (line[0]) {
       case '?':
@@ -117,11 +124,11 @@ void DebuggerStop() {
       case 's':
         return;
       case 'q':
-        std::exit(0);
+        EndProcess(0);
       default:
         std::fprintf(stdout, "????? %s ?????", line);
         std::fflush(stdout);
-        std::exit(-1);
+        EndProcess(-1);
     }
   }
 }
@@ -141,5 +148,23 @@ void OnSignal(int number) {
 
 void ReportUncaughtBase() {
   PrintLine(String::FromText("Kelvaran Runtime Error : Uncaught Kelvaran Exception"));
-  std::exit(-1);
+  EndProcess(-1);
+}
+
+void AddShutdownStep(void (*step)()) {
+  for (int i = 0; i < shutdownStepCount; ++i)
+    if (shutdownSteps[i] == step) return;
+  if (shutdownStepCount < kMaxShutdownSteps) shutdownSteps[shutdownStepCount++] = step;
+}
+
+void RunShutdownSteps() {
+  if (shuttingDown) return;
+  shuttingDown = true;
+  while (shutdownStepCount > 0) shutdownSteps[--shutdownStepCount]();
+  shuttingDown = false;
+}
+
+void EndProcess(int status) {
+  RunShutdownSteps();
+  std::exit(status);
 }

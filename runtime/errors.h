@@ -5,6 +5,11 @@
 // output, then runs the debugger protocol on standard error and standard
 // input; with no debugger attached, input is empty and the process ends with
 // status -1. Nothing here ever resumes the code that failed.
+//
+// Every end of the process goes through EndProcess, which first runs the
+// shutdown steps that the layers above registered (close the audio device,
+// the open files, the window), newest first, so that the libraries under the
+// program see an orderly end on the close button and a fatal error alike.
 #pragma once
 
 #include <cstdint>
@@ -34,3 +39,12 @@ void DebuggerStop();
 void OnSignal(int number);
 // The base behaviour of the host's uncaught-exception report; never returns.
 [[noreturn]] void ReportUncaughtBase();
+
+// Registers work to run before the process ends; registering the same step
+// again changes nothing. Steps must not allocate collected objects.
+void AddShutdownStep(void (*step)());
+// Runs every registered step not yet run, newest first. A step that ends the
+// process itself (a fault inside it) does not run the rest again.
+void RunShutdownSteps();
+// RunShutdownSteps, then ends the process with the status.
+[[noreturn]] void EndProcess(int status);

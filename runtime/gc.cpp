@@ -22,6 +22,7 @@ gc_object gcGreyQueue{gc_object::SentinelTag{}, &gcGreyQueue};
 gc_object gcBlackList{gc_object::SentinelTag{}, &gcBlackList};
 gc_object gcDeadList{gc_object::SentinelTag{}, &gcDeadList};
 gc_object* gcPools[8];
+GcPendingHeader gcPendingHeader;
 
 int32_t gcBytesSinceCycle;
 int32_t gcLiveBytes;
@@ -38,11 +39,10 @@ GcRoot* rootChain = nullptr;            // constant-initialised chain head
 
 // ---- [SECTION] Objects
 
-gc_object::~gc_object() {}
-
 void gc_object::DestroyingRelease() {
+  int32_t size = StorageSize();
   this->~gc_object();
-  GcReleaseStorage(this);
+  GcReleaseStorage(this, size);
 }
 
 void gc_object::TraceRefs() {}
@@ -118,11 +118,44 @@ void* SystemAllocate(size_t size) {
   return p;
 }
 
-bool InList(const gc_object& list, const gc_object* x) {
-  for (const gc_object* y = list.listNext; y != &list; y = y->listNext)
-    if (y == x) return true;
-  return false;
+// Fresh storage for the pooled sizes is cut from chunks of the system
+// allocator, one after the other: a malloc per object would cost a few
+// hundred instructions and 8 to 16 bytes of its own bookkeeping, and spread
+// objects that are made together (and traced together) apart. Pooled storage
+// is never given back to the system, so chunks are never freed either.
+// Under AddressSanitizer every object keeps a block of its own, so that an
+// overrun of one object is still reported.
+#if defined(__SANITIZE_ADDRESS__)
+void* SmallAllocate(int32_t size) { return SystemAllocate(static_cast<size_t>(size)); }
+#else
+constexpr size_t kChunkBytes = 64 * 1024;
+char* chunkNext = nullptr;
+char* chunkEnd = nullptr;
+
+void* SmallAllocate(int32_t size) {
+  if (chunkEnd - chunkNext < size) {
+    // The unused tail of the old chunk (less than one object) is left.
+    chunkNext = static_cast<char*>(SystemAllocate(kChunkBytes));
+    chunkEnd = chunkNext + kChunkBytes;
+  }
+  void* storage = chunkNext;
+  chunkNext += size;
+  return storage;
 }
+#endif
+
+// The node of a list (its sentinel included) whose link (listNext or
+// listPrev) points at target, walking along that link; target itself is
+// never entered. Null when no node does.
+gc_object* FindLinkTo(gc_object& list, gc_object* gc_object::*link, const void* target) {
+  gc_object* y = &list;
+  do {
+    if (y->*link == target) return y;
+    y = y->*link;
+  } while (y != &list);
+  return nullptr;
+}
+
 }  // namespace
 
 void GcInit() {
@@ -134,48 +167,84 @@ void GcInit() {
 
 // ---- [SECTION] Allocation and release
 
+namespace {
+// Storage that GcAllocate returned and nobody constructed an object in gets
+// a bare header, so that it is an object the lists may link to and read.
+void SettlePendingHeader() {
+  GcPendingHeader& h = gcPendingHeader;
+  if (!h.storage) return;
+  auto* x = ::new (h.storage) gc_object(gc_object::FreeTag{}, &gcWhiteList, h.sizeColour);
+  x->listPrev = h.listPrev;
+  h.storage = nullptr;
+}
+}  // namespace
+
 void* GcAllocate(int32_t n) {
   if (n < 0 || n > INT32_MAX - 7) ReportFatal("Out of memory");
+  SettlePendingHeader();
   int32_t size = (n + 7) & ~7;
   gcBytesSinceCycle += size;
   DestroyDead(size);
-  gc_object* x;
-  if (size <= kLargestPooled && gcPools[size / 8]) {
-    x = gcPools[size / 8];
-    gcPools[size / 8] = x->listNext;
+  void* storage;
+  if (size > kLargestPooled) {
+    storage = SystemAllocate(static_cast<size_t>(size));
+  } else if (gc_object* block = gcPools[size / 8]) {
+    gcPools[size / 8] = block->listNext;
+    storage = block;
   } else {
-    // Fresh storage becomes a bare gc_object (its constructor leaves the
-    // header alone) so that the header is written on an object, as it is on
-    // pooled blocks, which still hold the gc_object their destructor left.
-    x = ::new (SystemAllocate(static_cast<size_t>(size))) gc_object;
+    storage = SmallAllocate(size);
   }
-  x->sizeColour = size | gcWhiteColour;
-  AppendTo(gcWhiteList, x);
+  // Link the storage at the tail of the white list; its own header fields
+  // are written by the object's constructor from gcPendingHeader.
+  auto* x = static_cast<gc_object*>(storage);
+  gc_object* tail = gcWhiteList.listPrev;
+  gcPendingHeader.storage = storage;
+  gcPendingHeader.listPrev = tail;
+  gcPendingHeader.sizeColour = size | gcWhiteColour;
+  tail->listNext = x;
+  gcWhiteList.listPrev = x;
   gcLiveBytes += size;
   if (gcLiveBytes > gcPeakLiveBytes) gcPeakLiveBytes = gcLiveBytes;
-  return x;
+  return storage;
 }
 
-void GcReleaseStorage(gc_object* object) {
-  int32_t size = object->sizeColour & ~7;
+void GcHeaderMissing() {
+  ReportFatal("A collected object was made outside GcNew");
+}
+
+void GcReleaseStorage(void* storage, int32_t size) {
   gcDeadBytes -= size;
   if (size > kLargestPooled) {
-    std::free(object);
+    std::free(storage);
     return;
   }
-  object->listNext = gcPools[size / 8];
-  gcPools[size / 8] = object;
+  gcPools[size / 8] = ::new (storage) gc_object(gc_object::FreeTag{}, gcPools[size / 8], size);
 }
 
-void GcAbandonStorage(void* storage) {
-  auto* x = static_cast<gc_object*>(storage);
-  int32_t size = x->StorageSize();
-  // A constructor that stored `this` somewhere may have greyed or blackened it.
-  if (x->Colour() != gcWhiteColour && !InList(gcGreyQueue, x)) gcBlackBytes -= size;
-  Unlink(x);
+void GcAbandonStorage(void* storage, int32_t n) {
+  const int32_t size = (n + 7) & ~7;
+  if (gcPendingHeader.storage == storage) gcPendingHeader.storage = nullptr;
+  // Its neighbours still point at it, sentinels included; the list they are
+  // on tells its colour (a constructor that stored `this` somewhere may have
+  // greyed or blackened it).
+  gc_object* previous = nullptr;
+  gc_object* next = nullptr;
+  gc_object* holder = nullptr;
+  for (gc_object* list : {&gcWhiteList, &gcGreyQueue, &gcBlackList}) {
+    previous = FindLinkTo(*list, &gc_object::listNext, storage);
+    if (previous) {
+      holder = list;
+      next = FindLinkTo(*list, &gc_object::listPrev, storage);
+      break;
+    }
+  }
+  if (!previous || !next) GcHeaderMissing();
+  previous->listNext = next;
+  next->listPrev = previous;
+  if (holder == &gcBlackList) gcBlackBytes -= size;
   gcLiveBytes -= size;
   gcDeadBytes += size;  // GcReleaseStorage takes it off again
-  GcReleaseStorage(x);
+  GcReleaseStorage(storage, size);
 }
 
 // ---- [SECTION] Marking

@@ -31,19 +31,22 @@
 class String;
 
 // The root of every collected class. The three header fields belong to the
-// collector; constructors must not touch them (GcAllocate fills them in before
-// the constructor runs, which is why the runtime builds with -fno-lifetime-dse).
+// collector; constructors must not touch them. Storage becomes an object only
+// when its constructor runs, so the header is written by that construction:
+// GcAllocate links the storage into the white list and leaves the header's
+// values in gcPendingHeader, and the default constructor below takes them
+// over. Nothing writes into the storage before the object exists.
 class gc_object {
  public:
   gc_object* listNext;  // next in its list, or next free block while pooled
   gc_object* listPrev;  // previous in its list
   int32_t sizeColour;   // bits 3..31 storage size, bit 2 zero, bits 0..1 colour
 
-  gc_object() {}  // leaves the header as GcAllocate wrote it
+  inline gc_object();  // takes the header GcAllocate left for this storage
   gc_object(const gc_object&) = delete;
   gc_object& operator=(const gc_object&) = delete;
 
-  virtual ~gc_object();
+  inline virtual ~gc_object();
   // Runs the destructor, then gives the storage back (GcReleaseStorage).
   virtual void DestroyingRelease();
   // Greys every collected object and array this object references.
@@ -61,6 +64,10 @@ class gc_object {
   struct SentinelTag {};
   constexpr gc_object(SentinelTag, gc_object* self)
       : listNext(self), listPrev(self), sizeColour(3) {}
+  // For released storage waiting in a size pool: a bare header that keeps
+  // the block's size and links to the pool's next block.
+  struct FreeTag {};
+  gc_object(FreeTag, gc_object* nextFree, int32_t size) : listNext(nextFree), sizeColour(size) {}
 };
 
 // The base of every framework, game and native class.
@@ -90,6 +97,16 @@ extern int32_t gcBlackBytes;
 extern int32_t gcDeadBytes;
 extern std::atomic<int32_t> gcExternalBytes;
 
+// The header of the storage GcAllocate returned last, until the object made
+// in it takes the header over (storage is then null again). New storage is
+// always linked last, so its listNext is always &gcWhiteList.
+struct GcPendingHeader {
+  void* storage;
+  gc_object* listPrev;
+  int32_t sizeColour;
+};
+extern GcPendingHeader gcPendingHeader;
+
 // Test seam: when set, a full cycle calls it right after reading
 // gcExternalBytes and before subtracting what it read, so a test can add
 // bytes in that window the way a loader thread might. Null in the program.
@@ -97,15 +114,26 @@ extern void (*gcExternalReadHook)();
 
 // ---- Collector operations.
 
-// Storage of n bytes (rounded up to 8) with its header filled in: white, at
-// the tail of gcWhiteList. Destroys dead objects worth that many bytes first.
+// Storage of n bytes (rounded up to 8), linked white at the tail of
+// gcWhiteList; the object constructed in it takes over the header from
+// gcPendingHeader. Storage left unconstructed until the next GcAllocate gets
+// a bare header then. Destroys dead objects worth that many bytes first.
 // Ends the process with the runtime's fatal report when memory runs out.
 void* GcAllocate(int32_t n);
 // Gives the storage of a destroyed object back to its pool or the system.
-void GcReleaseStorage(gc_object* object);
-// Takes back storage from GcAllocate whose constructor threw: it leaves
+// The size is read before the destructor runs: a destroyed object's header
+// may no longer be read.
+void GcReleaseStorage(void* storage, int32_t size);
+// A collected object's construction began on storage GcAllocate did not just
+// return (plain new, a stack object, or an allocation nested between
+// GcAllocate and the constructor): ends the process with a fatal report.
+[[noreturn]] void GcHeaderMissing();
+// Takes back the storage of GcAllocate(n) whose constructor threw: it leaves
 // whatever list it is on, the counters forget it, and the storage is reused.
-void GcAbandonStorage(void* storage);
+// The unwinding has destroyed the half-built object, so its header may not be
+// read: the storage's list neighbours are found by walking the lists, which
+// costs time in proportion to the live objects, on this error path only.
+void GcAbandonStorage(void* storage, int32_t n);
 void GcMarkNowSlow(gc_object* x);
 void GcEnqueueSlow(gc_object* x);
 // Traces grey objects until gcBlackBytes >= target or the queue is empty.
@@ -135,33 +163,34 @@ inline void GcMarkNow(gc_object* x) {
   if (x && (x->sizeColour & 3) == gcWhiteColour) GcMarkNowSlow(x);
 }
 
+inline gc_object::gc_object()
+    : listNext(&gcWhiteList),
+      listPrev(gcPendingHeader.listPrev),
+      sizeColour(gcPendingHeader.sizeColour) {
+  if (gcPendingHeader.storage != this) GcHeaderMissing();
+  gcPendingHeader.storage = nullptr;
+}
+
+inline gc_object::~gc_object() {}
+
 // Allocates and constructs a collected object of class T.
 //
-// With no arguments, `new T()` would value-initialise: for a class without a
-// user-provided default constructor that zero-fills the whole object first,
-// header included, unlinking it from the collector's lists. So the bytes
-// after the header are zeroed here instead and T is default-initialised. The
-// zeroing starts right after sizeColour, not at sizeof(gc_object): a derived
-// class may place its first field in the header's tail padding.
+// With no arguments T is value-initialised, as `new T()` is: a class without a
+// user-provided default constructor has its fields zeroed before its
+// constructor runs, and the gc_object constructor then writes the header.
 //
 // If the constructor throws, the storage goes straight back: a half-built
 // object must never reach the dead list, whose destruction would run its
 // destructor.
 template <class T, class... Args>
 T* GcNew(Args&&... args) {
+  static_assert(sizeof(T) >= sizeof(gc_object));
+  static_assert(alignof(T) <= 8, "collected storage is 8-byte aligned");
   void* storage = GcAllocate(static_cast<int32_t>(sizeof(T)));
   try {
-    if constexpr (sizeof...(Args) == 0) {
-      static_assert(sizeof(T) >= sizeof(gc_object));
-      char* begin = static_cast<char*>(storage);
-      char* fields = reinterpret_cast<char*>(&static_cast<gc_object*>(storage)->sizeColour + 1);
-      std::memset(fields, 0, sizeof(T) - static_cast<size_t>(fields - begin));
-      return ::new (storage) T;
-    } else {
-      return ::new (storage) T(std::forward<Args>(args)...);
-    }
+    return ::new (storage) T(std::forward<Args>(args)...);
   } catch (...) {
-    GcAbandonStorage(storage);
+    GcAbandonStorage(storage, static_cast<int32_t>(sizeof(T)));
     throw;
   }
 }

@@ -91,6 +91,33 @@ TEST_F(OggReader, CorruptStreamsAreNull) {
   }
 }
 
+// Streams joined one after the other (a chained file): only the first is
+// decoded, with its own channel count, whatever follows.
+TEST_F(OggReader, ChainedFileGivesItsFirstStream) {
+  Bytes pcm;
+  for (int i = 0; i < 3000; ++i) pcm.U16(1000).U16(2000);
+  std::string stereo =
+      MakeOgg(*dir, "chain-stereo.ogg", Riff({FmtChunk(1, 2, 22050, 16), Chunk("data", pcm)}));
+  ASSERT_FALSE(stereo.empty());
+  std::vector<uint8_t> mono = ReadWhole(tone), two = ReadWhole(stereo);
+  struct {
+    const char* name;
+    std::vector<uint8_t> first, second;
+    int32_t frames, channels;
+  } cases[] = {{"mono then stereo", mono, two, 10000, 1}, {"stereo then mono", two, mono, 3000, 2}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<uint8_t> joined = c.first;
+    joined.insert(joined.end(), c.second.begin(), c.second.end());
+    Decoded d;
+    ReadFile(dir->Write("chain.ogg", joined), &d);
+    ASSERT_NE(d.data, nullptr);
+    EXPECT_EQ(d.length, c.frames);
+    EXPECT_EQ(d.channels, c.channels);
+    EXPECT_EQ(d.hertz, 22050);
+  }
+}
+
 // Through the host: the .ogg extension in any case picks this decoder.
 TEST_F(OggReader, HostReadsOggByExtension) {
   std::string upper = dir->Write("TONE.OGG", ReadWhole(tone));

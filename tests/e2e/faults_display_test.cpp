@@ -48,11 +48,7 @@ TEST_P(DamagedScores, StillStartWithWhatCanBeRead) {
   if (files.scores != "-") WriteFile(game.DataDir() / "score_data.dat", files.scores);
   game.Start();
   ASSERT_TRUE(game.WaitForWindow(40)) << game.Stdout();
-  std::vector<Screenshot> shots;
-  for (int i = 0; i < 8; ++i) {
-    shots.push_back(game.Shot());
-    SleepSeconds(0.1);
-  }
+  std::vector<Screenshot> shots = WatchTitle(game);
   EXPECT_GT(WhiteCount(shots[0], TitleNameBox()) + WhiteCount(shots[4], TitleNameBox()), 40);
   if (files.rowOneGlyphs > 0) {
     int glyph = GameGlyphWidth(game.DataDir());
@@ -92,18 +88,13 @@ TEST(Faults, UnwritableScoreFilesKeepTheEntryInMemory) {
     game.Key("space");
     ASSERT_TRUE(PlayUntilGameOver(game, true));
     int digits = ScoreDigits(game.Shot(), glyph);
-    game.Type("xyz");
+    ASSERT_TRUE(TypeName(game, "xyz", glyph));
     game.Key("Return");
-    SleepSeconds(0.6);
+    EXPECT_TRUE(WaitUntil([&] { return !NameEntryShowing(game); })) << "enter did not end name entry";
     ASSERT_TRUE(game.Running()) << game.Stdout();
     if (digits <= 1) continue;
     // Row 1 now reads "01:xyz <score>" on the title screen.
-    std::vector<Screenshot> shots;
-    for (int i = 0; i < 8; ++i) {
-      shots.push_back(game.Shot());
-      SleepSeconds(0.1);
-    }
-    auto span = FlickerSpan(shots, TableRowBox(1));
+    auto span = FlickerSpan(WatchTitle(game), TableRowBox(1));
     EXPECT_NEAR(span.second - span.first + 1, (4 + 3 + digits) * glyph, 1.5 * glyph);
     break;
   }
@@ -137,6 +128,8 @@ TEST_P(MissingImage, EndsWithAFatalReportNamingIt) {
   std::string out = game.Stdout();
   EXPECT_NE(out.find("Kelvaran Runtime Error : "), std::string::npos) << out;
   EXPECT_NE(out.find(GetParam()), std::string::npos) << out;
+  // The fatal end still closes the audio device: OpenAL has nothing to report.
+  EXPECT_EQ(game.Stderr().find("AL lib"), std::string::npos) << game.Stderr();
 }
 
 INSTANTIATE_TEST_SUITE_P(Images, MissingImage, testing::Values("tmk_pixbloxis2.png", "birds.png", "back.png"),
@@ -150,22 +143,33 @@ TEST(Faults, FocusLossPausesTheGameAndFocusReturnResumesIt) {
   game.Start();
   ASSERT_TRUE(game.WaitForWindow());
   auto opened = std::chrono::steady_clock::now();
+  auto since = [&] { return std::chrono::duration<double>(std::chrono::steady_clock::now() - opened).count(); };
   BoardReader reader;
   ASSERT_TRUE(reader.Load(game.DataDir()));
+  auto row = [&] { return FindLonePiece(reader, game.Shot()).bottomRow; };
   game.Key("space");
-  SleepSeconds(1.5);
+  ASSERT_TRUE(WaitUntil([&] { return row() >= 1; })) << "no piece fell";
+
+  // Paused: the piece stays in its row over more than two fall periods (a
+  // row every 7 updates at 12 a second). The first look may straddle the
+  // moment the game hears of the focus loss; the next ones do not.
   game.FocusAway();
-  SleepSeconds(0.4);
-  double pausedAt = std::chrono::duration<double>(std::chrono::steady_clock::now() - opened).count();
-  int rowPaused = FindLonePiece(reader, game.Shot()).bottomRow;
-  SleepSeconds(2.0);
-  EXPECT_EQ(FindLonePiece(reader, game.Shot()).bottomRow, rowPaused) << "the piece fell while unfocused";
+  const double twoFalls = 2 * 7 / 12.0 + 0.2;
+  int rowPaused = -1;
+  double pausedFrom = 0;
+  for (int look = 0; look < 5 && rowPaused < 0; ++look) {
+    double at = since();
+    int first = row();
+    SleepSeconds(twoFalls);
+    if (row() == first) rowPaused = first, pausedFrom = at;
+  }
+  ASSERT_GE(rowPaused, 0) << "the piece went on falling while unfocused";
+  // The fall period that was under way when the pause began has ended by now.
   Recording heard = game.Sound();
-  EXPECT_LT(heard.Peak(pausedAt + 0.3, pausedAt + 1.7), kSilence) << "sound went on while unfocused";
+  EXPECT_LT(heard.Peak(pausedFrom + 7 / 12.0, since() - 0.1), kSilence) << "sound went on while unfocused";
 
   game.FocusBack();
-  SleepSeconds(1.5);
-  EXPECT_GT(FindLonePiece(reader, game.Shot()).bottomRow, rowPaused) << "the game did not resume";
+  EXPECT_TRUE(WaitUntil([&] { return row() > rowPaused; })) << "the game did not resume";
   game.RequestClose();
   EXPECT_EQ(game.WaitExit(), 0);
 }

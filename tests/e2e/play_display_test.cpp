@@ -2,8 +2,10 @@
 // typing a name, the score files, and the table at the next start.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <functional>
 
 #include "tests/e2e/support/play.h"
 #include "tests/e2e/support/player.h"
@@ -16,13 +18,22 @@ using Clock = std::chrono::steady_clock;
 
 double Since(Clock::time_point t) { return std::chrono::duration<double>(Clock::now() - t).count(); }
 
-// Waits until the lone piece shows all three cells; returns what was seen.
-PieceView WaitForWholePiece(GameRun& game, const BoardReader& reader) {
+// Waits until the lone piece satisfies `wanted`; returns the last view seen.
+PieceView WaitForPiece(GameRun& game, const BoardReader& reader, const std::function<bool(const PieceView&)>& wanted) {
   PieceView view;
-  for (int i = 0; i < 40 && view.kinds.size() < 3; ++i) {
+  WaitUntil([&] {
     view = FindLonePiece(reader, game.Shot());
-    if (view.kinds.size() < 3) SleepSeconds(0.1);
-  }
+    return wanted(view);
+  });
+  return view;
+}
+
+// Holds a key until the lone piece satisfies `wanted`; returns the last view.
+PieceView HoldUntil(GameRun& game, const BoardReader& reader, const std::string& keysym,
+                    const std::function<bool(const PieceView&)>& wanted) {
+  game.KeyDown(keysym);
+  PieceView view = WaitForPiece(game, reader, wanted);
+  game.KeyUp(keysym);
   return view;
 }
 
@@ -35,44 +46,43 @@ TEST(Play, ArrowsMoveSpaceCyclesDownDrops) {
   ASSERT_TRUE(reader.Load(game.DataDir()));
 
   game.Key("space");
-  SleepSeconds(0.3);
-  PieceView start = FindLonePiece(reader, game.Shot());
+  PieceView start = WaitForPiece(game, reader, [](const PieceView& v) { return v.column >= 0; });
   EXPECT_EQ(start.column, 3) << "a new piece starts in the middle column";
 
-  game.Hold("Left", 0.25);
-  PieceView left = FindLonePiece(reader, game.Shot());
+  // Left to right: at most one row a fall period of 7 updates; held down,
+  // a row every update. Rows are counted over the time actually measured.
+  const double secondsPerUpdate = 1.0 / 12;
+  auto from = Clock::now();
+  int rowBefore = FindLonePiece(reader, game.Shot()).bottomRow;
+  SleepSeconds(0.6);
+  int slowRows = FindLonePiece(reader, game.Shot()).bottomRow - rowBefore;
+  EXPECT_LE(slowRows, 1 + static_cast<int>(Since(from) / (7 * secondsPerUpdate))) << "fell without the down arrow";
+  rowBefore = FindLonePiece(reader, game.Shot()).bottomRow;
+  from = Clock::now();
+  PieceView dropped = HoldUntil(game, reader, "Down", [&](const PieceView& v) { return v.bottomRow >= rowBefore + 3; });
+  double heldFor = Since(from);
+  ASSERT_GE(dropped.bottomRow, rowBefore + 3) << "down arrow did not drop the piece";
+  EXPECT_GT(dropped.bottomRow - rowBefore, 1 + static_cast<int>(heldFor / (7 * secondsPerUpdate)))
+      << "held down, the piece fell no faster than without";
+
+  PieceView left = HoldUntil(game, reader, "Left", [](const PieceView& v) { return v.column >= 0 && v.column < 3; });
   EXPECT_LT(left.column, 3);
-  game.Hold("Right", 0.4);
-  PieceView right = FindLonePiece(reader, game.Shot());
+  PieceView right = HoldUntil(game, reader, "Right", [&](const PieceView& v) { return v.column > left.column; });
   EXPECT_GT(right.column, left.column);
 
-  PieceView before = WaitForWholePiece(game, reader);
+  PieceView before = WaitForPiece(game, reader, [](const PieceView& v) { return v.kinds.size() == 3; });
   ASSERT_EQ(before.kinds.size(), 3u);
+  // The blocks move up one place and the top one wraps to the bottom.
+  const std::vector<int> cycled = {before.kinds[1], before.kinds[2], before.kinds[0]};
   double cycledAt = Since(opened);
   game.Key("space");
-  SleepSeconds(0.3);
-  PieceView after = FindLonePiece(reader, game.Shot());
-  ASSERT_EQ(after.kinds.size(), 3u);
-  // The blocks move up one place and the top one wraps to the bottom.
-  EXPECT_EQ(after.kinds[0], before.kinds[1]);
-  EXPECT_EQ(after.kinds[1], before.kinds[2]);
-  EXPECT_EQ(after.kinds[2], before.kinds[0]);
+  PieceView after = WaitForPiece(game, reader, [&](const PieceView& v) { return v.kinds == cycled; });
+  EXPECT_EQ(after.kinds, cycled);
 
-  // Without the down arrow the piece falls a row every 7 updates; held, a row a frame.
-  int rowBefore = FindLonePiece(reader, game.Shot()).bottomRow;
-  SleepSeconds(0.5);
-  int slowRows = FindLonePiece(reader, game.Shot()).bottomRow - rowBefore;
-  rowBefore = FindLonePiece(reader, game.Shot()).bottomRow;
-  game.Hold("Down", 0.35);
-  PieceView dropped = FindLonePiece(reader, game.Shot());
-  EXPECT_LE(slowRows, 1);
-  EXPECT_TRUE(dropped.bottomRow - rowBefore >= 3 || dropped.column == 3) << "down arrow did not drop the piece";
-
-  SleepSeconds(0.5);
   Clip cycle;
-  Recording heard = game.Sound();
-  ASSERT_TRUE(cycle.Load(game.DataDir() / "remix.wav", heard.hertz));
-  EXPECT_GT(ClipPresence(heard, cycle, cycledAt - 1.0, cycledAt + 1.5), 0.6) << "the cycle sound is not heard";
+  ASSERT_TRUE(cycle.Load(game.DataDir() / "remix.wav", 44100));
+  EXPECT_TRUE(WaitUntil([&] { return ClipPresence(game.Sound(), cycle, cycledAt - 1.0, cycledAt + 1.5) > 0.6; }))
+      << "the cycle sound is not heard";
   game.RequestClose();
   EXPECT_EQ(game.WaitExit(), 0);
 }
@@ -119,28 +129,35 @@ TEST(Play, GamesEndInNamesAndScoresKeptInTheFiles) {
     double overAt = Since(opened);
     if (round == 0) {
       if (const char* dir = std::getenv("TW_SCREENSHOT_DIR")) game.Shot().SavePng(fs::path(dir) / "game-over.png");
-      EXPECT_GT(ClipPresence(game.Sound(), gameOver, startedAt, overAt + 1), 0.5) << "no game-over sound";
+      EXPECT_TRUE(WaitUntil([&] { return ClipPresence(game.Sound(), gameOver, startedAt, overAt + 1) > 0.5; }, 5))
+          << "no game-over sound";
     }
     int digits = ScoreDigits(game.Shot(), glyph);
 
-    // A name typed with a slip mended by backspace; enter accepts it.
-    game.Type("abd");
-    game.Key("BackSpace");
-    SleepSeconds(0.2);
-    game.Type("c");
+    // A name of this round's own (so its entry is told from earlier ones),
+    // typed with a slip mended by backspace; enter accepts it.
+    const std::string name = {'a', static_cast<char>('a' + round), 'c'};
+    ASSERT_TRUE(TypeName(game, name.substr(0, 2) + "x", glyph)) << "the name does not show as typed";
+    ASSERT_TRUE(NameKey(game, "BackSpace", 2, glyph)) << "backspace did not remove the slip";
+    ASSERT_TRUE(NameKey(game, name.substr(2), 3, glyph));
     game.Key("Return");
-    SleepSeconds(0.5);
-    ASSERT_TRUE(game.Running());
-
     if (digits <= 1) {  // no run scored: the files are left alone
       sawUnscored = true;
+      EXPECT_TRUE(WaitUntil([&] { return !NameEntryShowing(game); })) << "enter did not end name entry";
+      ASSERT_TRUE(game.Running());
       EXPECT_EQ(ReadFile(data / "score_names.dat"), namesBefore);
       EXPECT_EQ(ReadFile(data / "score_data.dat"), scoresBefore);
       continue;
     }
     sawScored = true;
-    Table after = ReadTable(data);
-    auto at = std::find(after.names.begin(), after.names.end(), "abc");
+    Table after;
+    auto saved = [&] {
+      after = ReadTable(data);
+      return std::find(after.names.begin(), after.names.end(), name) != after.names.end();
+    };
+    EXPECT_TRUE(WaitUntil(saved)) << "the name was not saved";
+    ASSERT_TRUE(game.Running());
+    auto at = std::find(after.names.begin(), after.names.end(), name);
     ASSERT_NE(at, after.names.end()) << ReadFile(data / "score_names.dat");
     size_t p = static_cast<size_t>(at - after.names.begin());
     int score = after.scores[p];
@@ -180,15 +197,10 @@ TEST(Play, GamesEndInNamesAndScoresKeptInTheFiles) {
   ASSERT_EQ(game.WaitExit(), 0);
   if (!sawScored) return;
 
-  // The next start shows the kept name and score in its row: "0p:abc score".
+  // The next start shows the kept name and score in its row: "0p:<name> score".
   game.Start();
   ASSERT_TRUE(game.WaitForWindow());
-  std::vector<Screenshot> shots;
-  for (int i = 0; i < 8; ++i) {
-    shots.push_back(game.Shot());
-    SleepSeconds(0.1);
-  }
-  auto span = FlickerSpan(shots, TableRowBox(keptRow));
+  auto span = FlickerSpan(WatchTitle(game), TableRowBox(keptRow));
   int longest = span.second - span.first + 1;
   int expectGlyphs = 4 + 3 + static_cast<int>(std::to_string(keptScore).size());
   EXPECT_NEAR(longest, expectGlyphs * glyph, 1.5 * glyph);

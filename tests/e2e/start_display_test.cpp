@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "tests/e2e/support/play.h"
 #include "tests/e2e/support/player.h"
 #include "tests/e2e/support/senses.h"
 
@@ -25,11 +26,11 @@ TEST(Start, OneCentredWindowShowsTheTitleScreen) {
   EXPECT_EQ(x, (1024 - 240) / 2);  // the Xvfb screen is 1024 x 768
   EXPECT_EQ(y, (768 - 480) / 2);
 
-  std::vector<Screenshot> shots;
-  for (int i = 0; i < 14; ++i) {  // a little over two blink cycles
-    shots.push_back(game.Shot());
-    SleepSeconds(0.09);
-  }
+  // The window can show before its first frame is drawn (a slow, checked
+  // build on a busy machine): wait for the first frame, then watch.
+  ASSERT_TRUE(WaitUntil([&] { return WhiteCount(game.Shot(), TitleNameBox()) > 40; }, 20))
+      << "the title never showed";
+  std::vector<Screenshot> shots = WatchTitle(game);
   ASSERT_FALSE(shots[0].Empty());
 
   // "Tumblewick" in white, present in every frame.
@@ -63,6 +64,7 @@ TEST(Start, OneCentredWindowShowsTheTitleScreen) {
   game.RequestClose();
   EXPECT_EQ(game.WaitExit(), 0);
   EXPECT_EQ(game.Stdout(), "");
+  EXPECT_EQ(game.Stderr(), "") << "the close button left a library something to complain about";
 }
 
 }  // namespace

@@ -1,21 +1,16 @@
 // The delegate with the real desktop host, a real window and the real
-// devices: what the application sees at start, how each render is framed,
-// and a whole run through the program entry and frame loop ended by a close
-// request (in a child process).
+// devices: what the application sees at start and how each render is framed.
+// (A whole run through the program entry is in app_loop_display_test.cpp.)
 #include <gtest/gtest.h>
 
 #include <GLFW/glfw3.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
-#include <cstdlib>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "framework/app.h"
 #include "framework/drawing.h"
-#include "host/entry.h"
 #include "host/glfw_game.h"
 #include "tests/framework/support/gc_helpers.h"
 
@@ -103,73 +98,6 @@ TEST_F(AppDisplayTest, EachRenderIsFramedAndStartsFromAResetState) {
   ASSERT_EQ(journal.size(), 9u);
   for (size_t i = 0; i < journal.size(); ++i) EXPECT_EQ(journal[i], framed[i % 3]) << i;
   EXPECT_EQ(renderDevice.get(), nullptr);
-}
-
-// ---- A whole run in a child: program entry, frame loop, close request.
-
-class ClosingApp : public c_App {
- public:
-  int32_t updates = 0;
-  int32_t OnAppCreate() override {
-    PrintLine("app: create");
-    ChangeUpdateRate(60);
-    return 0;
-  }
-  int32_t OnAppUpdate() override {
-    updates += 1;
-    PrintLine(String("app: update ") + String::FromInt(updates));
-    // The window manager's close button, as GLFW reports it.
-    if (updates == 3) QzGlfwGame::OnCloseRequest(currentGlfwHost->windowHandle);
-    return 0;
-  }
-  int32_t OnAppRender() override {
-    PrintLine("app: render");
-    return 0;
-  }
-};
-
-TEST(AppDisplayChild, RunsTheRealLoop) {
-  if (!getenv("TW_APP_CHILD")) GTEST_SKIP() << "runs only as the child of RealLoopEndsOnClose";
-  KelvaranMain(InitFrameworkGlobals, [] { GcNew<ClosingApp>(); });
-  PrintLine("app: loop returned");
-  std::exit(7);
-}
-
-TEST(AppDisplayRun, RealLoopEndsWithStatusZeroOnClose) {
-  if (getenv("TW_APP_CHILD")) GTEST_SKIP();
-  int pipeEnds[2];
-  ASSERT_EQ(pipe(pipeEnds), 0);
-  pid_t pid = fork();
-  if (pid == 0) {
-    dup2(pipeEnds[1], 1);
-    close(pipeEnds[0]);
-    setenv("TW_APP_CHILD", "1", 1);
-    execl("/proc/self/exe", "child", "--gtest_filter=AppDisplayChild.RunsTheRealLoop",
-          static_cast<char*>(nullptr));
-    _exit(98);
-  }
-  close(pipeEnds[1]);
-  std::string output;
-  char chunk[4096];
-  ssize_t n;
-  while ((n = read(pipeEnds[0], chunk, sizeof chunk)) > 0) output.append(chunk, n);
-  close(pipeEnds[0]);
-  int status = 0;
-  waitpid(pid, &status, 0);
-  ASSERT_TRUE(WIFEXITED(status));
-  EXPECT_EQ(WEXITSTATUS(status), 0) << output;
-
-  std::vector<std::string> lines;
-  std::istringstream in(output);
-  for (std::string line; std::getline(in, line);)
-    if (line.rfind("app: ", 0) == 0) lines.push_back(line.substr(5));
-  ASSERT_GE(lines.size(), 5u) << output;
-  EXPECT_EQ(lines[0], "create");
-  EXPECT_EQ(lines[1], "render");  // the loop renders before its first update
-  EXPECT_EQ(lines.back(), "update 3");
-  int updates = 0;
-  for (const std::string& l : lines) updates += l.rfind("update", 0) == 0;
-  EXPECT_EQ(updates, 3);
 }
 
 }  // namespace

@@ -109,9 +109,13 @@ TEST_F(SoundApi, ReplayingOnAChannelRestartsIt) {
   c_Sound* sound = LoadSoundFile("beep.wav");
   ASSERT_NE(sound, nullptr);
   EXPECT_EQ(PlaySoundOn(sound, 1, 0), 0);
-  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  // The mixer runs in real time: wait until it has played a tenth of a second.
   ALint before = Offset(1);
-  EXPECT_GT(before, 44100 / 10);
+  for (int i = 0; i < 2000 && before <= 44100 / 10; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    before = Offset(1);
+  }
+  ASSERT_GT(before, 44100 / 10);
   EXPECT_EQ(PlaySoundOn(sound, 1, 0), 0);
   EXPECT_LT(Offset(1), before);
   EXPECT_EQ(audioDevice->QueryChannel(1), 1);

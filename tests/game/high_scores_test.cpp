@@ -3,9 +3,12 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <random>
+
 #include "game/game_state.h"
 #include "game/high_scores.h"
 #include "game/matching.h"
+#include "runtime/convert.h"
 #include "runtime/string.h"
 #include "tests/game/support/game_fixture.h"
 
@@ -98,10 +101,11 @@ TEST_F(GameTest, ANewScoreIsInsertedAfterTheEntriesItDoesNotBeat) {
 
 // ---- The files ------------------------------------------------------------------
 
-TEST_F(GameTest, ScoresAreWrittenAsFiveDigitPieces) {
+TEST_F(GameTest, ScoresAreWrittenAsFiveCharacterPieces) {
   const std::pair<int32_t, const char*> cases[] = {
-      {0, ""},          {50, ""},         {100, "00100"},   {2500, "02500"},
-      {12300, "12300"}, {99999, "99999"}, {100000, "99999"}, {123400, "99999"},
+      {0, "00000"},     {50, "00050"},     {100, "00100"},    {2500, "02500"},
+      {12300, "12300"}, {99999, "99999"},  {100000, "99999"}, {123400, "99999"},
+      {-50, "-0050"},   {-9999, "-9999"},  {-10000, "-9999"},
   };
   for (auto [value, text] : cases) EXPECT_EQ(FormatScore(value).ToUtf8(), text) << value;
 }
@@ -181,6 +185,74 @@ TEST_F(GameTest, SavedTextsAreCutIntoFixedPieces) {
     Restart();
     ParseSavedScores();
     EXPECT_EQ(TableText(), c.table) << c.name;
+  }
+}
+
+// ---- Files from elsewhere survive a save ------------------------------------------
+
+struct OddFiles {
+  const char* name;
+  std::string namesBytes, scoresBytes;
+  int32_t newScore;  // placed under "new" before the save; 0 places nothing
+  std::vector<std::string> table;  // after the restart
+};
+
+// Saves the table as it stands (or with a new score placed), restarts and
+// reads the files back: the very same entries, names with their scores.
+TEST_F(GameTest, ASaveOfAnyReadTableReadsBackTheSameTable) {
+  const OddFiles cases[] = {
+      {"a score below 100 in mid-table", "aaabbbccc", "005000005000300", 0,
+       Rows({"aaa 500", "bbb 50", "ccc 300"})},
+      {"zero and non-numeric scores in mid-table", "aaabbbcccddd", "00500xxxxx0000000300", 0,
+       Rows({"aaa 500", "bbb 0", "ccc 0", "ddd 300"})},
+      {"negative scores", "aaabbbccc", "00500-0050  -7", 0, Rows({"aaa 500", "bbb -50", "ccc -7"})},
+      {"a new score below empty-named entries", "ab", "009000080000700", 750,
+       Rows({"ab 900", " 800", "new 750", " 700"})},
+      {"short names and padding", "a  bb ccc", "003000020000100", 250,
+       Rows({"a 300", "new 250", "bb 200", "ccc 100"})},
+      {"names beyond the scores", "aaabbbccc", "00500", 0, Rows({"aaa 500", "bbb 0", "ccc 0"})},
+      {"a name starting with U+FEFF", "\xEF\xBB\xBF\xEF\xBB\xBF" "bcdef", "0030000200", 0,
+       Rows({"\xEF\xBB\xBF" "bc 300", "def 200"})},
+      {"not UTF-8: one character per byte", "\xF0\x9F\x98\x80zz", "0030000200", 0,
+       Rows({"\xC3\xB0\xC2\x9F\xC2\x98 300", "\xC2\x80zz 200"})},
+      {"UTF-16 with a surrogate pair", std::string("\xFF\xFE\x3D\xD8\x00\xDE" "a\0b\0", 10), "0030000200", 0,
+       Rows({"\xED\xA0\xBD\xED\xB8\x80" "a 300", "b 200"})},
+  };
+  for (const OddFiles& c : cases) {
+    WriteFile(dataDir + "/score_names.dat", c.namesBytes);
+    WriteFile(dataDir + "/score_data.dat", c.scoresBytes);
+    Restart();
+    ParseSavedScores();
+    if (c.newScore > 0) PlaceScore(String("new"), c.newScore);
+    std::vector<std::string> inMemory = TableText();
+    ASSERT_TRUE(WriteHighScoreFiles(String("kelvaran://data/"))) << c.name;
+    Restart();
+    ParseSavedScores();
+    EXPECT_EQ(TableText(), inMemory) << c.name;
+    EXPECT_EQ(TableText(), c.table) << c.name;
+  }
+}
+
+// The same round trip on the two texts alone, for many random texts built
+// from the units that matter to the format (the shape a fuzzer drives).
+TEST(HighScoreTexts, ParseFormatParseIsTheSameTable) {
+  const uint16_t pool[] = {'a', 'z', '!', '0', '1', '9', '-', '+', ' ', '\t', 0, 0xE9, 0xFEFF, 0xD83D, 0xDE00, 0xFFFF};
+  std::mt19937 random(5);
+  auto randomText = [&](int32_t most) {
+    std::vector<uint16_t> units(random() % static_cast<uint32_t>(most + 1));
+    for (uint16_t& u : units) u = pool[random() % (sizeof pool / sizeof pool[0])];
+    return String::FromUnits(units.data(), static_cast<int32_t>(units.size()));
+  };
+  auto throughFile = [](const String& text) {
+    std::string bytes = text.ToUtf8();
+    return DecodeText(reinterpret_cast<const uint8_t*>(bytes.data()), static_cast<int32_t>(bytes.size()));
+  };
+  for (int round = 0; round < 5000; ++round) {
+    HighScoreTable table = ParseHighScoreTexts(randomText(34), randomText(54));
+    HighScoreTexts texts = FormatHighScoreTexts(table);
+    HighScoreTable again = ParseHighScoreTexts(throughFile(texts.names), throughFile(texts.scores));
+    ASSERT_TRUE(again == table) << "round " << round << ": " << texts.names.ToUtf8() << " / "
+                                << texts.scores.ToUtf8();
   }
 }
 

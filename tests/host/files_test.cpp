@@ -233,4 +233,32 @@ TEST_F(ImageTest, RefusesBrokenFilesAndAbsurdSizes) {
   }
 }
 
+// The decoder picks the format by content: a JPEG named .png decodes. One
+// that carries an extra Huffman table (for a table slot no scan uses) of 257
+// codes would decode too, after the decoder wrote past its code-length list;
+// it is refused before the decoder reads it.
+TEST_F(ImageTest, JpegUnderAnyNameAndOversizedHuffmanTable) {
+  unsigned char rgb[4 * 4 * 3];
+  for (size_t i = 0; i < sizeof rgb; ++i) rgb[i] = static_cast<unsigned char>(i * 7);
+  ASSERT_TRUE(stbi_write_jpg("back.png", 4, 4, 3, rgb, 90));
+  unsigned char* pixels = Load("back.png");
+  ASSERT_NE(pixels, nullptr);
+  EXPECT_EQ(std::vector<int32_t>({w, h, d}), std::vector<int32_t>({4, 4, 3}));
+  std::free(pixels);
+  GcAddExternalBytes(-4 * 4 * 3);
+
+  // AC table 3: 2 codes of length 15 and 255 of length 16, then 257 symbols.
+  std::string table = "\x13" + std::string(14, '\0') + "\x02\xFF" + std::string(257, '\x01');
+  size_t length = table.size() + 2;
+  std::string dht = std::string("\xFF\xC4") + static_cast<char>(length >> 8) +
+                    static_cast<char>(length & 0xFF) + table;
+  std::string jpeg = ReadBytes("back.png");
+  size_t scan = jpeg.find("\xFF\xDA");
+  ASSERT_NE(scan, std::string::npos);
+  WriteBytes("bad.png", jpeg.substr(0, scan) + dht + jpeg.substr(scan));
+  w = h = d = -1;
+  EXPECT_EQ(Load("bad.png"), nullptr);
+  EXPECT_EQ(w, -1);
+}
+
 }  // namespace

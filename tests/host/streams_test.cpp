@@ -83,6 +83,22 @@ TEST_F(StreamTest, WritingPastTheEndRaisesTheLength) {
   EXPECT_EQ(ReadBytes("f.bin"), "abcVWXYZ");
 }
 
+// Only bytes written lengthen the file: a seek past the end alone, or an
+// empty write there, leaves the length as the file has it.
+TEST_F(StreamTest, EmptyWritePastTheEndKeepsTheLength) {
+  WriteBytes("f.bin", "abcd");
+  QzFileStream* s = CreateFileStream("f.bin", "u");
+  ASSERT_NE(s, nullptr);
+  EXPECT_EQ(s->SeekTo(10), 10);
+  EXPECT_EQ(s->WriteFrom(Buffer("xyz"), 1, 0), 0);
+  EXPECT_EQ(s->StreamLength(), 4);
+  EXPECT_EQ(s->AtEnd(), 0);
+  EXPECT_EQ(s->WriteFrom(Buffer("xyz"), 1, 2), 2);
+  EXPECT_EQ(s->StreamLength(), 12);
+  s->CloseFile();
+  EXPECT_EQ(ReadBytes("f.bin"), std::string("abcd\0\0\0\0\0\0yz", 12));
+}
+
 TEST_F(StreamTest, AppendContinuesAtTheEnd) {
   WriteBytes("log.txt", "0123456789");
   QzFileStream* s = CreateFileStream("log.txt", "a");

@@ -183,10 +183,19 @@ TEST_F(ErrorsTest, FaultSignalsBecomeFatalReports) {
   }
 }
 
+// Opaque to the optimiser: not inlined, nothing about the body assumed at the
+// call (GCC's noipa; clang has no such attribute, noinline with optnone does
+// the same there).
+#if defined(__clang__)
+#define TW_OPAQUE noinline, optnone
+#else
+#define TW_OPAQUE noipa
+#endif
+
 // Kept out of line so the division happens at run time, and exempt from the
 // sanitizer, which would report the division itself instead of letting the
 // processor raise the signal.
-__attribute__((noipa, no_sanitize("undefined"))) int Divide(int a, int b) { return a / b; }
+__attribute__((TW_OPAQUE, no_sanitize("undefined"))) int Divide(int a, int b) { return a / b; }
 volatile int one = 1;
 volatile int zero = 0;
 
@@ -201,7 +210,7 @@ TEST_F(ErrorsTest, IntegerDivisionByZeroReportsAFloatingPointException) {
 }
 
 int* volatile nowhere = nullptr;
-__attribute__((noipa, no_sanitize("address", "undefined"))) void WriteThrough() { *nowhere = 1; }
+__attribute__((TW_OPAQUE, no_sanitize("address", "undefined"))) void WriteThrough() { *nowhere = 1; }
 
 TEST_F(ErrorsTest, NullWriteReportsAMemoryAccessViolation) {
 #if defined(__SANITIZE_ADDRESS__)
@@ -269,6 +278,54 @@ TEST_F(ErrorsTest, UncaughtReportEndsWithMinusOne) {
   ExpectExit(r, 255);
   EXPECT_EQ(r.out, "Kelvaran Runtime Error : Uncaught Kelvaran Exception\n");
   EXPECT_EQ(r.err, "");
+}
+
+// ---- Shutdown steps
+
+void StepA() { std::fputs("A\n", stdout); }
+void StepB() { std::fputs("B\n", stdout); }
+void FailingStep() { RaiseError(String("inner")); }
+
+struct EndingCase {
+  const char* name;
+  void (*end)();
+  std::string input;
+  int status;
+  std::string out;
+};
+
+// Every way the process ends runs the registered steps once, newest first,
+// after any report; a step registered twice still runs once.
+TEST_F(ErrorsTest, EveryEndRunsTheShutdownStepsNewestFirstAndOnce) {
+  const EndingCase cases[] = {
+      {"close key", [] { RaiseError(String()); }, "", 0, "B\nA\n"},
+      {"fatal error, no debugger", [] { RaiseError(String("boom")); }, "", 255, kReport + "B\nA\n"},
+      {"fatal error, debugger quits", [] { RaiseError(String("boom")); }, "q\n", 0, kReport + "B\nA\n"},
+      {"uncaught throwable", [] { ReportUncaughtBase(); }, "", 255,
+       "Kelvaran Runtime Error : Uncaught Kelvaran Exception\nB\nA\n"},
+      {"steps run directly, then the end", [] { RunShutdownSteps(); EndProcess(3); }, "", 3, "B\nA\n"},
+  };
+  for (const EndingCase& c : cases) {
+    ChildResult r = RunInChild([&] {
+      AddShutdownStep(StepA);
+      AddShutdownStep(StepB);
+      AddShutdownStep(StepA);
+      c.end();
+    }, c.input);
+    ExpectExit(r, c.status);
+    EXPECT_EQ(r.out, c.out) << c.name;
+  }
+}
+
+TEST_F(ErrorsTest, AStepThatFailsEndsTheProcessWithoutRunningTheStepsAgain) {
+  ChildResult r = RunInChild([] {
+    AddShutdownStep(StepA);
+    AddShutdownStep(FailingStep);
+    AddShutdownStep(StepB);
+    EndProcess(0);
+  });
+  ExpectExit(r, 255);
+  EXPECT_EQ(r.out, "B\nKelvaran Runtime Error : inner\n\n");
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 // full cycles, external bytes, roots, and the heap checker itself.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
 #include <new>
 #include <thread>
@@ -47,9 +48,20 @@ class RawHolder : public Object {
   Object* raw = nullptr;
 };
 
+// Throws from its constructor: in the body, in the body after a black
+// holder took `this` (so the object is grey when it is given back), or while
+// its argument is converted, before the gc_object part exists.
+struct ThrowingArgument {
+  ThrowingArgument(const char*) { throw 42; }  // implicit on purpose
+};
+GlobalRef<Node> throwerHolder;
 class Thrower : public Object {
  public:
-  explicit Thrower(int) { throw 42; }
+  explicit Thrower(int greyFirst) {
+    if (greyFirst) throwerHolder->next = reinterpret_cast<Node*>(this);
+    throw 42;
+  }
+  explicit Thrower(ThrowingArgument) {}
   Ref<Node> field;
 };
 
@@ -123,6 +135,25 @@ TEST_F(GcTest, AllocationRoundsUpAndChoosesPoolOrSystemStorage) {
   }
 }
 
+TEST_F(GcTest, FreshSmallStorageIsAlignedAndNeverOverlaps) {
+  // Enough objects of the pooled sizes to run through several chunks of
+  // fresh storage; every block must be 8-byte aligned and its own.
+  struct Block {
+    uintptr_t begin, end;
+  };
+  std::vector<Block> blocks;
+  for (int i = 0; i < 6000; ++i) {
+    const int32_t size = 32 + 8 * (i % 4);  // 32, 40, 48, 56
+    void* p = GcAllocate(size);
+    ::new (p) Object;
+    const auto at = reinterpret_cast<uintptr_t>(p);
+    EXPECT_EQ(at % 8, 0u);
+    blocks.push_back({at, at + static_cast<uintptr_t>(StorageOf(p))});
+  }
+  std::sort(blocks.begin(), blocks.end(), [](const Block& a, const Block& b) { return a.begin < b.begin; });
+  for (size_t i = 1; i < blocks.size(); ++i) ASSERT_LE(blocks[i - 1].end, blocks[i].begin) << i;
+}
+
 TEST_F(GcTest, AllocationDestroysDeadObjectsBeforeTakingStorage) {
   Node* dead = GcNew<Node>(1);
   FullCycle();
@@ -168,16 +199,76 @@ TEST_F(GcTest, ObjectHeldOnlyByLocalsDiesAtTheNextFullCycle) {
 
 TEST_F(GcTest, ThrowingConstructorGivesItsStorageBack) {
   const int32_t size = static_cast<int32_t>((sizeof(Thrower) + 7) & ~size_t{7});
-  const int64_t white = ListCount(gcWhiteList), pool = twtest::PoolCount(size / 8);
-  const int32_t live = gcLiveBytes;
-  EXPECT_THROW(GcNew<Thrower>(1), int);
-  EXPECT_EQ(ListCount(gcWhiteList), white);
-  EXPECT_EQ(gcLiveBytes, live);
-  EXPECT_EQ(gcDeadBytes, 0);
-  if (size <= 56) {
-    EXPECT_EQ(twtest::PoolCount(size / 8), pool + 1);
+  struct Case {
+    const char* name;
+    void (*make)();
+  };
+  const Case cases[] = {
+      {"throw in the body", [] { GcNew<Thrower>(0); }},
+      {"throw after being greyed", [] { GcNew<Thrower>(1); }},
+      {"throw converting the argument", [] { GcNew<Thrower>("converted inside GcNew"); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    throwerHolder = GcNew<Node>(1);
+    GcMarkNow(throwerHolder);  // black, so a store into it greys the thrower
+    const int64_t white = ListCount(gcWhiteList), grey = ListCount(gcGreyQueue);
+    const int32_t live = gcLiveBytes, black = gcBlackBytes;
+    const int64_t pool = twtest::PoolCount(size / 8);
+    EXPECT_THROW(c.make(), int);
+    EXPECT_EQ(ListCount(gcWhiteList), white);
+    EXPECT_EQ(ListCount(gcGreyQueue), grey);
+    EXPECT_EQ(gcLiveBytes, live);
+    EXPECT_EQ(gcBlackBytes, black);
+    EXPECT_EQ(gcDeadBytes, 0);
+    if (size <= 56) {
+      // The block went back: a pooled one to where it came from, a fresh
+      // one onto the empty pool.
+      EXPECT_EQ(twtest::PoolCount(size / 8), pool == 0 ? 1 : pool);
+    }
+    throwerHolder->next = nullptr;
+    GcCheckHeap("throwing constructor");
+    // The storage given back makes a sound object again.
+    Node* next = GcNew<Node>(2);
+    EXPECT_TRUE(ListContains(gcWhiteList, next));
+    GcCheckHeap("allocation after a throwing constructor");
   }
-  GcCheckHeap("throwing constructor");
+  throwerHolder = nullptr;
+}
+
+TEST_F(GcTest, StorageLeftUnconstructedStaysSoundInTheLists) {
+  // GcAllocate used on its own: the storage is linked white, and the next
+  // allocation gives it a bare header before linking after it.
+  void* bare = GcAllocate(40);
+  Node* after = GcNew<Node>(3);
+  EXPECT_EQ(StorageOf(bare), 40);
+  EXPECT_EQ(static_cast<gc_object*>(bare)->Colour(), gcWhiteColour);
+  EXPECT_EQ(static_cast<gc_object*>(bare)->listNext, after);
+  EXPECT_EQ(after->listPrev, bare);
+  GcCheckHeap("unconstructed storage");
+}
+
+TEST_F(GcTest, ObjectMadeOutsideGcNewIsAFatalError) {
+  struct Case {
+    const char* name;
+    void (*make)();
+  };
+  const Case cases[] = {
+      {"on the stack", [] { Object local; }},
+      {"with plain new", [] { new Node(1); }},
+      {"in storage allocated before another", [] {
+         void* first = GcAllocate(static_cast<int32_t>(sizeof(Node)));
+         GcNew<Node>(2);
+         ::new (first) Node(1);
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    twtest::ChildResult r = twtest::RunInChild(c.make);
+    EXPECT_TRUE(r.exited);
+    EXPECT_EQ(r.exitStatus, 255);
+    EXPECT_EQ(twtest::FirstLine(r.out), "Kelvaran Runtime Error : A collected object was made outside GcNew\n");
+  }
 }
 
 TEST_F(GcTest, NewObjectFieldsStartAtZeroOnReusedStorage) {

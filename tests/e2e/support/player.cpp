@@ -10,6 +10,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -31,16 +32,18 @@ fs::path BuildDir() {
   return dir ? fs::path(dir) : fs::current_path();
 }
 
-// Runs argv and waits; output goes to the given file descriptor or /dev/null.
-int Run(const std::vector<std::string>& argv, int outFd = -1) {
+// Runs argv and waits; output goes to the given file descriptor or /dev/null,
+// and standard error with it when withErrors is set.
+int Run(const std::vector<std::string>& argv, int outFd = -1, bool withErrors = false) {
   std::vector<char*> args;
   for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
   args.push_back(nullptr);
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
-  if (outFd >= 0)
+  if (outFd >= 0) {
     posix_spawn_file_actions_adddup2(&actions, outFd, 1);
-  else
+    if (withErrors) posix_spawn_file_actions_adddup2(&actions, outFd, 2);
+  } else
     posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
   pid_t pid;
   int rc = posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), environ);
@@ -68,10 +71,10 @@ uint32_t ReadLe32(const std::string& b, size_t at) {
 }
 }  // namespace
 
-std::string Capture(const std::vector<std::string>& argv, int* status) {
+std::string Capture(const std::vector<std::string>& argv, int* status, bool withErrors) {
   char path[] = "/tmp/tw-e2e-out.XXXXXX";
   int fd = mkstemp(path);
-  int rc = Run(argv, fd);
+  int rc = Run(argv, fd, withErrors);
   close(fd);
   std::string out = ReadFile(path);
   unlink(path);
@@ -81,6 +84,15 @@ std::string Capture(const std::vector<std::string>& argv, int* status) {
 
 void SleepSeconds(double seconds) {
   std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
+}
+
+bool WaitUntil(const std::function<bool()>& done, double seconds) {
+  auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+  while (!done()) {
+    if (std::chrono::steady_clock::now() >= until) return false;
+    SleepSeconds(0.05);
+  }
+  return true;
 }
 
 std::string ReadFile(const fs::path& path) {
@@ -118,11 +130,22 @@ int Recording::Peak(double from, double to) const {
 // ---- GameRun
 
 GameRun::GameRun() {
-  char pattern[] = "/tmp/tw-e2e.XXXXXX";
-  dir_ = mkdtemp(pattern);
+  MakeDir();
+  program_ = dir_ / "tumblewick";
+  dataDir_ = dir_ / "data";
+  copied_ = true;
   fs::copy_file(BuildDir() / "tumblewick", ProgramPath());
   fs::permissions(ProgramPath(), fs::perms::owner_all);
   fs::copy(BuildDir() / "data", DataDir(), fs::copy_options::recursive);
+}
+
+GameRun::GameRun(const fs::path& program, const fs::path& dataDir) : program_(program), dataDir_(dataDir) {
+  MakeDir();
+}
+
+void GameRun::MakeDir() {
+  char pattern[] = "/tmp/tw-e2e.XXXXXX";
+  dir_ = mkdtemp(pattern);
   // The recording: OpenAL Soft's wave-file backend, mono 16-bit 44.1 kHz.
   WriteFile(dir_ / "alsoft.conf",
             "[general]\ndrivers = wave\nchannels = mono\nsample-type = int16\nfrequency = 44100\n"
@@ -135,7 +158,7 @@ GameRun::~GameRun() {
     waitpid(pid_, nullptr, 0);
   }
   std::error_code ignored;
-  fs::permissions(DataDir(), fs::perms::owner_all, ignored);
+  if (copied_) fs::permissions(DataDir(), fs::perms::owner_all, ignored);
   if (!std::getenv("TW_E2E_KEEP")) fs::remove_all(dir_, ignored);
 }
 
@@ -160,7 +183,7 @@ void GameRun::Start(const std::vector<std::string>& extraEnv) {
   char* argv[] = {program.data(), nullptr};
   // Started from a neutral folder: the program finds its data beside itself.
   std::string cwd = fs::current_path();
-  fs::current_path(dir_.parent_path());
+  fs::current_path(copied_ ? dir_.parent_path() : dir_);
   int rc = posix_spawn(&pid_, program.c_str(), &actions, nullptr, argv, envp.data());
   fs::current_path(cwd);
   posix_spawn_file_actions_destroy(&actions);
@@ -179,8 +202,12 @@ bool GameRun::WaitForWindow(double seconds) {
     if (!ids.empty()) {
       window_ = std::stoul(ids);
       FocusBack();
-      SleepSeconds(0.3);
-      return true;
+      auto drawn = [this] {
+        Screenshot shot = Shot();
+        return std::any_of(shot.rgb.begin(), shot.rgb.end(), [](uint8_t v) { return v != 0; });
+      };
+      double left = std::chrono::duration<double>(until - std::chrono::steady_clock::now()).count();
+      return WaitUntil(drawn, std::max(left, 1.0));
     }
     SleepSeconds(0.1);
   }
@@ -195,14 +222,6 @@ void GameRun::Hold(const std::string& keysym, double seconds) {
   KeyDown(keysym);
   SleepSeconds(seconds);
   KeyUp(keysym);
-}
-
-void GameRun::Type(const std::string& text) {
-  // One character per update reaches the name, so type at a player's pace.
-  for (char c : text) {
-    Run({"xdotool", "type", std::string(1, c)});
-    SleepSeconds(0.2);
-  }
 }
 
 Screenshot GameRun::Shot() const {

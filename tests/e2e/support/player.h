@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -44,26 +45,30 @@ class GameRun {
  public:
   // Copies the built program and its data folder into a fresh directory.
   GameRun();
+  // Runs a program that is already in place (an installed or unpacked game)
+  // whose data folder is dataDir; the fresh directory then holds only the
+  // run's own files (output, recording) and is the working directory.
+  GameRun(const fs::path& program, const fs::path& dataDir);
   ~GameRun();
   GameRun(const GameRun&) = delete;
   GameRun& operator=(const GameRun&) = delete;
 
   const fs::path& Dir() const { return dir_; }
-  fs::path DataDir() const { return dir_ / "data"; }
-  fs::path ProgramPath() const { return dir_ / "tumblewick"; }
+  const fs::path& DataDir() const { return dataDir_; }
+  const fs::path& ProgramPath() const { return program_; }
 
   // Starts the program. Extra environment entries are "NAME=value".
   void Start(const std::vector<std::string>& extraEnv = {});
-  // Waits for the one window titled "Tumblewick v1.0" and focuses it.
+  // Waits for the one window titled "Tumblewick v1.0", focuses it and waits
+  // for its first drawn frame.
   bool WaitForWindow(double seconds = 20);
   unsigned long Window() const { return window_; }
 
   void Key(const std::string& keysym);      // press and release
   void KeyDown(const std::string& keysym);
   void KeyUp(const std::string& keysym);
-  // Holds a key long enough for at least one update to see it held.
+  // Holds a key for a while (a player's push, not a measured one).
   void Hold(const std::string& keysym, double seconds);
-  void Type(const std::string& text);
 
   Screenshot Shot() const;
   // Window geometry as the X server reports it (root coordinates).
@@ -87,15 +92,25 @@ class GameRun {
   Recording Sound() const;
 
  private:
+  void MakeDir();
   fs::path dir_;
+  fs::path program_;
+  fs::path dataDir_;
+  bool copied_ = false;  // the program and data were copied into dir_
   pid_t pid_ = -1;
   int lastStatus_ = -1;
   unsigned long window_ = 0;
 };
 
-// Runs a command line (no shell) and returns its standard output.
-std::string Capture(const std::vector<std::string>& argv, int* status = nullptr);
+// Runs a command line (no shell) and returns its standard output, and its
+// standard error too with `withErrors`. *status is the exit status, -1 when
+// the command could not be started or did not exit.
+std::string Capture(const std::vector<std::string>& argv, int* status = nullptr, bool withErrors = false);
 void SleepSeconds(double seconds);
+// Polls `done` until it holds (true) or `seconds` pass (false). The program
+// runs in real time on a shared machine: tests wait for what they expect to
+// see, hear or find in a file, never for a fixed time.
+bool WaitUntil(const std::function<bool()>& done, double seconds = 10);
 std::string ReadFile(const fs::path& path);
 void WriteFile(const fs::path& path, const std::string& bytes);
 

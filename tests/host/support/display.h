@@ -22,9 +22,11 @@ inline void StartGlfwOnce() {
   ASSERT_TRUE(started) << "no display: run under scripts/with-xvfb.sh";
 }
 
-// Polls GLFW's events until done() holds or two seconds pass.
+// Polls GLFW's events until done() holds, for up to twenty seconds: the X
+// server shares the machine with everything else, and an event that comes
+// late is not a fault.
 inline bool PollUntil(const std::function<bool()>& done) {
-  for (int i = 0; i < 200; ++i) {
+  for (int i = 0; i < 2000; ++i) {
     glfwPollEvents();
     if (done()) return true;
     std::this_thread::sleep_for(std::chrono::milliseconds(10));

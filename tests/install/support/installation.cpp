@@ -1,0 +1,111 @@
+#include "tests/install/support/installation.h"
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+
+#include <cstdlib>
+
+#include "tests/e2e/support/play.h"
+#include "tests/e2e/support/senses.h"
+
+namespace installtest {
+
+using e2e::Capture;
+
+const char* const kAppId = "org.tumblewick.Tumblewick";
+
+const FolderName kFolderNames[3] = {
+    {"Plain", "Games"},
+    {"Emoji", "Games \xF0\x9F\x8E\xAE"},       // U+1F3AE, outside the basic plane
+    {"NotUtf8", "Spiele f\xFCr \xFF\xFE"},  // Latin-1 and stray bytes
+};
+
+namespace {
+
+std::string Environment(const char* name, const char* fallback) {
+  const char* value = std::getenv(name);
+  return value && *value ? value : fallback;
+}
+
+fs::path BuildDir() { return Environment("TW_BUILD_DIR", "."); }
+
+}  // namespace
+
+TempFolder::TempFolder() {
+  char pattern[] = "/tmp/tw-install.XXXXXX";
+  path_ = mkdtemp(pattern);
+}
+
+TempFolder::~TempFolder() {
+  std::error_code ignored;
+  if (!std::getenv("TW_E2E_KEEP")) fs::remove_all(path_, ignored);
+}
+
+bool RunCommand(const std::vector<std::string>& argv, std::string* output) {
+  int status = -1;
+  std::string out = Capture(argv, &status, true);
+  if (output) *output = out;
+  return status == 0;
+}
+
+bool InstallInto(const fs::path& prefix, std::string* output) {
+  return RunCommand({Environment("TW_CMAKE", "cmake"), "--install", BuildDir().string(), "--prefix",
+                     prefix.string()},
+                    output);
+}
+
+std::string ExpectedArchiveName() {
+  return std::string("tumblewick-1.0-linux-") + (sizeof(void*) == 8 ? "x86_64" : "i386") + ".tar.gz";
+}
+
+fs::path MakeArchive(const fs::path& folder, std::string* output) {
+  fs::path config = BuildDir() / "CPackConfig.cmake";
+  if (!RunCommand({Environment("TW_CPACK", "cpack"), "--config", config.string(), "-B", folder.string()}, output))
+    return {};
+  return folder / ExpectedArchiveName();
+}
+
+fs::path Unpack(const fs::path& archive, const fs::path& folder, std::string* output) {
+  fs::create_directories(folder);
+  if (!RunCommand({"tar", "-xzf", archive.string(), "-C", folder.string()}, output)) return {};
+  std::string name = archive.filename().string();
+  return folder / name.substr(0, name.size() - std::string(".tar.gz").size());
+}
+
+void PlayInstalledGame(const fs::path& root) {
+  const fs::path program = root / "lib" / "tumblewick" / "tumblewick";
+  const fs::path data = program.parent_path() / "data";
+  ASSERT_TRUE(fs::is_regular_file(program)) << program;
+  e2e::GameRun game(root / "bin" / "tumblewick", data);
+  game.Start();
+  ASSERT_TRUE(game.WaitForWindow()) << game.Stdout();
+
+  // The title screen: "Tumblewick" in white, from the installed pictures.
+  EXPECT_TRUE(e2e::WaitUntil([&] { return e2e::WhiteCount(game.Shot(), e2e::TitleNameBox()) > 40; }, 20))
+      << "the title never showed";
+
+  e2e::BoardReader reader;
+  ASSERT_TRUE(reader.Load(data));
+  ASSERT_TRUE(e2e::PlayScoredGame(game, reader)) << "no run was cleared, or the game did not end";
+  const int glyph = e2e::GameGlyphWidth(data);
+  ASSERT_TRUE(e2e::TypeName(game, "abc", glyph)) << "the name does not show as typed";
+  game.Key("Return");
+  ASSERT_TRUE(e2e::WaitUntil([&] { return e2e::ReadFile(data / "score_names.dat") == "abc"; }))
+      << "the name was not saved beside the installed program";
+
+  // The scores are kept beside the installed program, not where it was started.
+  std::string names = e2e::ReadFile(data / "score_names.dat");
+  std::string scores = e2e::ReadFile(data / "score_data.dat");
+  EXPECT_EQ(names, "abc");
+  ASSERT_EQ(scores.size(), 5u) << scores;
+  EXPECT_GE(std::atoi(scores.c_str()), 100) << scores;
+  EXPECT_FALSE(fs::exists(game.Dir() / "score_names.dat"));
+
+  game.RequestClose();
+  EXPECT_EQ(game.WaitExit(), 0);
+  EXPECT_EQ(game.Stdout(), "");
+  EXPECT_EQ(game.Stderr(), "") << "the libraries complained at the end";
+}
+
+}  // namespace installtest
