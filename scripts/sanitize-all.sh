@@ -55,10 +55,18 @@ if ! GTEST_OUTPUT="xml:$results/" CTEST_OUTPUT_ON_FAILURE=1 \
 fi
 finished=$(date +%s)
 
-found=$(find "$reports" -type f | sort)
+# A child forked from a program with threads (OpenAL's mixer) inherits a
+# thread list whose threads it does not have; LeakSanitizer warns about each
+# at the child's exit and then checks as usual. Those warnings alone are no
+# report; anything else in the file is.
+not_suspended='^==[0-9]+==Running thread [0-9]+ was not suspended. False leaks are possible.$'
+found=""
+for f in $(find "$reports" -type f | sort); do
+  if grep -qvE "$not_suspended" "$f"; then found="$found $f"; fi
+done
 if [ -n "$found" ]; then
   status=1
-  printf '\n==== sanitizer reports: %d\n' "$(echo "$found" | wc -l)"
+  printf '\n==== sanitizer reports: %d\n' "$(echo $found | wc -w)"
   for f in $found; do
     printf -- '---- %s\n' "$f"
     head -80 "$f"

@@ -82,7 +82,9 @@ void ExpectFatalReport(const ChildResult& result, const std::string& message) {
   EXPECT_TRUE(result.exited) << "ended by signal " << result.signal << "\n" << result.err;
   EXPECT_EQ(result.exitStatus, 255);
   EXPECT_EQ(result.out, "Kelvaran Runtime Error : " + message + "\n\n");
-  EXPECT_EQ(result.err, "{{~~~~}}\n\n");
+  // Libraries may add lines of their own at exit (OpenAL Soft names devices
+  // left open); the debugger's lines come first.
+  EXPECT_EQ(result.err.substr(0, 10), "{{~~~~}}\n\n") << result.err;
 }
 
 }  // namespace twtest

@@ -34,8 +34,9 @@ ChildResult RunInChild(const std::function<void()>& body, const std::string& inp
 
 // Expects the child to have ended the way a fatal runtime error with
 // `message` ends with no debugger attached: the report and an empty line on
-// standard output, the debugger's marker and an empty line on standard
-// error, exit status -1 (and, under the sanitizers, no report of theirs).
+// standard output, the debugger's marker and an empty line first on
+// standard error, exit status -1 (under the sanitizers: no report of theirs,
+// which would change the status).
 void ExpectFatalReport(const ChildResult& result, const std::string& message);
 
 }  // namespace twtest
