@@ -1,8 +1,9 @@
 // File streams through their public operations (reads into data buffers,
 // writes, seeks, length, position, end test) in any order, against a model
-// of the file's bytes. Transfers are mostly inside their buffer; those that
-// are not must move nothing (or raise the runtime's error) and leave the
-// stream as it was.
+// of the file's bytes. A transfer outside its buffer is a fatal error of the
+// caller (the runtime's error ends the process; the stream suites check that
+// in a child process), so the harness makes only the transfers that fit and
+// checks that a range outside is told from one inside.
 #include <fuzzer/FuzzedDataProvider.h>
 
 #include <cstdio>
@@ -66,16 +67,12 @@ bool Inside(int32_t length, int32_t offset, int32_t count) {
   return offset >= 0 && count >= 0 && int64_t{offset} + count <= length;
 }
 
-// One transfer through the stream, which may refuse a range outside the
-// buffer by returning 0 or by raising the runtime's error.
+// One transfer through the stream. A range outside the buffer would end the
+// process with the runtime's error, so it is not made: it moves nothing.
 int32_t Transfer(QzFileStream* stream, bool read, QzDataBuffer* buffer, int32_t offset,
                  int32_t count) {
-  try {
-    return read ? stream->ReadInto(buffer, offset, count) : stream->WriteFrom(buffer, offset, count);
-  } catch (ThrowableObject*) {
-    Check(!Inside(buffer->byteLength, offset, count));
-    return 0;
-  }
+  if (!Inside(buffer->byteLength, offset, count)) return 0;
+  return read ? stream->ReadInto(buffer, offset, count) : stream->WriteFrom(buffer, offset, count);
 }
 
 void Step(FuzzedDataProvider& in, QzFileStream* stream, Model& model) {
