@@ -3,9 +3,10 @@
 # sources (cmake/i386-linux-gnu.cmake, Debian's i386 packages) and runs them:
 #   - where this machine runs 32-bit programs, natively: every suite, the
 #     display and end-to-end ones included;
-#   - elsewhere through qemu-i386: every suite but the end-to-end one, whose
-#     player runs the game in real time beside it (an emulated game is too
-#     slow for that, and an emulated test cannot start a 32-bit program).
+#   - elsewhere through qemu-i386: every suite but the end-to-end and install
+#     ones, which start the real game and play it in real time beside it (an
+#     emulated game is too slow for that, and an emulated test cannot start a
+#     32-bit program).
 # Then it checks that the 32-bit build makes what the 64-bit build makes: the
 # generated pictures and sounds byte for byte, and the title screen pixel for
 # pixel over its first hundred updates (tests/game/title_frames_display_test).
@@ -37,8 +38,8 @@ built=$SECONDS
 skip=()
 if [ -n "$emulator" ]; then
   mode="under $(basename "${emulator%%;*}")"
-  skip=(-LE e2e)
-  echo "32-bit programs do not run natively here: every suite but e2e runs $mode"
+  skip=(-LE 'e2e|install')
+  echo "32-bit programs do not run natively here: every suite but e2e and install runs $mode"
 else
   mode="natively"
 fi
