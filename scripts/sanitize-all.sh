@@ -47,9 +47,25 @@ printf '==== building\n'
 cmake --build "$dir" -j"$jobs"
 built=$(date +%s)
 
+# The program ends by terminating GLFW, which closes its X display, and Mesa
+# then unloads its software GL driver. Blocks the driver still points to from
+# its own static data look leaked once that data is unmapped, and no frame of
+# theirs can be named (the code is gone), so no suppression can match them.
+# Loaded into every test process from the start, the driver stays mapped to
+# the end: that memory stays reachable, and a real leak inside the driver
+# would name swrast_dri.so, which lsan.supp can then match. (GCC's ASan
+# runtime wants to be the first library loaded; the driver has no symbol it
+# intercepts, so that check is switched off.)
+driver=/usr/lib/$(gcc -print-multiarch 2>/dev/null || true)/dri/swrast_dri.so
+keep_driver=""
+if [ -f "$driver" ]; then
+  keep_driver="LD_PRELOAD=$driver"
+  export ASAN_OPTIONS="$ASAN_OPTIONS:verify_asan_link_order=0"
+fi
+
 printf '==== running every suite\n'
 status=0
-if ! GTEST_OUTPUT="xml:$results/" CTEST_OUTPUT_ON_FAILURE=1 \
+if ! env $keep_driver GTEST_OUTPUT="xml:$results/" CTEST_OUTPUT_ON_FAILURE=1 \
     ctest --test-dir "$dir" --no-tests=error -j"$jobs" --timeout 900 2>&1 | tee "$log"; then
   status=1
 fi
