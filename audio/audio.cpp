@@ -15,6 +15,8 @@
 #include <cstdlib>
 #include <vector>
 
+#include <unistd.h>
+
 #include "host/game_host.h"
 #include "runtime/assert.h"
 #include "runtime/errors.h"
@@ -47,6 +49,7 @@ ALCdevice* OpenAnyDevice() {
 struct OpenHandles {
   ALCdevice* device;
   ALCcontext* context;
+  pid_t owner;  // the process that opened it
 };
 std::vector<OpenHandles>& OpenDevices() {
   static std::vector<OpenHandles> open;
@@ -54,10 +57,14 @@ std::vector<OpenHandles>& OpenDevices() {
 }
 
 // A shutdown step: OpenAL Soft reports a device left open when the library
-// unloads, and a recording backend only completes its file on close.
+// unloads, and a recording backend only completes its file on close. A forked
+// child leaves its parent's devices alone: their mixer threads live only in
+// the parent, and closing one waits for its thread.
 void CloseOpenDevices() {
   alcMakeContextCurrent(nullptr);
+  const pid_t self = getpid();
   for (const OpenHandles& handles : OpenDevices()) {
+    if (handles.owner != self) continue;
     if (handles.context) alcDestroyContext(handles.context);
     if (handles.device) alcCloseDevice(handles.device);
   }
@@ -81,7 +88,7 @@ gxtkAudio::gxtkAudio() : alDevice(nullptr), alContext(nullptr) {
     alContext = context;
     if (!alcMakeContextCurrent(context)) PrintLine("OpenAl error: alcMakeContextCurrent failed");
   }
-  if (device) OpenDevices().push_back({device, static_cast<ALCcontext*>(alContext)});
+  if (device) OpenDevices().push_back({device, static_cast<ALCcontext*>(alContext), getpid()});
   AddShutdownStep(CloseOpenDevices);
   // Positions only pan: loudness never depends on distance.
   alDistanceModel(AL_NONE);
