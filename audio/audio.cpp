@@ -47,8 +47,8 @@ ALCdevice* OpenAnyDevice() {
 // device objects, so that closing them at the end of the process never
 // depends on what the collector has freed by then.
 struct OpenHandles {
-  ALCdevice* device;
-  ALCcontext* context;
+  ALCdevice* device;    // never null
+  ALCcontext* context;  // null when the device gave none
   pid_t owner;  // the process that opened it
 };
 std::vector<OpenHandles>& OpenDevices() {
@@ -61,12 +61,16 @@ std::vector<OpenHandles>& OpenDevices() {
 // child leaves its parent's devices alone: their mixer threads live only in
 // the parent, and closing one waits for its thread.
 void CloseOpenDevices() {
-  alcMakeContextCurrent(nullptr);
   const pid_t self = getpid();
+  bool contextReleased = false;
   for (const OpenHandles& handles : OpenDevices()) {
     if (handles.owner != self) continue;
+    if (!contextReleased) {
+      alcMakeContextCurrent(nullptr);
+      contextReleased = true;
+    }
     if (handles.context) alcDestroyContext(handles.context);
-    if (handles.device) alcCloseDevice(handles.device);
+    alcCloseDevice(handles.device);
   }
   OpenDevices().clear();
 }
