@@ -157,29 +157,36 @@ run_stage stress build-stress "tw_tests_runtime tw_tests_framework" -DTW_GC_CHEC
 # The same sources built with clang: every suite.
 CC=clang CXX=clang++ run_stage clang build-clang all -- --timeout 600
 
+# script_stage NAME DIR PATTERN COMMAND...: a stage run by a script of its own
+# that builds DIR and runs its suites; PATTERN is a sed expression turning the
+# script's closing line into "SUITES CASES". No such line is a failure.
+script_stage() {
+  local name=$1 dir=$2 pattern=$3; shift 3
+  local start=$SECONDS status=ok counts
+  step "$name"
+  "$@" 2>&1 | tee "$name.log"
+  [ "${PIPESTATUS[0]}" -eq 0 ] || status=FAILED  # the script's own status, not tee's
+  counts=$(sed -n "$pattern" "$name.log")
+  mkdir -p "$dir" && mv "$name.log" "$dir/test.log"
+  [ -n "$counts" ] || { status=FAILED; counts="0 0"; }
+  local suites cases
+  read -r suites cases <<<"$counts"
+  record "$name" "$status" "$suites/$suites" "$cases/$cases" $((SECONDS - start))
+}
+
 # Everything under AddressSanitizer and UndefinedBehaviorSanitizer; any
 # sanitizer report fails it.
-start=$SECONDS
-step sanitizers
-if scripts/sanitize-all.sh build-sanitize 2>&1 | tee sanitizers.log; then status=ok; else status=FAILED; fi
-counts=$(sed -n 's/^==== sanitizers ([^)]*): .*: \([0-9]*\) suites, \([0-9]*\) test cases.*passed.*/\1 \2/p' \
-  sanitizers.log)
-mv sanitizers.log build-sanitize/test.log 2>/dev/null || rm -f sanitizers.log
-[ -n "$counts" ] || { status=FAILED; counts="0 0"; }
-read -r san_suites san_cases <<<"$counts"
-record sanitizers "$status" "$san_suites/$san_suites" "$san_cases/$san_cases" $((SECONDS - start))
+script_stage sanitizers build-sanitize \
+  's/^==== sanitizers ([^)]*): .*: \([0-9]*\) suites, \([0-9]*\) test cases.*passed.*/\1 \2/p' \
+  scripts/sanitize-all.sh build-sanitize
 
 # The whole program and every suite for 32-bit x86 (natively where this
 # machine runs 32-bit programs, otherwise under qemu-i386 without the
-# real-time end-to-end suite), compared with the full stage's 64-bit build.
-start=$SECONDS
-step i386
-if scripts/test-i386.sh build-i386 build-test 2>&1 | tee i386.log; then status=ok; else status=FAILED; fi
-counts=$(sed -n 's/^i386 ([^)]*): \([0-9]*\) suites, \([0-9]*\) test cases passed.*/\1 \2/p' i386.log)
-mkdir -p build-i386 && mv i386.log build-i386/test.log
-[ -n "$counts" ] || { status=FAILED; counts="0 0"; }
-read -r i386_suites i386_cases <<<"$counts"
-record i386 "$status" "$i386_suites/$i386_suites" "$i386_cases/$i386_cases" $((SECONDS - start))
+# real-time end-to-end and install suites), compared with the full stage's
+# 64-bit build.
+script_stage i386 build-i386 \
+  's/^i386 ([^)]*): \([0-9]*\) suites, \([0-9]*\) test cases passed.*/\1 \2/p' \
+  scripts/test-i386.sh build-i386 build-test
 
 # Every fuzz harness once over each input of its corpus (clang, ASan, UBSan).
 start=$SECONDS
