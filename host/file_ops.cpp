@@ -137,6 +137,6 @@ bool ReadRestOfFile(std::FILE* file, std::vector<uint8_t>& out, size_t limit) {
     size_t got = std::fread(chunk, 1, sizeof chunk, file);
     if (out.size() + got > limit) return false;
     out.insert(out.end(), chunk, chunk + got);
-    if (got < sizeof chunk) return true;
+    if (got < sizeof chunk) return !std::ferror(file);  // the end, or a failed read
   }
 }

@@ -38,5 +38,5 @@ bool CommitMappedFiles(const std::vector<MappedFileMove>& moves);
 bool RemoveMappedFile(const String& path);
 
 // Appends the rest of an open file to out; false (with out holding what was
-// read so far) when the file holds more than limit bytes.
+// read so far) when the file holds more than limit bytes or a read fails.
 bool ReadRestOfFile(std::FILE* file, std::vector<uint8_t>& out, size_t limit);

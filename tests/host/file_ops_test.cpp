@@ -6,6 +6,9 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
+#include <string>
+#include <vector>
 
 #include "host/file_ops.h"
 #include "tests/host/support/temp_dir.h"
@@ -113,6 +116,41 @@ TEST_F(ReplaceFilesTest, NewTargetsNeedNoBackupAndAreRemovedWhenTheSetFails) {
   EXPECT_TRUE(CommitMappedFiles({Prepare("names", "new names"), Prepare("scores", "new")}));
   EXPECT_EQ(ReadBytes("names"), "new names");
   ExpectNoLeftovers();
+}
+
+}  // namespace
+
+namespace {
+
+class ReadRestOfFileTest : public TempDirTest {};
+
+TEST_F(ReadRestOfFileTest, WholeFilesWithinTheLimitAndNothingElse) {
+  WriteBytes("five", "12345");
+  struct Case {
+    const char* name;
+    size_t limit;
+    bool whole;
+  } cases[] = {{"limit above the size", 6, true}, {"limit at the size", 5, true}, {"limit below", 4, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::FILE* file = std::fopen("five", "rb");
+    ASSERT_NE(file, nullptr);
+    std::vector<uint8_t> bytes;
+    EXPECT_EQ(ReadRestOfFile(file, bytes, c.limit), c.whole);
+    std::fclose(file);
+    if (c.whole) EXPECT_EQ(std::string(bytes.begin(), bytes.end()), "12345");
+  }
+}
+
+// A read that fails is no whole file, even when it delivered nothing: a
+// folder opens for reading on Linux, and its first read fails.
+TEST_F(ReadRestOfFileTest, AFailedReadIsNotAWholeFile) {
+  ASSERT_EQ(mkdir("folder", 0755), 0);
+  std::FILE* file = std::fopen("folder", "rb");
+  ASSERT_NE(file, nullptr);
+  std::vector<uint8_t> bytes;
+  EXPECT_FALSE(ReadRestOfFile(file, bytes, 1024));
+  std::fclose(file);
 }
 
 }  // namespace
