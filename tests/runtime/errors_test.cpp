@@ -12,6 +12,7 @@
 
 #include "runtime/array.h"
 #include "runtime/errors.h"
+#include "runtime/sanitizers.h"
 #include "tests/support/child_process.h"
 #include "tests/support/heap_fixture.h"
 
@@ -228,7 +229,7 @@ TEST_F(ErrorsTest, NullWriteReportsAMemoryAccessViolation) {
 // ---- Memory exhaustion
 
 TEST_F(ErrorsTest, FailedSystemAllocationEndsInTheFatalReport) {
-#if defined(__SANITIZE_ADDRESS__)
+#if TW_ADDRESS_SANITIZER
   GTEST_SKIP() << "AddressSanitizer reports failed allocations itself";
 #endif
   for (int which = 0; which < 2; ++which) {
