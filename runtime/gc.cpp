@@ -12,6 +12,7 @@
 #include <cstdlib>
 
 #include "runtime/errors.h"
+#include "runtime/sanitizers.h"
 #include "runtime/string.h"
 
 // ---- [SECTION] State
@@ -125,7 +126,7 @@ void* SystemAllocate(size_t size) {
 // is never given back to the system, so chunks are never freed either.
 // Under AddressSanitizer every object keeps a block of its own, so that an
 // overrun of one object is still reported.
-#if defined(__SANITIZE_ADDRESS__)
+#if TW_ADDRESS_SANITIZER
 void* SmallAllocate(int32_t size) { return SystemAllocate(static_cast<size_t>(size)); }
 #else
 constexpr size_t kChunkBytes = 64 * 1024;

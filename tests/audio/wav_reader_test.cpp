@@ -9,12 +9,13 @@
 
 #include "decode/sound_decoder.h"
 #include "decode/wav_reader.h"
+#include "runtime/sanitizers.h"
 #include "tests/audio/support/sound_fixtures.h"
 
 // Records the largest allocation request and can refuse large ones, to see
 // that a lying data size is refused before it is allocated. Everything else
 // goes to the C library's allocator unchanged.
-#if !defined(__SANITIZE_ADDRESS__)
+#if !TW_ADDRESS_SANITIZER
 #define TW_WATCH_MALLOC 1
 extern "C" void* __libc_malloc(size_t n);
 namespace {

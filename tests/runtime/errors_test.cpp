@@ -12,6 +12,7 @@
 
 #include "runtime/array.h"
 #include "runtime/errors.h"
+#include "runtime/sanitizers.h"
 #include "tests/support/child_process.h"
 #include "tests/support/heap_fixture.h"
 
@@ -213,7 +214,7 @@ int* volatile nowhere = nullptr;
 __attribute__((TW_OPAQUE, no_sanitize("address", "undefined"))) void WriteThrough() { *nowhere = 1; }
 
 TEST_F(ErrorsTest, NullWriteReportsAMemoryAccessViolation) {
-#if defined(__SANITIZE_ADDRESS__)
+#if TW_ADDRESS_SANITIZER
   GTEST_SKIP() << "AddressSanitizer handles memory faults itself";
 #endif
   ChildResult r = RunInChild([] {
@@ -228,7 +229,7 @@ TEST_F(ErrorsTest, NullWriteReportsAMemoryAccessViolation) {
 // ---- [SECTION] Memory exhaustion
 
 TEST_F(ErrorsTest, FailedSystemAllocationEndsInTheFatalReport) {
-#if defined(__SANITIZE_ADDRESS__)
+#if TW_ADDRESS_SANITIZER
   GTEST_SKIP() << "AddressSanitizer reports failed allocations itself";
 #endif
   for (int which = 0; which < 2; ++which) {
