@@ -36,16 +36,20 @@ namespace array_detail {
 template <class E>
 struct Slot {
   using Type = E;
+  static constexpr bool kObject = false;
   static void Trace(const Type&) {}
 };
 template <class T>
 struct Slot<T*> {
   using Type = Ref<T>;
+  static constexpr bool kObject = true;
   static void Trace(const Type& r) { r.Mark(); }
+  static const void* Target(const Type& r) { return r.get(); }
 };
 template <class E>
 struct Slot<Array<E>> {
   using Type = ArrayRef<E>;
+  static constexpr bool kObject = false;
   static void Trace(const Type& r);
 };
 }  // namespace array_detail
@@ -66,9 +70,18 @@ class Array {
       for (int32_t i = 0; i < elementCount; ++i) Elements()[i].~SlotType();
     }
     void TraceRefs() override {
-      for (int32_t i = 0; i < elementCount; ++i)
-        array_detail::Slot<E>::Trace(Elements()[i]);
+      using S = array_detail::Slot<E>;
+      SlotType* e = Elements();
+      for (int32_t i = 0; i < elementCount; ++i) {
+        // Marking an element reads its header, somewhere in the heap: asking
+        // for the header a few elements on now overlaps those waits.
+        if constexpr (S::kObject) {
+          if (i + kTraceAhead < elementCount) __builtin_prefetch(S::Target(e[i + kTraceAhead]));
+        }
+        S::Trace(e[i]);
+      }
     }
+    static constexpr int32_t kTraceAhead = 8;
     SlotType* Elements() {
       return reinterpret_cast<SlotType*>(reinterpret_cast<char*>(this) + ElementsOffset());
     }

@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "runtime/assert.h"
 #include "runtime/errors.h"
 #include "runtime/sanitizers.h"
 #include "runtime/string.h"
@@ -100,17 +101,6 @@ void SpliceAll(gc_object& from, gc_object& to) {
   MakeEmpty(from);
 }
 
-void DestroyDead(int32_t size) {
-  int32_t limit = gcDeadBytes - size;
-  if (limit < 0) limit = 0;
-  while (gcDeadBytes > limit && !ListEmpty(gcDeadList)) {
-    gc_object* x = gcDeadList.listNext;
-    Unlink(x);
-    PrefetchAfterHead(gcDeadList);
-    x->DestroyingRelease();
-  }
-}
-
 // The collector does not recover from exhaustion: the fatal report (which
 // allocates nothing itself) ends the process.
 void* SystemAllocate(size_t size) {
@@ -167,46 +157,40 @@ void GcInit() {
 }
 
 // ---- [SECTION] Allocation and release
+//
+// GcAllocate itself is inline in gc.h; these are its out-of-line parts.
 
-namespace {
+void GcAllocationTooLarge() { ReportFatal("Out of memory"); }
+
 // Storage that GcAllocate returned and nobody constructed an object in gets
 // a bare header, so that it is an object the lists may link to and read.
-void SettlePendingHeader() {
+void GcSettlePendingHeader() {
   GcPendingHeader& h = gcPendingHeader;
   if (!h.storage) return;
   auto* x = ::new (h.storage) gc_object(gc_object::FreeTag{}, &gcWhiteList, h.sizeColour);
   x->listPrev = h.listPrev;
   h.storage = nullptr;
 }
-}  // namespace
 
-void* GcAllocate(int32_t n) {
-  if (n < 0 || n > INT32_MAX - 7) ReportFatal("Out of memory");
-  SettlePendingHeader();
-  int32_t size = (n + 7) & ~7;
-  gcBytesSinceCycle += size;
-  DestroyDead(size);
-  void* storage;
-  if (size > kLargestPooled) {
-    storage = SystemAllocate(static_cast<size_t>(size));
-  } else if (gc_object* block = gcPools[size / 8]) {
-    gcPools[size / 8] = block->listNext;
-    storage = block;
-  } else {
-    storage = SmallAllocate(size);
+// Destroys dead objects, oldest first, until gcDeadBytes has dropped by size
+// or the list is empty.
+void GcDestroyDead(int32_t size) {
+  int32_t limit = gcDeadBytes - size;
+  if (limit < 0) limit = 0;
+  while (gcDeadBytes > limit && !ListEmpty(gcDeadList)) {
+    gc_object* x = gcDeadList.listNext;
+    Unlink(x);
+    PrefetchAfterHead(gcDeadList);
+    x->DestroyingRelease();
   }
-  // Link the storage at the tail of the white list; its own header fields
-  // are written by the object's constructor from gcPendingHeader.
-  auto* x = static_cast<gc_object*>(storage);
-  gc_object* tail = gcWhiteList.listPrev;
-  gcPendingHeader.storage = storage;
-  gcPendingHeader.listPrev = tail;
-  gcPendingHeader.sizeColour = size | gcWhiteColour;
-  tail->listNext = x;
-  gcWhiteList.listPrev = x;
-  gcLiveBytes += size;
-  if (gcLiveBytes > gcPeakLiveBytes) gcPeakLiveBytes = gcLiveBytes;
-  return storage;
+}
+
+// Storage for a size the pools cannot give: from the system for large
+// sizes, cut from a chunk for an empty pool.
+void* GcFreshStorage(int32_t size) {
+  TW_ASSERT(size > 0 && size % 8 == 0);
+  if (size > kLargestPooled) return SystemAllocate(static_cast<size_t>(size));
+  return SmallAllocate(size);
 }
 
 void GcHeaderMissing() {
@@ -214,6 +198,7 @@ void GcHeaderMissing() {
 }
 
 void GcReleaseStorage(void* storage, int32_t size) {
+  TW_ASSERT(storage != nullptr && size > 0 && size % 8 == 0);
   gcDeadBytes -= size;
   if (size > kLargestPooled) {
     std::free(storage);
@@ -249,14 +234,84 @@ void GcAbandonStorage(void* storage, int32_t n) {
 }
 
 // ---- [SECTION] Marking
+//
+// Marking is bound by memory, not by instructions: a reference traced leads
+// to an object anywhere in the heap, and greying it rewrites the links of
+// its two list neighbours, anywhere again. Two things keep a drain from
+// waiting on each of those in turn, while the lists come out exactly as
+// they would object by object:
+//
+// - Greying during a drain is a short pipeline. The colour flips at once
+//   (so the object is queued once), its neighbours are prefetched, and the
+//   move to the grey queue's tail happens kPipeline greyings later, in the
+//   same order. Taking an object out of one list and appending objects to
+//   another give the same lists whatever the interleaving, as long as each
+//   list receives its appends in order.
+// - The traced objects at the grey queue's head are not moved to the black
+//   list one by one: the drain walks along the queue and splices the whole
+//   traced run onto the black list's tail in one go. Whatever reaches the
+//   black list meanwhile (GcMarkNow, from an array's tracing) must come after
+//   the objects traced before it, so it splices the run first.
 
-void GcEnqueueSlow(gc_object* x) {
-  x->sizeColour ^= 1;
+namespace {
+constexpr int kPipeline = 8;
+bool draining = false;
+gc_object* greying[kPipeline];  // objects greyed, not yet moved; a ring
+int greyingFirst = 0;
+int greyingCount = 0;
+gc_object* tracedLast = nullptr;  // end of the traced run at the queue's head
+
+void MoveToGrey(gc_object* x) {
   Unlink(x);
   AppendTo(gcGreyQueue, x);
 }
 
+void FinishGreying() {
+  while (greyingCount > 0) {
+    MoveToGrey(greying[greyingFirst]);
+    greyingFirst = (greyingFirst + 1) % kPipeline;
+    --greyingCount;
+  }
+}
+
+// Moves the traced run, gcGreyQueue's head up to tracedLast, to the tail of
+// gcBlackList in one splice.
+void FinishTracedRun() {
+  if (!tracedLast) return;
+  gc_object* first = gcGreyQueue.listNext;
+  gc_object* rest = tracedLast->listNext;
+  gcGreyQueue.listNext = rest;
+  rest->listPrev = &gcGreyQueue;
+  gc_object* tail = gcBlackList.listPrev;
+  tail->listNext = first;
+  first->listPrev = tail;
+  tracedLast->listNext = &gcBlackList;
+  gcBlackList.listPrev = tracedLast;
+  tracedLast = nullptr;
+}
+}  // namespace
+
+void GcEnqueueSlow(gc_object* x) {
+  TW_ASSERT(x != nullptr && x->Colour() == gcWhiteColour);
+  x->sizeColour ^= 1;
+  if (!draining) {
+    MoveToGrey(x);
+    return;
+  }
+  __builtin_prefetch(x->listPrev, 1);
+  __builtin_prefetch(x->listNext, 1);
+  if (greyingCount == kPipeline) {
+    MoveToGrey(greying[greyingFirst]);
+    greying[greyingFirst] = x;
+    greyingFirst = (greyingFirst + 1) % kPipeline;
+  } else {
+    greying[(greyingFirst + greyingCount++) % kPipeline] = x;
+  }
+}
+
 void GcMarkNowSlow(gc_object* x) {
+  TW_ASSERT(x != nullptr && x->Colour() == gcWhiteColour);
+  FinishTracedRun();
   x->sizeColour ^= 1;
   Unlink(x);
   AppendTo(gcBlackList, x);
@@ -265,19 +320,33 @@ void GcMarkNowSlow(gc_object* x) {
 }
 
 void GcDrain(int32_t target) {
-  while (gcBlackBytes < target && !ListEmpty(gcGreyQueue)) {
-    gc_object* x = gcGreyQueue.listNext;
-    Unlink(x);
-    PrefetchAfterHead(gcGreyQueue);
-    AppendTo(gcBlackList, x);
+  TW_ASSERT(!draining);  // a TraceRefs never starts a drain of its own
+  draining = true;
+  gc_object* last = &gcGreyQueue;  // the last object traced, or the queue's head
+  while (gcBlackBytes < target) {
+    gc_object* x = last->listNext;
+    if (x == &gcGreyQueue) {
+      if (greyingCount == 0) break;
+      FinishGreying();
+      x = last->listNext;
+    }
+    // The next object to trace is fetched while this one is traced.
+    __builtin_prefetch(x->listNext);
     gcBlackBytes += x->sizeColour & ~7;
+    tracedLast = x;
     x->TraceRefs();
+    // A GcMarkNow during the tracing has moved the run, x with it.
+    last = tracedLast ? x : &gcGreyQueue;
   }
+  FinishGreying();
+  FinishTracedRun();
+  draining = false;
 }
 
 // ---- [SECTION] Sweeping and the collection step
 
 void GcSweep() {
+  TW_ASSERT(!draining && ListEmpty(gcGreyQueue));
   if (gcLiveBytes != gcBlackBytes) {
     SpliceAll(gcWhiteList, gcDeadList);
     gcDeadBytes += gcLiveBytes - gcBlackBytes;

@@ -119,11 +119,20 @@ extern void (*gcExternalReadHook)();
 // gcPendingHeader. Storage left unconstructed until the next GcAllocate gets
 // a bare header then. Destroys dead objects worth that many bytes first.
 // Ends the process with the runtime's fatal report when memory runs out.
-void* GcAllocate(int32_t n);
+// Inline (below), so that the size arithmetic of a GcNew folds away.
+inline void* GcAllocate(int32_t n);
 // Gives the storage of a destroyed object back to its pool or the system.
 // The size is read before the destructor runs: a destroyed object's header
-// may no longer be read.
+// may no longer be read. The storage is not null and the size is a positive
+// multiple of 8, as GcAllocate made it.
 void GcReleaseStorage(void* storage, int32_t size);
+// The out-of-line parts of GcAllocate: a request no int32_t size can hold
+// (fatal), a bare header for storage left unconstructed, destroying dead
+// objects worth size bytes, and storage from outside the pools.
+[[noreturn]] void GcAllocationTooLarge();
+void GcSettlePendingHeader();
+void GcDestroyDead(int32_t size);
+void* GcFreshStorage(int32_t size);
 // A collected object's construction began on storage GcAllocate did not just
 // return (plain new, a stack object, or an allocation nested between
 // GcAllocate and the constructor): ends the process with a fatal report.
@@ -161,6 +170,32 @@ inline void GcEnqueue(gc_object* x) {
 }
 inline void GcMarkNow(gc_object* x) {
   if (x && (x->sizeColour & 3) == gcWhiteColour) GcMarkNowSlow(x);
+}
+
+inline void* GcAllocate(int32_t n) {
+  if (n < 0 || n > INT32_MAX - 7) GcAllocationTooLarge();
+  if (gcPendingHeader.storage) GcSettlePendingHeader();
+  const int32_t size = (n + 7) & ~7;
+  gcBytesSinceCycle += size;
+  if (gcDeadBytes > 0) GcDestroyDead(size);
+  gc_object* x;
+  if (size <= 56 && gcPools[size / 8]) {
+    x = gcPools[size / 8];
+    gcPools[size / 8] = x->listNext;
+  } else {
+    x = static_cast<gc_object*>(GcFreshStorage(size));
+  }
+  // Linked at the tail of the white list; the storage's own header fields
+  // are written by the object's constructor from gcPendingHeader.
+  gc_object* tail = gcWhiteList.listPrev;
+  gcPendingHeader.storage = x;
+  gcPendingHeader.listPrev = tail;
+  gcPendingHeader.sizeColour = size | gcWhiteColour;
+  tail->listNext = x;
+  gcWhiteList.listPrev = x;
+  gcLiveBytes += size;
+  if (gcLiveBytes > gcPeakLiveBytes) gcPeakLiveBytes = gcLiveBytes;
+  return x;
 }
 
 inline gc_object::gc_object()

@@ -5,7 +5,10 @@
 
 #include <algorithm>
 #include <csignal>
+#include <list>
+#include <map>
 #include <new>
+#include <random>
 #include <thread>
 #include <vector>
 
@@ -501,6 +504,135 @@ TEST_F(GcTest, SweepMovesTheWhiteListToTheDeadListInOrder) {
   std::vector<gc_object*> dead;
   for (gc_object* x = gcDeadList.listNext; x != &gcDeadList; x = x->listNext) dead.push_back(x);
   EXPECT_EQ(dead, garbage);
+}
+
+// ---- [SECTION] Marking order
+//
+// The drain may batch its list work to overlap memory waits, but the lists
+// must come out exactly as marking object by object leaves them: the black
+// list's order becomes the white list's at the sweep, and so the order of
+// destruction a cycle later. A model runs the plain algorithm on the same
+// graph and the lists are compared after every drain and every store.
+
+class MarkingModel {
+ public:
+  // Takes the real lists as they stand; `arrays` tells which objects are
+  // array records (their tracing marks their elements at once).
+  MarkingModel(const std::vector<Array<Node*>::Rep*>& arrays) {
+    for (auto* rep : arrays) isArray_[rep] = true;
+    Copy(gcWhiteList, white_);
+    Copy(gcGreyQueue, grey_);
+    Copy(gcBlackList, black_);
+    blackBytes_ = gcBlackBytes;
+  }
+  void Enqueue(gc_object* x) {
+    if (IsWhite(x)) Move(x, grey_);
+  }
+  void MarkNow(gc_object* x) {
+    if (!IsWhite(x)) return;
+    Move(x, black_);
+    blackBytes_ += x->StorageSize();
+    Trace(x);
+  }
+  void Drain(int32_t target) {
+    while (blackBytes_ < target && !grey_.empty()) {
+      gc_object* x = grey_.front();
+      Move(x, black_);
+      blackBytes_ += x->StorageSize();
+      Trace(x);
+    }
+  }
+  void ExpectSameAsTheCollector() const {
+    EXPECT_EQ(Listed(gcWhiteList), white_) << "white list";
+    EXPECT_EQ(Listed(gcGreyQueue), grey_) << "grey queue";
+    EXPECT_EQ(Listed(gcBlackList), black_) << "black list";
+    EXPECT_EQ(gcBlackBytes, blackBytes_);
+  }
+
+ private:
+  using List = std::list<gc_object*>;
+  static void Copy(const gc_object& list, List& to) {
+    for (gc_object* x = list.listNext; x != &list; x = x->listNext) to.push_back(x);
+  }
+  static List Listed(const gc_object& list) {
+    List out;
+    Copy(list, out);
+    return out;
+  }
+  bool IsWhite(gc_object* x) const {
+    return x && std::find(white_.begin(), white_.end(), x) != white_.end();
+  }
+  void Move(gc_object* x, List& to) {
+    white_.remove(x);
+    grey_.remove(x);
+    to.push_back(x);
+  }
+  void Trace(gc_object* x) {
+    if (isArray_.count(x)) {
+      auto* rep = static_cast<Array<Node*>::Rep*>(x);
+      for (int32_t i = 0; i < rep->elementCount; ++i) MarkNow(rep->Elements()[i].get());
+    } else {
+      auto* node = static_cast<Node*>(x);
+      Enqueue(node->next.get());
+      Enqueue(Array<Node*>(node->items).GetRep());
+    }
+  }
+  std::map<gc_object*, bool> isArray_;
+  List white_, grey_, black_;
+  int32_t blackBytes_ = 0;
+};
+
+TEST_F(GcTest, DrainLeavesTheListsInObjectByObjectOrder) {
+  std::mt19937 rng(20261215);
+  auto pick = [&rng](size_t n) { return static_cast<size_t>(rng() % n); };
+  // A random graph: chains, shared nodes, cycles, arrays of nodes (some
+  // slots empty), unreachable parts.
+  std::vector<Node*> nodes;
+  for (int i = 0; i < 300; ++i) nodes.push_back(GcNew<Node>(i));
+  std::vector<Array<Node*>::Rep*> arrays;
+  for (int i = 0; i < 40; ++i) {
+    Array<Node*> a = Array<Node*>::NewArray(1 + static_cast<int32_t>(pick(30)));
+    for (int32_t k = 0; k < a.Length(); ++k)
+      if (pick(4)) a[k] = nodes[pick(nodes.size())];
+    nodes[pick(nodes.size())]->items = a;
+    arrays.push_back(a.GetRep());
+  }
+  for (Node* n : nodes)
+    if (pick(5)) n->next = nodes[pick(nodes.size())];
+  GlobalRef<Node> root;
+  GlobalArray<Node*> rootArray;
+  root = nodes[0];
+  rootArray = Array<Node*>(arrays[0]);
+  FullCycle();  // a new cycle: the roots grey, the survivors white
+
+  MarkingModel model(arrays);
+  model.ExpectSameAsTheCollector();
+  for (int round = 0; round < 400 && !::testing::Test::HasFailure(); ++round) {
+    SCOPED_TRACE(round);
+    switch (pick(4)) {
+      case 0: {  // a field store: the barrier greys the value
+        Node* to = nodes[pick(nodes.size())];
+        model.Enqueue(to);
+        nodes[pick(nodes.size())]->next = to;
+        break;
+      }
+      case 1: {  // an array stored into a field: blackened at once
+        Array<Node*> a(arrays[pick(arrays.size())]);
+        model.MarkNow(a.GetRep());
+        nodes[pick(nodes.size())]->items = a;
+        break;
+      }
+      default: {  // a drain of a few objects' worth, sometimes all
+        const int32_t target = pick(10) ? gcBlackBytes + 1 + static_cast<int32_t>(pick(3000)) : INT32_MAX;
+        model.Drain(target);
+        GcDrain(target);
+        break;
+      }
+    }
+    model.ExpectSameAsTheCollector();
+  }
+  root = nullptr;
+  rootArray = Array<Node*>();
 }
 
 TEST_F(GcTest, ExternalBytesTriggerAFullCycleAndLateAdditionsStayCounted) {
