@@ -175,13 +175,15 @@ void GcSettlePendingHeader() {
 // Destroys dead objects, oldest first, until gcDeadBytes has dropped by size
 // or the list is empty.
 void GcDestroyDead(int32_t size) {
-  int32_t limit = gcDeadBytes - size;
-  if (limit < 0) limit = 0;
-  while (gcDeadBytes > limit && !ListEmpty(gcDeadList)) {
-    gc_object* x = gcDeadList.listNext;
-    Unlink(x);
+  const int32_t limit = gcDeadBytes > size ? gcDeadBytes - size : 0;
+  gc_object* x = gcDeadList.listNext;
+  while (x != &gcDeadList && gcDeadBytes > limit) {
+    gc_object* next = x->listNext;  // x is the head: its listPrev is the sentinel
+    gcDeadList.listNext = next;
+    next->listPrev = &gcDeadList;
     PrefetchAfterHead(gcDeadList);
     x->DestroyingRelease();
+    x = next;
   }
 }
 
@@ -254,11 +256,11 @@ void GcAbandonStorage(void* storage, int32_t n) {
 //   the objects traced before it, so it splices the run first.
 
 namespace {
-constexpr int kPipeline = 8;
+constexpr uint32_t kPipeline = 8;  // a power of two: the ring's indices wrap by mask
 bool draining = false;
-gc_object* greying[kPipeline];  // objects greyed, not yet moved; a ring
-int greyingFirst = 0;
-int greyingCount = 0;
+gc_object* greying[kPipeline];  // objects greyed, not yet moved: a ring
+uint32_t greyingFirst = 0;      // counts greyings taken out of the ring
+uint32_t greyingEnd = 0;        // counts greyings put in
 gc_object* tracedLast = nullptr;  // end of the traced run at the queue's head
 
 void MoveToGrey(gc_object* x) {
@@ -267,11 +269,7 @@ void MoveToGrey(gc_object* x) {
 }
 
 void FinishGreying() {
-  while (greyingCount > 0) {
-    MoveToGrey(greying[greyingFirst]);
-    greyingFirst = (greyingFirst + 1) % kPipeline;
-    --greyingCount;
-  }
+  while (greyingFirst != greyingEnd) MoveToGrey(greying[greyingFirst++ % kPipeline]);
 }
 
 // Moves the traced run, gcGreyQueue's head up to tracedLast, to the tail of
@@ -300,13 +298,8 @@ void GcEnqueueSlow(gc_object* x) {
   }
   __builtin_prefetch(x->listPrev, 1);
   __builtin_prefetch(x->listNext, 1);
-  if (greyingCount == kPipeline) {
-    MoveToGrey(greying[greyingFirst]);
-    greying[greyingFirst] = x;
-    greyingFirst = (greyingFirst + 1) % kPipeline;
-  } else {
-    greying[(greyingFirst + greyingCount++) % kPipeline] = x;
-  }
+  if (greyingEnd - greyingFirst == kPipeline) MoveToGrey(greying[greyingFirst++ % kPipeline]);
+  greying[greyingEnd++ % kPipeline] = x;
 }
 
 void GcMarkNowSlow(gc_object* x) {
@@ -326,7 +319,7 @@ void GcDrain(int32_t target) {
   while (gcBlackBytes < target) {
     gc_object* x = last->listNext;
     if (x == &gcGreyQueue) {
-      if (greyingCount == 0) break;
+      if (greyingFirst == greyingEnd) break;
       FinishGreying();
       x = last->listNext;
     }
