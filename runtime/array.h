@@ -154,7 +154,7 @@ class ArrayRef {
   typename Array<E>::SlotType& operator[](int32_t i) const { return value_[i]; }
   int32_t Length() const { return value_.Length(); }
   int32_t ElementCount() const { return value_.ElementCount(); }
-  void Trace() const { GcEnqueue(value_.GetRep()); }
+  void Trace() const { GcTrace(value_.GetRep()); }
   void Mark() const { GcMarkNow(value_.GetRep()); }
 
  private:

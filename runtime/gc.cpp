@@ -239,11 +239,16 @@ void GcAbandonStorage(void* storage, int32_t n) {
 //
 // Marking is bound by memory, not by instructions: a reference traced leads
 // to an object anywhere in the heap, and greying it rewrites the links of
-// its two list neighbours, anywhere again. Two things keep a drain from
+// its two list neighbours, anywhere again. Three things keep a drain from
 // waiting on each of those in turn, while the lists come out exactly as
 // they would object by object:
 //
-// - Greying during a drain is a short pipeline. The colour flips at once
+// - A reference traced (GcTrace) waits in a short queue with its header
+//   prefetched; its colour is read kPipeline references later, in order.
+//   Anything else that reads a colour during a drain (GcEnqueue, GcMarkNow,
+//   the drain's end) first works the queue off, so every colour is read
+//   when the plain algorithm would read it, as far as the lists can tell.
+// - Greying during a drain is a short pipeline too. The colour flips at once
 //   (so the object is queued once), its neighbours are prefetched, and the
 //   move to the grey queue's tail happens kPipeline greyings later, in the
 //   same order. Taking an object out of one list and appending objects to
@@ -257,10 +262,12 @@ void GcAbandonStorage(void* storage, int32_t n) {
 
 namespace {
 constexpr uint32_t kPipeline = 8;  // a power of two: the ring's indices wrap by mask
-bool draining = false;
+gc_object* tracing[kPipeline];  // references traced, colour not yet read: a ring
+uint32_t tracingFirst = 0;      // counts references taken out of the ring
+uint32_t tracingEnd = 0;        // counts references put in
 gc_object* greying[kPipeline];  // objects greyed, not yet moved: a ring
-uint32_t greyingFirst = 0;      // counts greyings taken out of the ring
-uint32_t greyingEnd = 0;        // counts greyings put in
+uint32_t greyingFirst = 0;
+uint32_t greyingEnd = 0;
 gc_object* tracedLast = nullptr;  // end of the traced run at the queue's head
 
 void MoveToGrey(gc_object* x) {
@@ -270,6 +277,24 @@ void MoveToGrey(gc_object* x) {
 
 void FinishGreying() {
   while (greyingFirst != greyingEnd) MoveToGrey(greying[greyingFirst++ % kPipeline]);
+}
+
+// Greys a white object inside a drain: the colour now, the move later.
+void GreyInDrain(gc_object* x) {
+  x->sizeColour ^= 1;
+  __builtin_prefetch(x->listPrev, 1);
+  __builtin_prefetch(x->listNext, 1);
+  if (greyingEnd - greyingFirst == kPipeline) MoveToGrey(greying[greyingFirst++ % kPipeline]);
+  greying[greyingEnd++ % kPipeline] = x;
+}
+
+void TraceOne(gc_object* x) {
+  if ((x->sizeColour & 3) == gcWhiteColour) GreyInDrain(x);
+}
+
+// Reads the colour of every traced reference still waiting, in order.
+void FinishTracing() {
+  while (tracingFirst != tracingEnd) TraceOne(tracing[tracingFirst++ % kPipeline]);
 }
 
 // Moves the traced run, gcGreyQueue's head up to tracedLast, to the tail of
@@ -289,21 +314,31 @@ void FinishTracedRun() {
 }
 }  // namespace
 
+bool gcDraining = false;
+
+void GcTraceQueued(gc_object* x) {
+  __builtin_prefetch(x);
+  if (tracingEnd - tracingFirst == kPipeline) TraceOne(tracing[tracingFirst++ % kPipeline]);
+  tracing[tracingEnd++ % kPipeline] = x;
+}
+
 void GcEnqueueSlow(gc_object* x) {
   TW_ASSERT(x != nullptr && x->Colour() == gcWhiteColour);
-  x->sizeColour ^= 1;
-  if (!draining) {
+  if (!gcDraining) {
+    x->sizeColour ^= 1;
     MoveToGrey(x);
     return;
   }
-  __builtin_prefetch(x->listPrev, 1);
-  __builtin_prefetch(x->listNext, 1);
-  if (greyingEnd - greyingFirst == kPipeline) MoveToGrey(greying[greyingFirst++ % kPipeline]);
-  greying[greyingEnd++ % kPipeline] = x;
+  FinishTracing();  // a reference traced earlier may have greyed x already
+  TraceOne(x);
 }
 
 void GcMarkNowSlow(gc_object* x) {
   TW_ASSERT(x != nullptr && x->Colour() == gcWhiteColour);
+  if (gcDraining) {
+    FinishTracing();
+    if ((x->sizeColour & 3) != gcWhiteColour) return;
+  }
   FinishTracedRun();
   x->sizeColour ^= 1;
   Unlink(x);
@@ -313,15 +348,16 @@ void GcMarkNowSlow(gc_object* x) {
 }
 
 void GcDrain(int32_t target) {
-  TW_ASSERT(!draining);  // a TraceRefs never starts a drain of its own
-  draining = true;
+  TW_ASSERT(!gcDraining);  // a TraceRefs never starts a drain of its own
+  gcDraining = true;
   gc_object* last = &gcGreyQueue;  // the last object traced, or the queue's head
   while (gcBlackBytes < target) {
     gc_object* x = last->listNext;
     if (x == &gcGreyQueue) {
-      if (greyingFirst == greyingEnd) break;
+      FinishTracing();
       FinishGreying();
       x = last->listNext;
+      if (x == &gcGreyQueue) break;
     }
     // The next object to trace is fetched while this one is traced.
     __builtin_prefetch(x->listNext);
@@ -331,15 +367,16 @@ void GcDrain(int32_t target) {
     // A GcMarkNow during the tracing has moved the run, x with it.
     last = tracedLast ? x : &gcGreyQueue;
   }
+  FinishTracing();
   FinishGreying();
   FinishTracedRun();
-  draining = false;
+  gcDraining = false;
 }
 
 // ---- [SECTION] Sweeping and the collection step
 
 void GcSweep() {
-  TW_ASSERT(!draining && ListEmpty(gcGreyQueue));
+  TW_ASSERT(!gcDraining && ListEmpty(gcGreyQueue));
   if (gcLiveBytes != gcBlackBytes) {
     SpliceAll(gcWhiteList, gcDeadList);
     gcDeadBytes += gcLiveBytes - gcBlackBytes;

@@ -168,6 +168,22 @@ void GcCheckHeap(const char* where);
 inline void GcEnqueue(gc_object* x) {
   if (x && (x->sizeColour & 3) == gcWhiteColour) GcEnqueueSlow(x);
 }
+
+// GcEnqueue as a TraceRefs does it (Ref::Trace, ArrayRef::Trace). Inside a
+// drain the referent's colour is not read at once: the reference joins a
+// short queue and its header is prefetched, so that the drain waits for
+// several referents at a time instead of one after another. The queue is
+// worked through in order before anything else reads a colour, so the
+// outcome is that of GcEnqueue.
+extern bool gcDraining;
+void GcTraceQueued(gc_object* x);
+inline void GcTrace(gc_object* x) {
+  if (gcDraining) {
+    if (x) GcTraceQueued(x);
+  } else {
+    GcEnqueue(x);
+  }
+}
 inline void GcMarkNow(gc_object* x) {
   if (x && (x->sizeColour & 3) == gcWhiteColour) GcMarkNowSlow(x);
 }
@@ -252,7 +268,7 @@ class Ref {
   operator T*() const { return ptr_; }
   T* get() const { return ptr_; }
   // For TraceRefs.
-  void Trace() const { GcEnqueue(ptr_); }
+  void Trace() const { GcTrace(ptr_); }
   void Mark() const { GcMarkNow(ptr_); }
 
  private:
