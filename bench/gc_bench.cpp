@@ -29,6 +29,7 @@
 #include <ctime>
 #include <cstdint>
 #include <cstdlib>
+#include <utility>
 #include <vector>
 
 #include "runtime/array.h"
@@ -369,6 +370,7 @@ double Percentile(std::vector<double>& v, double p) {
 void Pauses(benchmark::State& state) {
   const int frames = 2000;
   std::vector<double> pauses;
+  std::vector<std::pair<double, int64_t>> stepMarks;  // pause, bytes blackened in it
   int64_t peakLiveDead = 0;
   int64_t ringBytes = 0;
   for (auto _ : state) {
@@ -380,17 +382,35 @@ void Pauses(benchmark::State& state) {
     }
     gcPeakLiveBytes = gcLiveBytes;
     pauses.clear();
+    stepMarks.clear();
     for (int f = 0; f < frames; ++f) {
       ring.Frame(rng);
       peakLiveDead = std::max<int64_t>(peakLiveDead, int64_t{gcLiveBytes} + gcDeadBytes);
+      const int32_t blackBefore = gcBlackBytes;
       const double start = ThreadCpuMicros();
       GcCollectStep();
       pauses.push_back(ThreadCpuMicros() - start);
+      // A full cycle ends with gcLiveBytes at the cycle's black bytes and
+      // gcBytesSinceCycle at zero; an incremental step keeps the black ones.
+      const int32_t blackAfter = gcBytesSinceCycle == 0 ? gcLiveBytes : gcBlackBytes;
+      stepMarks.emplace_back(pauses.back(), int64_t{blackAfter} - blackBefore);
     }
     ringBytes = 0;
     for (int32_t i = 0; i < ring.size; ++i) ringBytes += ring.Slot(i)->StorageSize();
     for (auto& s : ring.segments) ringBytes += s.GetRep()->StorageSize() + ((sizeof(Segment) + 7) & ~size_t{7});
   }
+  // How much marking the steps had to do, and how fast it went: the step
+  // targets fix the first, so the pause goals rest on the second.
+  double markedBytes = 0, markedMicros = 0;
+  for (auto& [micros, bytes] : stepMarks) {
+    markedBytes += static_cast<double>(bytes);
+    markedMicros += micros;
+  }
+  std::sort(stepMarks.begin(), stepMarks.end());
+  state.counters["max_step_marked_KB"] = static_cast<double>(stepMarks.back().second) / 1024;
+  state.counters["p99_step_marked_KB"] =
+      static_cast<double>(stepMarks[static_cast<size_t>(0.99 * static_cast<double>(stepMarks.size() - 1))].second) / 1024;
+  state.counters["mark_MB_per_s"] = markedBytes / markedMicros;
   state.counters["p50_us"] = Percentile(pauses, 0.50);
   state.counters["p99_us"] = Percentile(pauses, 0.99);
   state.counters["max_us"] = pauses.back();
