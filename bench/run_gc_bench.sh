@@ -64,6 +64,7 @@ for name, b in runs.items():
         print(f"GcCollectStep pauses, ring {name.split('/')[1]}: p50 {b['p50_us']:.0f} us, p99 {b['p99_us']:.0f} us,"
               f" max {b['max_us']:.0f} us; ring holds {b['live_MB']:.2f} MB,"
               f" peak gcLiveBytes {b['peak_live_per_live']:.1f}x that, peak live+dead {b['peak_live_dead_per_live']:.1f}x")
-        print(f"  marking: the step at p99 blackened {b['p99_step_marked_KB']:.0f} KB, the slowest"
-              f" {b['max_step_marked_KB']:.0f} KB; {b['mark_MB_per_s']:.0f} MB blackened per second of step")
+        if "mark_MB_per_s" in b:
+          print(f"  marking: the step at p99 blackened {b['p99_step_marked_KB']:.0f} KB, the slowest"
+                f" {b['max_step_marked_KB']:.0f} KB; {b['mark_MB_per_s']:.0f} MB blackened per second of step")
 PY
