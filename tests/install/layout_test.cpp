@@ -15,11 +15,11 @@ class Layout : public testing::Test {
  protected:
   static void SetUpTestSuite() {
     prefix = new TempFolder;
-    installed = InstallInto(prefix->Path(), &installOutput);
+    installed = InstallInto(prefix->Root(), &installOutput);
   }
   static void TearDownTestSuite() { delete prefix; }
   void SetUp() override { ASSERT_TRUE(installed) << installOutput; }
-  static fs::path P() { return prefix->Path(); }
+  static fs::path P() { return prefix->Root(); }
 
   static TempFolder* prefix;
   static bool installed;
@@ -70,13 +70,13 @@ TEST_F(Layout, DesktopEntryAndMetainfoPassTheValidators) {
 // launcher reached the real program however it was itself reached.
 TEST_F(Layout, TheLauncherFindsTheProgramThroughLinksAndPath) {
   TempFolder elsewhere;
-  fs::create_symlink(P() / "bin/tumblewick", elsewhere.Path() / "linked");
+  fs::create_symlink(P() / "bin/tumblewick", fs::path(elsewhere.Root()) / "linked");
   const struct {
     const char* name;
     std::vector<std::string> argv;
   } cases[] = {
       {"directly", {(P() / "bin/tumblewick").string()}},
-      {"through a link", {(elsewhere.Path() / "linked").string()}},
+      {"through a link", {(fs::path(elsewhere.Root()) / "linked").string()}},
       {"by name on the path", {"env", "PATH=" + (P() / "bin").string() + ":/usr/bin:/bin", "tumblewick"}},
   };
   for (const auto& c : cases) {
