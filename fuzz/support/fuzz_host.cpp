@@ -41,6 +41,17 @@ QzGlfwGame* StartFuzzHost() {
 
 const std::string& Folder() { return folder; }
 
+}  // namespace fuzzhost
+
+// Weak, so that a harness that needs more than the host (a graphics device)
+// defines its own, which starts the host too.
+extern "C" __attribute__((weak)) int LLVMFuzzerInitialize(int*, char***) {
+  fuzzhost::StartFuzzHost();
+  return 0;
+}
+
+namespace fuzzhost {
+
 std::string WriteInput(const std::string& name, const uint8_t* bytes, size_t size) {
   std::string path = folder + "/" + name;
   std::FILE* file = std::fopen(path.c_str(), "wb");
