@@ -138,7 +138,9 @@ TEST_F(ReadRestOfFileTest, WholeFilesWithinTheLimitAndNothingElse) {
     std::vector<uint8_t> bytes;
     EXPECT_EQ(ReadRestOfFile(file, bytes, c.limit), c.whole);
     std::fclose(file);
-    if (c.whole) EXPECT_EQ(std::string(bytes.begin(), bytes.end()), "12345");
+    if (c.whole) {
+      EXPECT_EQ(std::string(bytes.begin(), bytes.end()), "12345");
+    }
   }
 }
 
