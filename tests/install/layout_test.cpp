@@ -1,5 +1,6 @@
 // What `cmake --install` puts where: the program beside its data, the
 // launcher, and desktop files that the freedesktop validators accept.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <stb_image.h>
 #include <sys/stat.h>
@@ -61,9 +62,9 @@ TEST_F(Layout, DesktopEntryAndMetainfoPassTheValidators) {
   EXPECT_EQ(output, "");
   EXPECT_TRUE(RunCommand({"appstreamcli", "validate", "--no-net", metainfo.string()}, &output)) << output;
   std::string entry = e2e::ReadFile(desktop);
-  EXPECT_NE(entry.find("\nExec=tumblewick\n"), std::string::npos) << entry;
-  EXPECT_NE(entry.find(std::string("\nIcon=") + AppId + "\n"), std::string::npos) << entry;
-  EXPECT_NE(e2e::ReadFile(metainfo).find(std::string(AppId) + ".desktop</launchable>"), std::string::npos);
+  EXPECT_THAT(entry, testing::HasSubstr("\nExec=tumblewick\n"));
+  EXPECT_THAT(entry, testing::HasSubstr(std::string("\nIcon=") + AppId + "\n"));
+  EXPECT_THAT(e2e::ReadFile(metainfo), testing::HasSubstr(std::string(AppId) + ".desktop</launchable>"));
 }
 
 // Without a display the program reports "glfwInit failed": proof that the
@@ -84,7 +85,7 @@ TEST_F(Layout, TheLauncherFindsTheProgramThroughLinksAndPath) {
     argv.insert(argv.end(), c.argv.begin(), c.argv.end());
     std::string output;
     EXPECT_FALSE(RunCommand(argv, &output)) << c.name;
-    EXPECT_NE(output.find("glfwInit failed"), std::string::npos) << c.name << ": " << output;
+    EXPECT_THAT(output, testing::HasSubstr("glfwInit failed")) << c.name;
   }
 }
 
