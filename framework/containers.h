@@ -47,26 +47,43 @@ void ReplaceInParent(Ref<N>& root, N* n, N* r) {
   }
 }
 
-template <class N>
-void RotateLeft(Ref<N>& root, N* n) {
-  N* r = n->right;
-  n->right = r->left.get();
-  if (r->left) r->left->parent = n;
+// The two sides of a node are named by member pointers, Near and Far (left
+// and right, or right and left): each rotation and fix-up case is written
+// once for one side and serves its mirror image with the two swapped.
+
+// Rotates n down toward its Near side: its Far child takes its place and n
+// becomes that child's Near child (Near = left: a left rotation).
+template <auto Near, auto Far, class N>
+void Rotate(Ref<N>& root, N* n) {
+  N* r = n->*Far;
+  n->*Far = (r->*Near).get();
+  if (r->*Near) (r->*Near)->parent = n;
   r->parent = n->parent.get();
   ReplaceInParent(root, n, r);
-  r->left = n;
+  r->*Near = n;
   n->parent = r;
 }
 
-template <class N>
-void RotateRight(Ref<N>& root, N* n) {
-  N* l = n->left;
-  n->left = l->right.get();
-  if (l->right) l->right->parent = n;
-  l->parent = n->parent.get();
-  ReplaceInParent(root, n, l);
-  l->right = n;
-  n->parent = l;
+// One step of the fix-up below for a red x whose red parent is its
+// grandparent's Near child; returns the node to continue from.
+template <auto Near, auto Far, class N>
+N* InsertFixupStep(Ref<N>& root, N* x) {
+  N* g = x->parent->parent;
+  N* u = g->*Far;
+  if (IsRed(u)) {
+    x->parent->colour = Black;
+    u->colour = Black;
+    g->colour = Red;
+    return g;
+  }
+  if (x == (x->parent->*Far).get()) {
+    x = x->parent;
+    Rotate<Near, Far>(root, x);
+  }
+  x->parent->colour = Black;
+  x->parent->parent->colour = Red;
+  Rotate<Far, Near>(root, x->parent->parent.get());
+  return x;
 }
 
 // Restores the red-black rules after the red node x was linked in.
@@ -75,37 +92,9 @@ void InsertFixup(Ref<N>& root, N* x) {
   while (IsRed<N>(x->parent) && x->parent->parent) {
     N* g = x->parent->parent;
     if (x->parent.get() == g->left.get()) {
-      N* u = g->right;
-      if (IsRed(u)) {
-        x->parent->colour = Black;
-        u->colour = Black;
-        g->colour = Red;
-        x = g;
-        continue;
-      }
-      if (x == x->parent->right.get()) {
-        x = x->parent;
-        RotateLeft(root, x);
-      }
-      x->parent->colour = Black;
-      x->parent->parent->colour = Red;
-      RotateRight<N>(root, x->parent->parent);
+      x = InsertFixupStep<&N::left, &N::right>(root, x);
     } else {
-      N* u = g->left;
-      if (IsRed(u)) {
-        x->parent->colour = Black;
-        u->colour = Black;
-        g->colour = Red;
-        x = g;
-        continue;
-      }
-      if (x == x->parent->left.get()) {
-        x = x->parent;
-        RotateRight(root, x);
-      }
-      x->parent->colour = Black;
-      x->parent->parent->colour = Red;
-      RotateLeft<N>(root, x->parent->parent);
+      x = InsertFixupStep<&N::right, &N::left>(root, x);
     }
   }
   root->colour = Black;

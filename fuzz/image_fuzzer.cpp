@@ -7,16 +7,8 @@
 #include "fuzz/support/fuzz_host.h"
 #include "runtime/gc.h"
 
-namespace {
-QzGlfwGame* host;
-}  // namespace
-
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  host = fuzzhost::StartFuzzHost();
-  return 0;
-}
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  QzGlfwGame* host = fuzzhost::StartFuzzHost();
   std::string path = fuzzhost::WriteInput("back.png", data, size);
   int32_t width = -1, height = -1, depth = -1;
   int32_t externalBefore = gcExternalBytes.load();

@@ -27,11 +27,6 @@ int32_t Reference(const std::vector<uint16_t>& units) {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  fuzzhost::StartFuzzHost();
-  return 0;
-}
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   FuzzedDataProvider input(data, size);
   int32_t number = input.ConsumeIntegral<int32_t>();

@@ -8,16 +8,11 @@
 #include "runtime/gc.h"
 
 namespace {
-QzGlfwGame* host;
 constexpr int64_t MaxOggPcmBytes = 256LL * 1024 * 1024;
 }  // namespace
 
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  host = fuzzhost::StartFuzzHost();
-  return 0;
-}
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  QzGlfwGame* host = fuzzhost::StartFuzzHost();
   const std::string extension = TW_SOUND_EXTENSION;
   std::string path = fuzzhost::WriteInput("input" + extension, data, size);
   int32_t length = -1, channels = -1, format = -1, hertz = -1;

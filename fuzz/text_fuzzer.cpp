@@ -12,9 +12,10 @@
 
 namespace {
 
-QzGlfwGame* host;
 
-String ReadBack(const std::string& path) { return host->ReadTextFile(String::FromUtf8(path)); }
+String ReadBack(const std::string& path) {
+  return fuzzhost::StartFuzzHost()->ReadTextFile(String::FromUtf8(path));
+}
 
 // The units as UTF-16 with a byte-order mark, in either byte order.
 std::string Utf16WithMark(const String& text, bool bigEndian) {
@@ -34,11 +35,6 @@ void WriteUtf8WithStream(const std::string& path, const String& text) {
 }
 
 }  // namespace
-
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  host = fuzzhost::StartFuzzHost();
-  return 0;
-}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   String decoded = DecodeText(data, static_cast<int32_t>(size));

@@ -134,7 +134,7 @@ class gxtkGraphics : public Object {
   }
   // QuadFits for a (non-null) surface whose texture, and so its texel size,
   // is of this context.
-  inline bool QuadReady(gxtkSurface* surface) const;  // defined in graphics.cpp
+  inline bool QuadReady(gxtkSurface* surface) const;  // defined in primitives.cpp
   void PrepareQuads(gxtkSurface* surface);
   // Twins for a batch that is not ready (cold: prepare, then write).
   int32_t FillRectangleSlow(float x, float y, float width, float height);

@@ -1,32 +1,19 @@
 #include "fuzz/support/fuzz_host.h"
 
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
-#include <vector>
 
 #include "framework/app.h"
 #include "runtime/gc.h"
+#include "tests/support/host/fake_platform.h"
+#include "tests/support/temp_folder.h"
 
 namespace fuzzhost {
 namespace {
 
-// No monitor: the host is made without asking GLFW, which is never started.
-class HeadlessPlatform : public HostPlatform {
- public:
-  std::vector<QzVideoMode> VideoModes() override { return {}; }
-  bool CurrentVideoMode(QzVideoMode*) override { return false; }
-};
-
 std::string folder;
-
-void RemoveFolder() {
-  if (folder.empty()) return;
-  std::string command = "rm -rf '" + folder + "'";
-  if (std::system(command.c_str()) != 0) std::fprintf(stderr, "could not remove %s\n", folder.c_str());
-}
 
 }  // namespace
 
@@ -42,20 +29,28 @@ QzGlfwGame* StartFuzzHost() {
   const char* tmp = std::getenv("TMPDIR");
   std::string base = access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp";
   if (tmp && *tmp) base = tmp;
-  std::string pattern = base + "/tw-fuzz-XXXXXX";
-  std::vector<char> name(pattern.begin(), pattern.end());
-  name.push_back('\0');
-  if (!mkdtemp(name.data())) std::abort();
-  folder = name.data();
-  std::atexit(RemoveFolder);
-  mkdir((folder + "/data").c_str(), 0700);
-  host = new QzKelvaranGame(new HeadlessPlatform());
+  static twtest::TempFolder temp("tw-fuzz", base);  // removed at exit
+  folder = temp.Root();
+  temp.MakeFolder("data");
+  // No monitor: the host is made without asking GLFW, which is never started.
+  host = twtest::HeadlessHost();
   host->appDir = String::FromUtf8(folder);
   InitFrameworkGlobals();
   return host;
 }
 
 const std::string& Folder() { return folder; }
+
+}  // namespace fuzzhost
+
+// Weak, so that a harness that needs more than the host (a graphics device)
+// defines its own, which starts the host too.
+extern "C" __attribute__((weak)) int LLVMFuzzerInitialize(int*, char***) {
+  fuzzhost::StartFuzzHost();
+  return 0;
+}
+
+namespace fuzzhost {
 
 std::string WriteInput(const std::string& name, const uint8_t* bytes, size_t size) {
   std::string path = folder + "/" + name;

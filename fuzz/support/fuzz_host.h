@@ -3,7 +3,9 @@
 // services work without a window), and a private temporary folder that the
 // host's data folder maps into ("kelvaran://data/x" is <folder>/data/x).
 //
-// Harnesses call StartFuzzHost from LLVMFuzzerInitialize, write each input
+// The support library's LLVMFuzzerInitialize starts the host before the
+// first input (a harness that needs more defines its own and calls
+// StartFuzzHost itself); harnesses write each input
 // with WriteInput, and call FinishInput at the end of every run so that the
 // objects the run made are collected before the next one.
 #pragma once

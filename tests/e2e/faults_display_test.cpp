@@ -1,5 +1,6 @@
 // Faults a player can meet: damaged or unwritable score files, missing
 // assets, closing the window, and the window losing focus.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -126,10 +127,10 @@ TEST_P(MissingImage, EndsWithAFatalReportNamingIt) {
   game.Start();
   EXPECT_EQ(game.WaitExit(20), 255);
   std::string out = game.Stdout();
-  EXPECT_NE(out.find("Kelvaran Runtime Error : "), std::string::npos) << out;
-  EXPECT_NE(out.find(GetParam()), std::string::npos) << out;
+  EXPECT_THAT(out, testing::HasSubstr("Kelvaran Runtime Error : "));
+  EXPECT_THAT(out, testing::HasSubstr(GetParam()));
   // The fatal end still closes the audio device: OpenAL has nothing to report.
-  EXPECT_EQ(game.Stderr().find("AL lib"), std::string::npos) << game.Stderr();
+  EXPECT_THAT(game.Stderr(), testing::Not(testing::HasSubstr("AL lib")));
 }
 
 INSTANTIATE_TEST_SUITE_P(Images, MissingImage, testing::Values("tmk_pixbloxis2.png", "birds.png", "back.png"),

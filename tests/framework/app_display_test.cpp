@@ -1,6 +1,7 @@
 // The delegate with the real desktop host, a real window and the real
 // devices: what the application sees at start and how each render is framed.
 // (A whole run through the program entry is in app_loop_display_test.cpp.)
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <GLFW/glfw3.h>
@@ -76,7 +77,7 @@ TEST_F(AppDisplayTest, StartSeesTheWindowAndTheMonitor) {
   // The default font is looked up in the data folder beside the program,
   // which a test binary may not have: its presence is not checked here.
   EXPECT_EQ(seenAtCreate.substr(0, seenAtCreate.find(" font")), "size 240x480 graphics 1");
-  EXPECT_NE(seenAtCreate.find("desktop 1024x768"), std::string::npos) << seenAtCreate;
+  EXPECT_THAT(seenAtCreate, testing::HasSubstr("desktop 1024x768"));
   // Xvfb offers its one screen size.
   bool found = false;
   for (int32_t i = 0; i < displayModeList.Length(); ++i)

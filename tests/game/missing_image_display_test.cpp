@@ -1,5 +1,6 @@
 // Without one of its three pictures the game cannot draw its first frame: it
 // ends at start-up with the runtime's fatal report naming the file.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -26,7 +27,7 @@ TEST_P(MissingImage, EndsWithAFatalReportNamingTheFile) {
   ASSERT_TRUE(result.exited) << "signal " << result.signal;
   EXPECT_EQ(result.exitStatus, 255);
   const std::string report = "Kelvaran Runtime Error : Unable to load image: " + name + "\n";
-  EXPECT_NE(result.out.find(report), std::string::npos) << result.out;
+  EXPECT_THAT(result.out, testing::HasSubstr(report));
 }
 
 INSTANTIATE_TEST_SUITE_P(Images, MissingImage,

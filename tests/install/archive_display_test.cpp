@@ -12,7 +12,7 @@ class Unpacked : public testing::TestWithParam<FolderName> {
  protected:
   static void SetUpTestSuite() {
     packages = new TempFolder;
-    archive = MakeArchive(packages->Path(), &cpackOutput);
+    archive = MakeArchive(packages->Root(), &cpackOutput);
   }
   static void TearDownTestSuite() { delete packages; }
   static TempFolder* packages;
@@ -28,7 +28,7 @@ TEST_P(Unpacked, RunsScoresAndEndsCleanly) {
   EXPECT_EQ(archive.filename().string(), ExpectedArchiveName());
   TempFolder temp;
   std::string output;
-  fs::path root = Unpack(archive, temp.Path() / GetParam().bytes, &output);
+  fs::path root = Unpack(archive, fs::path(temp.Root()) / GetParam().bytes, &output);
   ASSERT_FALSE(root.empty()) << output;
   PlayInstalledGame(root);
 }

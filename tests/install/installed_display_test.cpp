@@ -11,7 +11,7 @@ class Installed : public testing::TestWithParam<FolderName> {};
 
 TEST_P(Installed, RunsScoresAndEndsCleanly) {
   TempFolder temp;
-  fs::path prefix = temp.Path() / GetParam().bytes / "prefix";
+  fs::path prefix = fs::path(temp.Root()) / GetParam().bytes / "prefix";
   std::string output;
   ASSERT_TRUE(InstallInto(prefix, &output)) << output;
   PlayInstalledGame(prefix);

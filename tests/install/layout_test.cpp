@@ -1,5 +1,6 @@
 // What `cmake --install` puts where: the program beside its data, the
 // launcher, and desktop files that the freedesktop validators accept.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <stb_image.h>
 #include <sys/stat.h>
@@ -15,11 +16,11 @@ class Layout : public testing::Test {
  protected:
   static void SetUpTestSuite() {
     prefix = new TempFolder;
-    installed = InstallInto(prefix->Path(), &installOutput);
+    installed = InstallInto(prefix->Root(), &installOutput);
   }
   static void TearDownTestSuite() { delete prefix; }
   void SetUp() override { ASSERT_TRUE(installed) << installOutput; }
-  static fs::path P() { return prefix->Path(); }
+  static fs::path P() { return prefix->Root(); }
 
   static TempFolder* prefix;
   static bool installed;
@@ -61,22 +62,22 @@ TEST_F(Layout, DesktopEntryAndMetainfoPassTheValidators) {
   EXPECT_EQ(output, "");
   EXPECT_TRUE(RunCommand({"appstreamcli", "validate", "--no-net", metainfo.string()}, &output)) << output;
   std::string entry = e2e::ReadFile(desktop);
-  EXPECT_NE(entry.find("\nExec=tumblewick\n"), std::string::npos) << entry;
-  EXPECT_NE(entry.find(std::string("\nIcon=") + AppId + "\n"), std::string::npos) << entry;
-  EXPECT_NE(e2e::ReadFile(metainfo).find(std::string(AppId) + ".desktop</launchable>"), std::string::npos);
+  EXPECT_THAT(entry, testing::HasSubstr("\nExec=tumblewick\n"));
+  EXPECT_THAT(entry, testing::HasSubstr(std::string("\nIcon=") + AppId + "\n"));
+  EXPECT_THAT(e2e::ReadFile(metainfo), testing::HasSubstr(std::string(AppId) + ".desktop</launchable>"));
 }
 
 // Without a display the program reports "glfwInit failed": proof that the
 // launcher reached the real program however it was itself reached.
 TEST_F(Layout, TheLauncherFindsTheProgramThroughLinksAndPath) {
   TempFolder elsewhere;
-  fs::create_symlink(P() / "bin/tumblewick", elsewhere.Path() / "linked");
+  fs::create_symlink(P() / "bin/tumblewick", fs::path(elsewhere.Root()) / "linked");
   const struct {
     const char* name;
     std::vector<std::string> argv;
   } cases[] = {
       {"directly", {(P() / "bin/tumblewick").string()}},
-      {"through a link", {(elsewhere.Path() / "linked").string()}},
+      {"through a link", {(fs::path(elsewhere.Root()) / "linked").string()}},
       {"by name on the path", {"env", "PATH=" + (P() / "bin").string() + ":/usr/bin:/bin", "tumblewick"}},
   };
   for (const auto& c : cases) {
@@ -84,7 +85,7 @@ TEST_F(Layout, TheLauncherFindsTheProgramThroughLinksAndPath) {
     argv.insert(argv.end(), c.argv.begin(), c.argv.end());
     std::string output;
     EXPECT_FALSE(RunCommand(argv, &output)) << c.name;
-    EXPECT_NE(output.find("glfwInit failed"), std::string::npos) << c.name << ": " << output;
+    EXPECT_THAT(output, testing::HasSubstr("glfwInit failed")) << c.name;
   }
 }
 

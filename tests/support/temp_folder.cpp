@@ -12,8 +12,10 @@ namespace twtest {
 
 namespace fs = std::filesystem;
 
-TempFolder::TempFolder(const std::string& prefix) : ownerPid_(::getpid()) {
-  std::string pattern = (fs::temp_directory_path() / (prefix + "-XXXXXX")).string();
+TempFolder::TempFolder(const std::string& prefix, const std::string& base)
+    : ownerPid_(::getpid()) {
+  fs::path folder = base.empty() ? fs::temp_directory_path() : fs::path(base);
+  std::string pattern = (folder / (prefix + "-XXXXXX")).string();
   if (!::mkdtemp(&pattern[0])) {
     std::perror("mkdtemp");
     std::abort();
@@ -22,7 +24,7 @@ TempFolder::TempFolder(const std::string& prefix) : ownerPid_(::getpid()) {
 }
 
 TempFolder::~TempFolder() {
-  if (::getpid() != ownerPid_) return;
+  if (::getpid() != ownerPid_ || std::getenv("TW_KEEP_TEMP")) return;
   std::error_code ignored;
   fs::remove_all(root_, ignored);
 }

@@ -1,10 +1,12 @@
 // Temporary folders for tests: one maker for every suite.
 //
-// A TempFolder is a fresh folder under the system's temporary folder, made
-// when the object is and removed with everything in it when the object
-// goes (only by the process that made it, so a forked child that returns
-// leaves it alone). Paths are plain narrow strings; the few callers that
-// need a runtime String convert at the call.
+// A TempFolder is a fresh folder under the system's temporary folder (or a
+// base folder given), made when the object is and removed with everything in
+// it when the object goes (only by the process that made it, so a forked
+// child that returns leaves it alone; and never while the environment sets
+// TW_KEEP_TEMP, for looking at what a failed test left). Paths are plain
+// narrow strings; the few callers that need a runtime String convert at the
+// call.
 #pragma once
 
 #include <cstdint>
@@ -15,8 +17,9 @@ namespace twtest {
 
 class TempFolder {
  public:
-  // prefix names the folder ("tw-audio" gives /tmp/tw-audio-XXXXXX).
-  explicit TempFolder(const std::string& prefix = "tw-test");
+  // prefix names the folder ("tw-audio" gives /tmp/tw-audio-XXXXXX); an
+  // empty base is the system's temporary folder.
+  explicit TempFolder(const std::string& prefix = "tw-test", const std::string& base = "");
   ~TempFolder();
   TempFolder(const TempFolder&) = delete;
   TempFolder& operator=(const TempFolder&) = delete;

@@ -19,6 +19,9 @@
 #include <sstream>
 #include <stdexcept>
 #include <thread>
+#include <utility>
+
+#include "tests/support/riff.h"
 
 extern char** environ;
 
@@ -61,14 +64,6 @@ struct XConnection {
   }
 };
 
-int16_t ReadLe16(const std::string& b, size_t at) {
-  return static_cast<int16_t>(static_cast<uint8_t>(b[at]) | static_cast<uint8_t>(b[at + 1]) << 8);
-}
-uint32_t ReadLe32(const std::string& b, size_t at) {
-  uint32_t v = 0;
-  for (int i = 3; i >= 0; --i) v = v << 8 | static_cast<uint8_t>(b[at + static_cast<size_t>(i)]);
-  return v;
-}
 }  // namespace
 
 std::string Capture(const std::vector<std::string>& argv, int* status, bool withErrors) {
@@ -95,18 +90,6 @@ bool WaitUntil(const std::function<bool()>& done, double seconds) {
   return true;
 }
 
-std::string ReadFile(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
-}
-
-void WriteFile(const fs::path& path, const std::string& bytes) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out << bytes;
-}
-
 // ---- [SECTION] Screenshot and recording
 
 Rgb Screenshot::At(int x, int y) const {
@@ -130,7 +113,7 @@ int Recording::Peak(double from, double to) const {
 // ---- [SECTION] GameRun
 
 GameRun::GameRun() {
-  MakeDir();
+  WriteSoundConfig();
   program_ = dir_ / "tumblewick";
   dataDir_ = dir_ / "data";
   copied_ = true;
@@ -140,12 +123,10 @@ GameRun::GameRun() {
 }
 
 GameRun::GameRun(const fs::path& program, const fs::path& dataDir) : program_(program), dataDir_(dataDir) {
-  MakeDir();
+  WriteSoundConfig();
 }
 
-void GameRun::MakeDir() {
-  char pattern[] = "/tmp/tw-e2e.XXXXXX";
-  dir_ = mkdtemp(pattern);
+void GameRun::WriteSoundConfig() {
   // The recording: OpenAL Soft's wave-file backend, mono 16-bit 44.1 kHz.
   WriteFile(dir_ / "alsoft.conf",
             "[general]\ndrivers = wave\nchannels = mono\nsample-type = int16\nfrequency = 44100\n"
@@ -158,8 +139,8 @@ GameRun::~GameRun() {
     waitpid(pid_, nullptr, 0);
   }
   std::error_code ignored;
+  // Writable again, so the folder can go with the run.
   if (copied_) fs::permissions(DataDir(), fs::perms::owner_all, ignored);
-  if (!std::getenv("TW_E2E_KEEP")) fs::remove_all(dir_, ignored);
 }
 
 void GameRun::Start(const std::vector<std::string>& extraEnv) {
@@ -342,22 +323,12 @@ std::string GameRun::Stderr() const { return ReadFile(dir_ / "stderr.txt"); }
 
 Recording GameRun::Sound() const {
   Recording rec;
-  std::string bytes = ReadFile(dir_ / "sound.wav");
-  // Walk the RIFF chunks: the wave backend writes an extensible header.
-  if (bytes.size() < 12 || bytes.compare(0, 4, "RIFF") != 0) return rec;
-  size_t at = 12;
-  while (at + 8 <= bytes.size()) {
-    std::string id = bytes.substr(at, 4);
-    uint32_t size = ReadLe32(bytes, at + 4);
-    if (id == "fmt " && at + 16 <= bytes.size()) rec.hertz = static_cast<int>(ReadLe32(bytes, at + 12));
-    if (id == "data") {
-      // The backend may leave the size unset while running: take what is there.
-      size_t end = bytes.size();
-      for (size_t i = at + 8; i + 1 < end; i += 2) rec.samples.push_back(ReadLe16(bytes, i));
-      break;
-    }
-    at += 8 + size + (size & 1);
-  }
+  // The backend writes an extensible header and may leave the data size
+  // unset while running; the reader then takes what is there.
+  twtest::WavContents wav;
+  if (!twtest::ReadWav(ReadFile(dir_ / "sound.wav"), &wav)) return rec;
+  rec.hertz = wav.hertz;
+  rec.samples = std::move(wav.samples);
   return rec;
 }
 

@@ -15,6 +15,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/temp_folder.h"
+
 namespace e2e {
 
 namespace fs = std::filesystem;
@@ -43,7 +45,8 @@ struct Recording {
 
 class GameRun {
  public:
-  // Copies the built program and its data folder into a fresh directory.
+  // Copies the built program and its data folder into a fresh directory
+  // (removed with the run unless TW_KEEP_TEMP is set).
   GameRun();
   // Runs a program that is already in place (an installed or unpacked game)
   // whose data folder is dataDir; the fresh directory then holds only the
@@ -92,8 +95,10 @@ class GameRun {
   Recording Sound() const;
 
  private:
-  void MakeDir();
-  fs::path dir_;
+  // Points OpenAL Soft's wave-file backend at dir_/sound.wav.
+  void WriteSoundConfig();
+  twtest::TempFolder folder_{"tw-e2e"};
+  fs::path dir_{folder_.Root()};
   fs::path program_;
   fs::path dataDir_;
   bool copied_ = false;  // the program and data were copied into dir_
@@ -111,7 +116,7 @@ void SleepSeconds(double seconds);
 // runs in real time on a shared machine: tests wait for what they expect to
 // see, hear or find in a file, never for a fixed time.
 bool WaitUntil(const std::function<bool()>& done, double seconds = 10);
-std::string ReadFile(const fs::path& path);
-void WriteFile(const fs::path& path, const std::string& bytes);
+using twtest::ReadFile;
+using twtest::WriteFile;
 
 }  // namespace e2e

@@ -6,18 +6,14 @@
 #include <cmath>
 #include <cstring>
 
+#include "tests/support/riff.h"
+
 namespace e2e {
 
 namespace {
 bool Bright(Rgb p, int threshold) { return p.r > threshold || p.g > threshold || p.b > threshold; }
 
 Box Translated(int x, int y, int width, int height) { return {x + OriginX, y + OriginY, width, height}; }
-
-uint32_t Le32(const std::string& b, size_t at) {
-  uint32_t v = 0;
-  for (int i = 3; i >= 0; --i) v = v << 8 | static_cast<uint8_t>(b[at + static_cast<size_t>(i)]);
-  return v;
-}
 
 // Averages groups of `factor` samples: correlation at a quarter of the rate
 // is plenty to tell effects apart and four times cheaper per lag squared.
@@ -98,39 +94,27 @@ int GameGlyphWidth(const fs::path& dataDir) {
 }
 
 bool Clip::Load(const fs::path& wav, int hertz) {
-  std::string b = ReadFile(wav);
-  if (b.size() < 12 || b.compare(0, 4, "RIFF") != 0) return false;
-  int channels = 0, rate = 0, bits = 0;
-  for (size_t at = 12; at + 8 <= b.size();) {
-    std::string id = b.substr(at, 4);
-    uint32_t size = Le32(b, at + 4);
-    if (id == "fmt ") {
-      channels = static_cast<uint8_t>(b[at + 10]);
-      rate = static_cast<int>(Le32(b, at + 12));
-      bits = static_cast<uint8_t>(b[at + 22]);
-    } else if (id == "data" && channels > 0 && bits == 16) {
-      size_t frames = std::min<size_t>(size, b.size() - at - 8) / (2 * static_cast<size_t>(channels));
-      std::vector<float> mono(frames);
-      for (size_t f = 0; f < frames; ++f) {
-        int16_t s;
-        std::memcpy(&s, &b[at + 8 + f * 2 * static_cast<size_t>(channels)], 2);
-        mono[f] = s / 32768.0f;
-      }
-      // Linear resampling to the recording's rate.
-      size_t outFrames = static_cast<size_t>(static_cast<double>(frames) * hertz / rate);
-      samples.resize(outFrames);
-      for (size_t i = 0; i < outFrames; ++i) {
-        double src = static_cast<double>(i) * rate / hertz;
-        size_t i0 = static_cast<size_t>(src);
-        double t = src - static_cast<double>(i0);
-        float a = mono[std::min(i0, frames - 1)], c = mono[std::min(i0 + 1, frames - 1)];
-        samples[i] = static_cast<float>(a + (c - a) * t);
-      }
-      return !samples.empty();
-    }
-    at += 8 + size + (size & 1);
+  twtest::WavContents contents;
+  if (!twtest::ReadWav(ReadFile(wav), &contents) || contents.channels <= 0 || contents.bits != 16 ||
+      contents.hertz <= 0)
+    return false;
+  const size_t channels = static_cast<size_t>(contents.channels);
+  const int rate = contents.hertz;
+  // The first channel of every frame.
+  size_t frames = contents.samples.size() / channels;
+  std::vector<float> mono(frames);
+  for (size_t f = 0; f < frames; ++f) mono[f] = contents.samples[f * channels] / 32768.0f;
+  // Linear resampling to the recording's rate.
+  size_t outFrames = static_cast<size_t>(static_cast<double>(frames) * hertz / rate);
+  samples.resize(outFrames);
+  for (size_t i = 0; i < outFrames; ++i) {
+    double src = static_cast<double>(i) * rate / hertz;
+    size_t i0 = static_cast<size_t>(src);
+    double t = src - static_cast<double>(i0);
+    float a = mono[std::min(i0, frames - 1)], c = mono[std::min(i0 + 1, frames - 1)];
+    samples[i] = static_cast<float>(a + (c - a) * t);
   }
-  return false;
+  return !samples.empty();
 }
 
 double ClipPresence(const Recording& recording, const Clip& clip, double from, double to) {

@@ -32,16 +32,6 @@ fs::path BuildDir() { return Environment("TW_BUILD_DIR", "."); }
 
 }  // namespace
 
-TempFolder::TempFolder() {
-  char pattern[] = "/tmp/tw-install.XXXXXX";
-  path_ = mkdtemp(pattern);
-}
-
-TempFolder::~TempFolder() {
-  std::error_code ignored;
-  if (!std::getenv("TW_E2E_KEEP")) fs::remove_all(path_, ignored);
-}
-
 bool RunCommand(const std::vector<std::string>& argv, std::string* output) {
   int status = -1;
   std::string out = Capture(argv, &status, true);

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "tests/e2e/support/player.h"
+#include "tests/support/temp_folder.h"
 
 namespace installtest {
 
@@ -18,19 +19,7 @@ namespace fs = std::filesystem;
 
 extern const char* const AppId;
 
-// A new empty folder under the system's temporary folder, removed by the
-// destructor.
-class TempFolder {
- public:
-  TempFolder();
-  ~TempFolder();
-  TempFolder(const TempFolder&) = delete;
-  TempFolder& operator=(const TempFolder&) = delete;
-  const fs::path& Path() const { return path_; }
-
- private:
-  fs::path path_;
-};
+using twtest::TempFolder;
 
 // Runs a command line (no shell); its output goes into *output. True when it
 // ended with status 0.
