@@ -114,8 +114,10 @@ std::string Capture(const std::vector<std::string>& argv, int* status = nullptr,
 void SleepSeconds(double seconds);
 // Polls `done` until it holds (true) or `seconds` pass (false). The program
 // runs in real time on a shared machine: tests wait for what they expect to
-// see, hear or find in a file, never for a fixed time.
-bool WaitUntil(const std::function<bool()>& done, double seconds = 10);
+// see, hear or find in a file, never for a fixed time. The deadline only
+// ends a run that has already failed, so it is generous: a sanitized program
+// sharing two cores with another display suite can take many seconds.
+bool WaitUntil(const std::function<bool()>& done, double seconds = 30);
 using twtest::ReadFile;
 using twtest::WriteFile;
 
