@@ -78,7 +78,7 @@ class Object : public gc_object {
   virtual String DebugText();
 };
 
-// ---- Collector state, exposed so that tests and the heap checker can read it.
+// ---- [SECTION] Collector state, exposed so that tests and the heap checker can read it
 
 constexpr int32_t GcCycleThreshold = 8388608;
 constexpr int32_t GcPermanentColour = 3;
@@ -112,7 +112,7 @@ extern GcPendingHeader gcPendingHeader;
 // bytes in that window the way a loader thread might. Null in the program.
 extern void (*gcExternalReadHook)();
 
-// ---- Collector operations.
+// ---- [SECTION] Collector operations
 
 // Storage of n bytes (rounded up to 8), linked white at the tail of
 // gcWhiteList; the object constructed in it takes over the header from
@@ -246,7 +246,7 @@ T* GcNew(Args&&... args) {
   }
 }
 
-// ---- Barrier-carrying reference types.
+// ---- [SECTION] Barrier-carrying reference types
 
 // A reference field of a collected object. Assignment greys the new value
 // first, so a black holder never points at a white object. Constructors may
