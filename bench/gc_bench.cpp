@@ -38,7 +38,7 @@
 namespace {
 
 constexpr int FrameAllocations = 5000;
-constexpr int kSegment = 1000;  // ring members per array segment
+constexpr int SegmentLength = 1000;  // ring members per array segment
 
 // ---- [SECTION] Boehm set-up: incremental mode, once switched on, stays on, so the
 // incremental benchmarks are registered (and run) after the others.
@@ -67,7 +67,7 @@ struct Lcg {
 int32_t SizeFor(int i, int32_t less) { return 40 + 8 * (i % 3) - less; }
 
 // ---- [SECTION] Our collector: the ring is a chain of segments, each holding an array
-// of kSegment members, so that marking the ring spreads over several steps
+// of SegmentLength members, so that marking the ring spreads over several steps
 // (an array marks its elements at once when it is traced).
 
 class ChurnObj : public Object {
@@ -96,9 +96,9 @@ struct GcRing {
 
   explicit GcRing(int32_t n) : size(n) {
     Segment* previous = nullptr;
-    for (int32_t at = 0; at < n; at += kSegment) {
+    for (int32_t at = 0; at < n; at += SegmentLength) {
       Segment* s = GcNew<Segment>();
-      s->members = Array<ChurnObj*>::NewArray(std::min(kSegment, n - at));
+      s->members = Array<ChurnObj*>::NewArray(std::min(SegmentLength, n - at));
       if (previous) {
         previous->next = s;
       } else {
@@ -116,7 +116,7 @@ struct GcRing {
       GcCollectStep();
     }
   }
-  Ref<ChurnObj>& Slot(int32_t i) { return segments[i / kSegment][i % kSegment]; }
+  Ref<ChurnObj>& Slot(int32_t i) { return segments[i / SegmentLength][i % SegmentLength]; }
   ChurnObj* New(int i, ChurnObj* next = nullptr) { return ::new (GcAllocate(SizeFor(i, 0))) ChurnObj(next); }
   void Frame(Lcg& rng) {
     for (int i = 0; i < FrameAllocations; ++i) {

@@ -36,20 +36,20 @@ namespace array_detail {
 template <class E>
 struct Slot {
   using Type = E;
-  static constexpr bool kObject = false;
+  static constexpr bool IsObject = false;
   static void Trace(const Type&) {}
 };
 template <class T>
 struct Slot<T*> {
   using Type = Ref<T>;
-  static constexpr bool kObject = true;
+  static constexpr bool IsObject = true;
   static void Trace(const Type& r) { r.Mark(); }
   static const void* Target(const Type& r) { return r.get(); }
 };
 template <class E>
 struct Slot<Array<E>> {
   using Type = ArrayRef<E>;
-  static constexpr bool kObject = false;
+  static constexpr bool IsObject = false;
   static void Trace(const Type& r);
 };
 }  // namespace array_detail
@@ -75,13 +75,13 @@ class Array {
       for (int32_t i = 0; i < elementCount; ++i) {
         // Marking an element reads its header, somewhere in the heap: asking
         // for the header a few elements on now overlaps those waits.
-        if constexpr (S::kObject) {
-          if (i + kTraceAhead < elementCount) __builtin_prefetch(S::Target(e[i + kTraceAhead]));
+        if constexpr (S::IsObject) {
+          if (i + TraceAhead < elementCount) __builtin_prefetch(S::Target(e[i + TraceAhead]));
         }
         S::Trace(e[i]);
       }
     }
-    static constexpr int32_t kTraceAhead = 8;
+    static constexpr int32_t TraceAhead = 8;
     SlotType* Elements() {
       return reinterpret_cast<SlotType*>(reinterpret_cast<char*>(this) + ElementsOffset());
     }

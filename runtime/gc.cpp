@@ -35,7 +35,7 @@ std::atomic<int32_t> gcExternalBytes{0};
 void (*gcExternalReadHook)() = nullptr;
 
 namespace {
-constexpr int32_t kLargestPooled = 63;  // sizes up to 56 round into pools 1..7
+constexpr int32_t LargestPooled = 63;  // sizes up to 56 round into pools 1..7
 GcRoot* rootChain = nullptr;            // constant-initialised chain head
 }  // namespace
 
@@ -119,15 +119,15 @@ void* SystemAllocate(size_t size) {
 #if TW_ADDRESS_SANITIZER
 void* SmallAllocate(int32_t size) { return SystemAllocate(static_cast<size_t>(size)); }
 #else
-constexpr size_t kChunkBytes = 64 * 1024;
+constexpr size_t ChunkBytes = 64 * 1024;
 char* chunkNext = nullptr;
 char* chunkEnd = nullptr;
 
 void* SmallAllocate(int32_t size) {
   if (chunkEnd - chunkNext < size) {
     // The unused tail of the old chunk (less than one object) is left.
-    chunkNext = static_cast<char*>(SystemAllocate(kChunkBytes));
-    chunkEnd = chunkNext + kChunkBytes;
+    chunkNext = static_cast<char*>(SystemAllocate(ChunkBytes));
+    chunkEnd = chunkNext + ChunkBytes;
   }
   void* storage = chunkNext;
   chunkNext += size;
@@ -191,7 +191,7 @@ void GcDestroyDead(int32_t size) {
 // sizes, cut from a chunk for an empty pool.
 void* GcFreshStorage(int32_t size) {
   TW_ASSERT(size > 0 && size % 8 == 0);
-  if (size > kLargestPooled) return SystemAllocate(static_cast<size_t>(size));
+  if (size > LargestPooled) return SystemAllocate(static_cast<size_t>(size));
   return SmallAllocate(size);
 }
 
@@ -202,7 +202,7 @@ void GcHeaderMissing() {
 void GcReleaseStorage(void* storage, int32_t size) {
   TW_ASSERT(storage != nullptr && size > 0 && size % 8 == 0);
   gcDeadBytes -= size;
-  if (size > kLargestPooled) {
+  if (size > LargestPooled) {
     std::free(storage);
     return;
   }
@@ -244,13 +244,13 @@ void GcAbandonStorage(void* storage, int32_t n) {
 // they would object by object:
 //
 // - A reference traced (GcTrace) waits in a short queue with its header
-//   prefetched; its colour is read kPipeline references later, in order.
+//   prefetched; its colour is read PipelineDepth references later, in order.
 //   Anything else that reads a colour during a drain (GcEnqueue, GcMarkNow,
 //   the drain's end) first works the queue off, so every colour is read
 //   when the plain algorithm would read it, as far as the lists can tell.
 // - Greying during a drain is a short pipeline too. The colour flips at once
 //   (so the object is queued once), its neighbours are prefetched, and the
-//   move to the grey queue's tail happens kPipeline greyings later, in the
+//   move to the grey queue's tail happens PipelineDepth greyings later, in the
 //   same order. Taking an object out of one list and appending objects to
 //   another give the same lists whatever the interleaving, as long as each
 //   list receives its appends in order.
@@ -261,11 +261,11 @@ void GcAbandonStorage(void* storage, int32_t n) {
 //   the objects traced before it, so it splices the run first.
 
 namespace {
-constexpr uint32_t kPipeline = 8;  // a power of two: the ring's indices wrap by mask
-gc_object* tracing[kPipeline];  // references traced, colour not yet read: a ring
+constexpr uint32_t PipelineDepth = 8;  // a power of two: the ring's indices wrap by mask
+gc_object* tracing[PipelineDepth];  // references traced, colour not yet read: a ring
 uint32_t tracingFirst = 0;      // counts references taken out of the ring
 uint32_t tracingEnd = 0;        // counts references put in
-gc_object* greying[kPipeline];  // objects greyed, not yet moved: a ring
+gc_object* greying[PipelineDepth];  // objects greyed, not yet moved: a ring
 uint32_t greyingFirst = 0;
 uint32_t greyingEnd = 0;
 gc_object* tracedLast = nullptr;  // end of the traced run at the queue's head
@@ -276,7 +276,7 @@ void MoveToGrey(gc_object* x) {
 }
 
 void FinishGreying() {
-  while (greyingFirst != greyingEnd) MoveToGrey(greying[greyingFirst++ % kPipeline]);
+  while (greyingFirst != greyingEnd) MoveToGrey(greying[greyingFirst++ % PipelineDepth]);
 }
 
 // Greys a white object inside a drain: the colour now, the move later.
@@ -284,8 +284,8 @@ void GreyInDrain(gc_object* x) {
   x->sizeColour ^= 1;
   __builtin_prefetch(x->listPrev, 1);
   __builtin_prefetch(x->listNext, 1);
-  if (greyingEnd - greyingFirst == kPipeline) MoveToGrey(greying[greyingFirst++ % kPipeline]);
-  greying[greyingEnd++ % kPipeline] = x;
+  if (greyingEnd - greyingFirst == PipelineDepth) MoveToGrey(greying[greyingFirst++ % PipelineDepth]);
+  greying[greyingEnd++ % PipelineDepth] = x;
 }
 
 void TraceOne(gc_object* x) {
@@ -294,7 +294,7 @@ void TraceOne(gc_object* x) {
 
 // Reads the colour of every traced reference still waiting, in order.
 void FinishTracing() {
-  while (tracingFirst != tracingEnd) TraceOne(tracing[tracingFirst++ % kPipeline]);
+  while (tracingFirst != tracingEnd) TraceOne(tracing[tracingFirst++ % PipelineDepth]);
 }
 
 // Moves the traced run, gcGreyQueue's head up to tracedLast, to the tail of
@@ -318,8 +318,8 @@ bool gcDraining = false;
 
 void GcTraceQueued(gc_object* x) {
   __builtin_prefetch(x);
-  if (tracingEnd - tracingFirst == kPipeline) TraceOne(tracing[tracingFirst++ % kPipeline]);
-  tracing[tracingEnd++ % kPipeline] = x;
+  if (tracingEnd - tracingFirst == PipelineDepth) TraceOne(tracing[tracingFirst++ % PipelineDepth]);
+  tracing[tracingEnd++ % PipelineDepth] = x;
 }
 
 void GcEnqueueSlow(gc_object* x) {
