@@ -77,10 +77,21 @@ void PlayInstalledGame(const fs::path& root) {
 
   e2e::BoardReader reader;
   ASSERT_TRUE(reader.Load(data));
-  ASSERT_TRUE(e2e::PlayScoredGame(game, reader)) << "no run was cleared, or the game did not end";
   const int glyph = e2e::GameGlyphWidth(data);
-  ASSERT_TRUE(e2e::TypeName(game, "abc", glyph)) << "the name does not show as typed";
-  game.Key("Return");
+  // The player lays a run, but a program slowed down (by a sanitizer, on a
+  // busy machine) can take a key late and leave the run unmade: that round
+  // scores nothing and rightly saves nothing, so another is played.
+  bool scored = false;
+  for (int round = 0; round < 4 && !scored; ++round) {
+    ASSERT_TRUE(e2e::PlayScoredGame(game, reader)) << "no run was laid, or the game did not end";
+    scored = e2e::ScoreDigits(game.Shot(), glyph) > 1;
+    ASSERT_TRUE(e2e::TypeName(game, "abc", glyph)) << "the name does not show as typed";
+    game.Key("Return");
+    if (!scored) {
+      ASSERT_TRUE(e2e::WaitUntil([&] { return !e2e::NameEntryShowing(game); })) << "enter did not end name entry";
+    }
+  }
+  ASSERT_TRUE(scored) << "no round scored";
   ASSERT_TRUE(e2e::WaitUntil([&] { return e2e::ReadFile(data / "score_names.dat") == "abc"; }))
       << "the name was not saved beside the installed program";
 
