@@ -88,17 +88,23 @@ inline void PrefetchAfterHead(const gc_object& list) {
 
 void MakeEmpty(gc_object& list) { list.listNext = list.listPrev = &list; }
 
-// Moves every object of `from` to the tail of `to`, in order; `from` ends empty.
-void SpliceAll(gc_object& from, gc_object& to) {
-  if (ListEmpty(from)) return;
+// Moves the objects of `from` from its head up to `last` (one of them) to
+// the tail of `to`, in order.
+void SpliceHeadRun(gc_object& from, gc_object* last, gc_object& to) {
   gc_object* first = from.listNext;
-  gc_object* last = from.listPrev;
+  gc_object* rest = last->listNext;
+  from.listNext = rest;
+  rest->listPrev = &from;
   gc_object* tail = to.listPrev;
   tail->listNext = first;
   first->listPrev = tail;
   last->listNext = &to;
   to.listPrev = last;
-  MakeEmpty(from);
+}
+
+// Moves every object of `from` to the tail of `to`, in order; `from` ends empty.
+void SpliceAll(gc_object& from, gc_object& to) {
+  if (!ListEmpty(from)) SpliceHeadRun(from, from.listPrev, to);
 }
 
 // The collector does not recover from exhaustion: the fatal report (which
@@ -301,15 +307,7 @@ void FinishTracing() {
 // gcBlackList in one splice.
 void FinishTracedRun() {
   if (!tracedLast) return;
-  gc_object* first = gcGreyQueue.listNext;
-  gc_object* rest = tracedLast->listNext;
-  gcGreyQueue.listNext = rest;
-  rest->listPrev = &gcGreyQueue;
-  gc_object* tail = gcBlackList.listPrev;
-  tail->listNext = first;
-  first->listPrev = tail;
-  tracedLast->listNext = &gcBlackList;
-  gcBlackList.listPrev = tracedLast;
+  SpliceHeadRun(gcGreyQueue, tracedLast, gcBlackList);
   tracedLast = nullptr;
 }
 }  // namespace
