@@ -17,7 +17,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <iterator>
 #include <string>
 #include <vector>
@@ -26,7 +25,6 @@
 #include "tests/game/support/game_fixture.h"
 #include "tests/game/support/window_game.h"
 #include "tests/support/child_process.h"
-#include "tests/support/temp_folder.h"
 
 namespace {
 
@@ -52,50 +50,45 @@ bool SavePng(const std::string& path, const std::vector<uint32_t>& argb) {
 }
 
 // Starts the game in a child process, runs the loop and writes every sampled
-// frame, one after the other, into `dumpPath`; with `pngDir`, each frame also
-// as a PNG there. Returns the child's output when it did not finish cleanly.
-std::string DrawTitleInChild(const std::string& dumpPath, const std::string& pngDir) {
+// frame, one after the other, to the child's standard output; with `pngDir`,
+// each frame also as a PNG there. Sets `error` to the child's status and
+// output when it did not finish cleanly.
+std::vector<uint32_t> DrawTitleInChild(const std::string& pngDir, std::string& error) {
   twtest::ChildResult result = twtest::RunInChild([&] {
     bool written = false;
     {
       gametest::WindowGame game;
       game.Start();
       if (testing::Test::HasFatalFailure()) return;
-      std::ofstream dump(dumpPath, std::ios::binary);
       for (int pass = 0; pass <= Passes; ++pass) {
         if (pass % SampleEvery == 0) {
           std::vector<uint32_t> frame = game.RenderFrame();
-          dump.write(reinterpret_cast<const char*>(frame.data()), frame.size() * sizeof frame[0]);
+          std::fwrite(frame.data(), sizeof frame[0], frame.size(), stdout);
           if (!pngDir.empty() && !SavePng(pngDir + "/" + FrameName(pass), frame)) return;
         }
         game.Pass();
       }
-      dump.close();
-      written = !dump.fail();
+      written = std::fflush(stdout) == 0 && !std::ferror(stdout);
     }
     std::fflush(nullptr);
     _exit(written ? 0 : 1);
   });
-  if (result.exited && result.exitStatus == 0) return "";
-  return "child status " + std::to_string(result.exitStatus) + ", signal " +
-         std::to_string(result.signal) + "\n" + result.out + result.err;
-}
-
-std::vector<uint32_t> ReadFrames(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  std::vector<uint32_t> pixels(bytes.size() / sizeof(uint32_t));
-  std::memcpy(pixels.data(), bytes.data(), pixels.size() * sizeof(uint32_t));
+  std::vector<uint32_t> pixels(result.out.size() / sizeof(uint32_t));
+  std::memcpy(pixels.data(), result.out.data(), pixels.size() * sizeof(uint32_t));
+  if (!result.exited || result.exitStatus != 0) {
+    error = "child status " + std::to_string(result.exitStatus) + ", signal " +
+            std::to_string(result.signal) + "\n" + result.err;
+  }
   return pixels;
 }
 
 TEST(TitleFrames, TwoStartsDrawTheSamePixels) {
-  twtest::TempFolder scratch("tw-game");  // removed at the end
-  const std::string dir = scratch.Root();
   const char* keep = std::getenv("TW_TITLE_FRAMES_DIR");
-  ASSERT_EQ(DrawTitleInChild(dir + "/first", keep ? keep : ""), "");
-  ASSERT_EQ(DrawTitleInChild(dir + "/second", ""), "");
-  const std::vector<uint32_t> first = ReadFrames(dir + "/first"), second = ReadFrames(dir + "/second");
+  std::string error;
+  const std::vector<uint32_t> first = DrawTitleInChild(keep ? keep : "", error);
+  ASSERT_EQ(error, "");
+  const std::vector<uint32_t> second = DrawTitleInChild("", error);
+  ASSERT_EQ(error, "");
 
   const size_t frameSize = size_t{W} * H, frames = Passes / SampleEvery + 1;
   ASSERT_EQ(first.size(), frames * frameSize);

@@ -1,13 +1,17 @@
 // Console writers, fatal reports, the debugger line protocol, fault signals
-// and exceptions. Everything that ends the process runs in a forked child
-// with its standard input fed and its output and status checked exactly.
+// and exceptions. Everything that ends the process runs in a child run of
+// this program with its standard input fed and its output and status
+// checked exactly.
 #include <gtest/gtest.h>
 
 #include <sys/resource.h>
 
+#include <atomic>
 #include <csignal>
 #include <cstdio>
+#include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "runtime/array.h"
@@ -153,6 +157,32 @@ TEST_F(ErrorsTest, ReportFatalTakesANarrowText) {
   ExpectExit(r, 255);
   EXPECT_EQ(r.out, Report);
   EXPECT_EQ(r.err, Marker);
+}
+
+// A child run must not inherit a lock another thread of the parent held at
+// the call: a thread allocating without pause holds the allocator's locks
+// much of the time, and a fatal exit takes them again (the sanitizers' leak
+// check at exit does). A copy of the parent would hang here; a fresh process
+// of the program does not.
+TEST_F(ErrorsTest, AFatalChildRunDoesNotHangOnAParentThreadsLocks) {
+  std::atomic<bool> stop{false};
+  std::thread churn;
+  if (!twtest::InChildRun()) {
+    churn = std::thread([&stop] {
+      while (!stop.load(std::memory_order_relaxed)) {
+        std::vector<std::unique_ptr<int[]>> blocks;
+        for (int i = 0; i < 64; ++i) blocks.emplace_back(new int[1 + i * 16]);
+      }
+    });
+  }
+  for (int round = 0; round < 20; ++round) {
+    SCOPED_TRACE(round);
+    ChildResult r = RunInChild([] { RaiseError(String("boom")); });
+    ExpectExit(r, 255);
+    EXPECT_EQ(r.out, Report);
+  }
+  stop = true;
+  if (churn.joinable()) churn.join();
 }
 
 // ---- [SECTION] Fault signals

@@ -1,11 +1,22 @@
-// Runs a piece of code in a forked child with its standard input fed from a
+// Runs a piece of code in a child process with its standard input fed from a
 // string and its standard output and error captured, for testing paths that
 // end the process (fatal reports, exit statuses, fault signals).
 //
-// The child is a plain fork of the test process, with no exec, so it also
-// works where the test runs under an emulator (qemu-i386) that cannot start
-// a new program of its own architecture. Output goes through temporary files,
-// so a child that writes a lot cannot block on a full pipe.
+// The child is never a fork of the test process. A fork copies only the
+// calling thread, so any lock another thread held at that moment (the
+// allocator's, stdio's, OpenAL's or Mesa's) stays held in the child forever,
+// and a child that then exits through the sanitizers' leak check hangs.
+// Instead the test program starts itself again (/proc/self/exe, through the
+// emulator when the tests run under one), single-threaded, running only the
+// current test. That run goes through the test's own code up to the same
+// RunInChild call (earlier calls in the test return the results the parent
+// saw, so the test takes the same path), then runs the body with the
+// standard streams redirected and ends. The parent waits for it.
+//
+// What this asks of a test: the code before a RunInChild call takes the same
+// path in every run (it does not depend on an earlier test of the program),
+// and the body only uses state that code made. Temporary folders a child run
+// makes are removed with the child's own working folder.
 #pragma once
 
 #include <functional>
@@ -28,9 +39,14 @@ std::string FirstLine(const std::string& text);
 // Status the child reports when `body` returns instead of ending the process.
 constexpr int ChildReturned = 97;
 
-// Forks; the child reads `input` on standard input, runs `body`, and ends
-// with ChildReturned if body returns. Waits for it and returns what it did.
+// Runs `body` in a fresh process of this test program whose standard input
+// reads `input`; ends it with ChildReturned if body returns. Waits for it and
+// returns what it did.
 ChildResult RunInChild(const std::function<void()>& body, const std::string& input = "");
+
+// True in a process started by RunInChild. Work only the parent may do (a
+// test starting a thread to show that children do not inherit it) checks it.
+bool InChildRun();
 
 // Expects the child to have ended the way a fatal runtime error with
 // `message` ends with no debugger attached: the report and an empty line on
