@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/resource.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <csignal>
@@ -19,6 +20,7 @@
 #include "runtime/sanitizers.h"
 #include "tests/support/child_process.h"
 #include "tests/support/heap_fixture.h"
+#include "tests/support/temp_folder.h"
 
 namespace {
 
@@ -183,6 +185,32 @@ TEST_F(ErrorsTest, AFatalChildRunDoesNotHangOnAParentThreadsLocks) {
   }
   stop = true;
   if (churn.joinable()) churn.join();
+}
+
+// The child run's body works in the test's temporary folders themselves, and
+// two started children run side by side: each waits for the other's mark.
+TEST_F(ErrorsTest, ChildRunsWorkInTheParentsFoldersAndCanRunSideBySide) {
+  twtest::TempFolder folder;
+  const std::string given = folder.Write("given", "from the parent");
+  ChildResult r = RunInChild([&] {
+    std::fputs(twtest::ReadFile(given).c_str(), stdout);
+    twtest::WriteFile(folder.Path("left"), "by the child");
+  });
+  EXPECT_EQ(r.out, "from the parent");
+  EXPECT_EQ(twtest::ReadFile(folder.Path("left")), "by the child");
+
+  auto markThenAwait = [&folder](const char* mine, const char* theirs) {
+    twtest::WriteFile(folder.Path(mine), "");
+    for (int waited = 0; waited < 20000; waited += 10) {
+      if (access(folder.Path(theirs).c_str(), F_OK) == 0) _exit(0);
+      usleep(10000);
+    }
+    _exit(1);
+  };
+  twtest::ChildRun first = twtest::StartInChild([&] { markThenAwait("first", "second"); });
+  twtest::ChildRun second = twtest::StartInChild([&] { markThenAwait("second", "first"); });
+  ExpectExit(first.Wait(), 0);
+  ExpectExit(second.Wait(), 0);
 }
 
 // ---- [SECTION] Fault signals

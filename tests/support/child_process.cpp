@@ -10,6 +10,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <map>
 #include <sstream>
 #include <vector>
 
@@ -33,16 +35,28 @@ constexpr const char* RunFolderVariable = "TW_CHILD_RUN";
 // child run goes through it too.
 constexpr const char* EmulatorVariable = "TW_TEST_EMULATOR";
 
-// Calls made so far in the current test, and what the earlier ones returned.
+// Calls made so far in the current test, and what those that ended returned.
 struct CallHistory {
   int calls = 0;
-  std::vector<ChildResult> results;
+  std::map<int, ChildResult> results;
 };
 CallHistory history;
 
-// Starts every test with no calls made.
+std::vector<std::string> Lines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
+// Starts every test with no calls made and, in a child run, the parent's
+// temporary folders to take over.
 class CallCounter : public testing::EmptyTestEventListener {
-  void OnTestStart(const testing::TestInfo&) override { history = CallHistory(); }
+  void OnTestStart(const testing::TestInfo&) override {
+    history = CallHistory();
+    const char* folder = std::getenv(RunFolderVariable);
+    StartTestFolders(folder ? Lines(ReadFile(std::string(folder) + "/folders")) : std::vector<std::string>());
+  }
 };
 
 const bool counterInstalled = [] {
@@ -123,19 +137,9 @@ int OpenForWriting(const std::string& path) {
   ::_exit(ChildReturned);
 }
 
-// In a child run: replays an earlier call's result, or runs the call the
-// parent asked for. The body's input is this run's own (it may name
-// addresses, which differ from the parent's).
-ChildResult RunAsChild(int call, const std::function<void()>& body, const std::string& input,
-                       const std::string& folder) {
-  int target = std::atoi(ReadFile(folder + "/call").c_str());
-  if (ReadFile(folder + "/test") != CurrentTestName() || call > target) {
-    std::fprintf(stderr, "child run: call %d of %s is not the one asked for\n", call,
-                 CurrentTestName().c_str());
-    std::abort();
-  }
-  if (call < target) return ReadResult(folder + "/result-" + std::to_string(call));
-  RunBodyHere(body, input, folder);
+// The index of the call a child run is to run.
+int TargetCall(const std::string& folder) {
+  return std::atoi(ReadFile(folder + "/call").c_str());
 }
 
 // ---- The parent's side
@@ -149,7 +153,7 @@ std::string ThisProgram() {
 
 // The environment of a child run: this one without what would make the run
 // write the parent's test report, pick another shard or keep another filter.
-std::vector<std::string> ChildEnvironment(const TempFolder& work) {
+std::vector<std::string> ChildEnvironment(const std::string& work) {
   static const char* const dropped[] = {"GTEST_OUTPUT", "GTEST_FILTER", "GTEST_SHARD_INDEX",
                                         "GTEST_TOTAL_SHARDS", "GTEST_SHARD_STATUS_FILE",
                                         "GTEST_REPEAT", "TMPDIR", RunFolderVariable};
@@ -162,8 +166,9 @@ std::vector<std::string> ChildEnvironment(const TempFolder& work) {
     }
     if (keep) env.emplace_back(*entry);
   }
-  env.push_back(std::string(RunFolderVariable) + "=" + work.Root());
-  env.push_back("TMPDIR=" + work.MakeFolder("tmp"));
+  env.push_back(std::string(RunFolderVariable) + "=" + work);
+  std::filesystem::create_directory(work + "/tmp");
+  env.push_back("TMPDIR=" + work + "/tmp");
   return env;
 }
 
@@ -174,8 +179,9 @@ std::vector<char*> Pointers(std::vector<std::string>& texts) {
   return pointers;
 }
 
-// Starts this program on the current test alone; returns its wait status.
-int RunChildProgram(const TempFolder& work, const std::string& test) {
+// Starts this program on the current test alone, in the working folder
+// `work`; returns its process id.
+pid_t StartChildProgram(const std::string& work, const std::string& test) {
   std::vector<std::string> args;
   if (const char* emulator = std::getenv(EmulatorVariable)) {
     std::istringstream words(emulator);  // the program, then its options
@@ -190,7 +196,7 @@ int RunChildProgram(const TempFolder& work, const std::string& test) {
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-  std::string log = work.Path("log");
+  std::string log = work + "/log";
   posix_spawn_file_actions_addopen(&actions, 1, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
   posix_spawn_file_actions_adddup2(&actions, 1, 2);
   pid_t pid = 0;
@@ -200,42 +206,103 @@ int RunChildProgram(const TempFolder& work, const std::string& test) {
     errno = rc;
     Fail(argv[0]);
   }
-  int status = 0;
-  while (::waitpid(pid, &status, 0) < 0) {
-    if (errno != EINTR) Fail("waitpid");
-  }
-  return status;
+  return pid;
 }
 
-ChildResult RunAsParent(int call, const std::string& input) {
-  (void)input;  // the child run computes its own
-  std::string test = CurrentTestName();
-  TempFolder work("tw-child");
-  work.Write("test", test);
-  work.Write("call", std::to_string(call));
-  for (size_t i = 0; i < history.results.size(); ++i) {
-    WriteResult(work.Path("result-" + std::to_string(i)), history.results[i]);
+// A fresh working folder for one child run. Not a TempFolder: the test's
+// own folders are numbered, and a child run makes none of these.
+std::string MakeWorkFolder() {
+  std::string pattern = (std::filesystem::temp_directory_path() / "tw-child-XXXXXX").string();
+  if (!::mkdtemp(&pattern[0])) Fail("mkdtemp");
+  return pattern;
+}
+
+// Writes what the child run needs to reach call `call` of `test`.
+void PrepareWorkFolder(const std::string& work, const std::string& test, int call) {
+  WriteFile(work + "/test", test);
+  WriteFile(work + "/call", std::to_string(call));
+  for (const auto& [index, result] : history.results) {
+    WriteResult(work + "/result-" + std::to_string(index), result);
   }
-  std::fflush(nullptr);
-  int status = RunChildProgram(work, test);
-  ChildResult result;
-  if (WIFEXITED(status)) {
-    result.exited = true;
-    result.exitStatus = WEXITSTATUS(status);
-  } else if (WIFSIGNALED(status)) {
-    result.signal = WTERMSIG(status);
-  }
-  if (::access(work.Path("reached").c_str(), F_OK) != 0) {
-    ADD_FAILURE() << "the child run of " << test << " never reached its call " << call
-                  << " (the test must take the same path in every run); it wrote:\n"
-                  << ReadFile(work.Path("log"));
-  }
-  result.out = ReadFile(work.Path("out"));
-  result.err = ReadFile(work.Path("err"));
-  return result;
+  std::string folders;
+  for (const std::string& path : FoldersOfThisTest()) folders += path + "\n";
+  WriteFile(work + "/folders", folders);
 }
 
 }  // namespace
+
+struct ChildRun::Running {
+  int call = 0;
+  std::string test;
+  std::string work;  // the parent's working folder of the run
+  pid_t pid = 0;
+  bool done = false;  // waited for, or replayed in a child run
+  ChildResult result;
+};
+
+ChildRun::ChildRun(std::unique_ptr<Running> running) : running_(std::move(running)) {}
+ChildRun::ChildRun(ChildRun&&) noexcept = default;
+
+ChildRun::~ChildRun() {
+  if (running_ && !running_->done) Wait();
+}
+
+ChildResult ChildRun::Wait() {
+  Running& r = *running_;
+  if (r.done) return r.result;
+  r.done = true;
+  int status = 0;
+  while (::waitpid(r.pid, &status, 0) < 0) {
+    if (errno != EINTR) Fail("waitpid");
+  }
+  if (WIFEXITED(status)) {
+    r.result.exited = true;
+    r.result.exitStatus = WEXITSTATUS(status);
+  } else if (WIFSIGNALED(status)) {
+    r.result.signal = WTERMSIG(status);
+  }
+  if (::access((r.work + "/reached").c_str(), F_OK) != 0) {
+    ADD_FAILURE() << "the child run of " << r.test << " never reached its call " << r.call
+                  << " (the test must take the same path in every run); it wrote:\n"
+                  << ReadFile(r.work + "/log");
+  }
+  r.result.out = ReadFile(r.work + "/out");
+  r.result.err = ReadFile(r.work + "/err");
+  if (!std::getenv("TW_KEEP_TEMP")) {
+    std::error_code ignored;
+    std::filesystem::remove_all(r.work, ignored);
+  }
+  history.results[r.call] = r.result;
+  return r.result;
+}
+
+ChildRun StartInChild(const std::function<void()>& body, const std::string& input) {
+  (void)counterInstalled;
+  auto running = std::make_unique<ChildRun::Running>();
+  running->call = history.calls++;
+  if (const char* folder = std::getenv(RunFolderVariable)) {
+    // A child run: an earlier call returns what it returned in the parent
+    // (a call still running there when this run started has no result, and
+    // the test cannot wait for it before reaching this run's call).
+    int target = TargetCall(folder);
+    if (ReadFile(std::string(folder) + "/test") != CurrentTestName() || running->call > target) {
+      std::fprintf(stderr, "child run: call %d of %s is not the one asked for\n", running->call,
+                   CurrentTestName().c_str());
+      std::abort();
+    }
+    if (running->call == target) RunBodyHere(body, input, folder);
+    std::string saved = std::string(folder) + "/result-" + std::to_string(running->call);
+    if (::access(saved.c_str(), F_OK) == 0) running->result = ReadResult(saved);
+    running->done = true;
+    return ChildRun(std::move(running));
+  }
+  running->test = CurrentTestName();
+  running->work = MakeWorkFolder();
+  PrepareWorkFolder(running->work, running->test, running->call);
+  std::fflush(nullptr);
+  running->pid = StartChildProgram(running->work, running->test);
+  return ChildRun(std::move(running));
+}
 
 std::string FirstLine(const std::string& text) {
   size_t end = text.find('\n');
@@ -245,14 +312,7 @@ std::string FirstLine(const std::string& text) {
 bool InChildRun() { return std::getenv(RunFolderVariable) != nullptr; }
 
 ChildResult RunInChild(const std::function<void()>& body, const std::string& input) {
-  (void)counterInstalled;
-  int call = history.calls++;
-  if (const char* folder = std::getenv(RunFolderVariable)) {
-    return RunAsChild(call, body, input, folder);
-  }
-  ChildResult result = RunAsParent(call, input);
-  history.results.push_back(result);
-  return result;
+  return StartInChild(body, input).Wait();
 }
 
 void ExpectFatalReport(const ChildResult& result, const std::string& message) {

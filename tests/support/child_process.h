@@ -15,11 +15,17 @@
 //
 // What this asks of a test: the code before a RunInChild call takes the same
 // path in every run (it does not depend on an earlier test of the program),
-// and the body only uses state that code made. Temporary folders a child run
-// makes are removed with the child's own working folder.
+// and the body only uses state that code made. The test's temporary folders
+// (temp_folder.h) are the parent's own in the child run, so what the body
+// leaves in them is there for the parent to look at; the code before the
+// call runs again on them, so a test that uses one folder across several
+// calls sets up what each call needs before it.
 #pragma once
 
+#include <sys/types.h>
+
 #include <functional>
+#include <memory>
 #include <string>
 
 namespace twtest {
@@ -43,6 +49,23 @@ constexpr int ChildReturned = 97;
 // reads `input`; ends it with ChildReturned if body returns. Waits for it and
 // returns what it did.
 ChildResult RunInChild(const std::function<void()>& body, const std::string& input = "");
+
+// A child run started by StartInChild, to be waited for once.
+class ChildRun {
+ public:
+  ChildRun(ChildRun&&) noexcept;
+  ~ChildRun();  // waits when Wait was not called
+  ChildResult Wait();
+
+ private:
+  struct Running;
+  explicit ChildRun(std::unique_ptr<Running> running);
+  std::unique_ptr<Running> running_;
+  friend ChildRun StartInChild(const std::function<void()>& body, const std::string& input);
+};
+
+// RunInChild without the wait: for children that must run side by side.
+ChildRun StartInChild(const std::function<void()>& body, const std::string& input = "");
 
 // True in a process started by RunInChild. Work only the parent may do (a
 // test starting a thread to show that children do not inherit it) checks it.

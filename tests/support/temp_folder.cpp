@@ -12,18 +12,44 @@ namespace twtest {
 
 namespace fs = std::filesystem;
 
+namespace {
+// The folders of the current test (generation counts the tests), and in a
+// child run the parent's, to take over in the same order.
+struct TestFolders {
+  size_t generation = 1;
+  std::vector<std::string> made;
+  std::vector<std::string> parents;
+};
+TestFolders testFolders;
+}  // namespace
+
+std::vector<std::string> FoldersOfThisTest() { return testFolders.made; }
+
+void StartTestFolders(const std::vector<std::string>& parents) {
+  testFolders.generation++;
+  testFolders.made.clear();
+  testFolders.parents = parents;
+}
+
 TempFolder::TempFolder(const std::string& prefix, const std::string& base)
-    : ownerPid_(::getpid()) {
-  fs::path folder = base.empty() ? fs::temp_directory_path() : fs::path(base);
-  std::string pattern = (folder / (prefix + "-XXXXXX")).string();
-  if (!::mkdtemp(&pattern[0])) {
-    std::perror("mkdtemp");
-    std::abort();
+    : ownerPid_(::getpid()), generation_(testFolders.generation), index_(testFolders.made.size()) {
+  if (index_ < testFolders.parents.size() && !testFolders.parents[index_].empty()) {
+    root_ = testFolders.parents[index_];
+    ownerPid_ = -1;
+  } else {
+    fs::path folder = base.empty() ? fs::temp_directory_path() : fs::path(base);
+    std::string pattern = (folder / (prefix + "-XXXXXX")).string();
+    if (!::mkdtemp(&pattern[0])) {
+      std::perror("mkdtemp");
+      std::abort();
+    }
+    root_ = pattern;
   }
-  root_ = pattern;
+  testFolders.made.push_back(root_);
 }
 
 TempFolder::~TempFolder() {
+  if (generation_ == testFolders.generation) testFolders.made[index_].clear();
   if (::getpid() != ownerPid_ || std::getenv("TW_KEEP_TEMP")) return;
   std::error_code ignored;
   fs::remove_all(root_, ignored);

@@ -2,11 +2,16 @@
 //
 // A TempFolder is a fresh folder under the system's temporary folder (or a
 // base folder given), made when the object is and removed with everything in
-// it when the object goes (only by the process that made it, so a forked
-// child that returns leaves it alone; and never while the environment sets
-// TW_KEEP_TEMP, for looking at what a failed test left). Paths are plain
-// narrow strings; the few callers that need a runtime String convert at the
-// call.
+// it when the object goes (only by the process that made it; and never while
+// the environment sets TW_KEEP_TEMP, for looking at what a failed test left).
+// Paths are plain narrow strings; the few callers that need a runtime String
+// convert at the call.
+//
+// In a child run of a test (child_process.h) the test's code runs again up to
+// the call; there the n-th folder the test makes is the parent's n-th folder
+// of the same test while the parent still has it, so the child's body works
+// in the folders the parent looks at afterwards. Such a folder is the
+// parent's to remove.
 #pragma once
 
 #include <cstdint>
@@ -35,8 +40,16 @@ class TempFolder {
 
  private:
   std::string root_;
-  int ownerPid_;
+  int ownerPid_;      // -1: a folder taken over from the parent
+  size_t generation_;  // the test it was made in, and its place there
+  size_t index_;
 };
+
+// The folders made so far in the current test, in order, with "" for those
+// already removed; and the start of a test's list, in a child run taking
+// over the parent's (child_process.cpp keeps both in step with the tests).
+std::vector<std::string> FoldersOfThisTest();
+void StartTestFolders(const std::vector<std::string>& parents);
 
 // A whole file's bytes; empty when it cannot be read.
 std::string ReadFile(const std::string& path);
