@@ -339,16 +339,11 @@ bool MakePrivateFolder(const String& folder, std::string* why) {
 String UserDataFolderFor(const char* xdgDataHome, const char* home) {
   // Only absolute base folders count: a relative one would land wherever
   // the game happened to be started.
-  std::string base;
-  if (xdgDataHome && xdgDataHome[0] == '/') {
-    base = xdgDataHome;
-  } else if (home && home[0] == '/') {
-    base = std::string(home) + "/.local/share";
-  } else {
-    return String();
-  }
-  while (base.size() > 1 && base.back() == '/') base.pop_back();
-  if (base == "/") base.clear();
+  bool fromXdg = xdgDataHome && xdgDataHome[0] == '/';
+  if (!fromXdg && !(home && home[0] == '/')) return String();
+  std::string base = fromXdg ? xdgDataHome : home;
+  while (!base.empty() && base.back() == '/') base.pop_back();
+  if (!fromXdg) base += "/.local/share";
   return DecodePathBytes(base + "/tumblewick/");
 }
 
