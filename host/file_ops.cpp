@@ -139,17 +139,19 @@ bool FileSetUpdate::Fail(const std::string& what, int error) {
 
 void FileSetUpdate::Recover() {
   bool committed = Exists(marker_);
+  bool changed = false;
   for (const std::string& name : names_) {
     std::string target = folder_ + name, fresh = target + NewSuffix;
     if (committed && Exists(fresh)) {
-      std::rename(fresh.c_str(), target.c_str());
+      changed = std::rename(fresh.c_str(), target.c_str()) == 0 || changed;
     } else {
-      ::unlink(fresh.c_str());
+      changed = ::unlink(fresh.c_str()) == 0 || changed;
     }
     if (!committed)
-      for (const char* suffix : StaleSuffixes) ::unlink((target + suffix).c_str());
+      for (const char* suffix : StaleSuffixes) changed = ::unlink((target + suffix).c_str()) == 0 || changed;
   }
-  SyncFolder(folder_);
+  // The renames must be on disk before the marker that orders them goes.
+  if (changed) SyncFolder(folder_);
   if (committed && ::unlink(marker_.c_str()) == 0) SyncFolder(folder_);
 }
 
