@@ -111,6 +111,11 @@ TEST_F(DebianPackage, ItsFilesSayWhatTheyMust) {
   std::string manual = e2e::Capture({"gzip", "-dc", (root / "usr/share/man/man6/tumblewick.6.gz").string()});
   for (const char* part : {".SH KEYS", ".SH FILES", "score_names.dat", "XDG_DATA_HOME", ".SH EXIT STATUS"})
     EXPECT_THAT(manual, testing::HasSubstr(part));
+  // What software centres read passes the strictest check there is offline.
+  std::string metainfo = (root / "usr/share/metainfo/org.tumblewick.Tumblewick.metainfo.xml").string();
+  std::string verdict;
+  EXPECT_TRUE(RunCommand({"appstreamcli", "validate", "--pedantic", "--no-net", metainfo}, &verdict)) << verdict;
+  EXPECT_THAT(verdict, testing::Not(testing::ContainsRegex("(^|\n)[EW]: "))) << verdict;
   // Without a display the program says so: the launcher found it.
   int status = -1;
   std::string said = e2e::Capture({"env", "-u", "DISPLAY", "-u", "WAYLAND_DISPLAY",
