@@ -1,11 +1,23 @@
-// The framework's file services for games: the data folder's name and text
-// files in it.
+// The framework's file services for games: the data folder's name, text
+// files in it, and sets of text files that change together.
 //
-// A game reads its files through these calls and never through the host, so
-// that the path scheme and the host's file operations stay below the
-// framework. Paths resolve as images and sounds do (ResolveDataPath): a bare
-// name lands in the data folder beside the executable. Main thread only.
+// A game reads and writes its files through these calls and never through
+// the host, so that the path scheme and the host's file operations stay
+// below the framework. Paths resolve as images and sounds do
+// (ResolveDataPath): a bare name lands in the data folder beside the
+// executable. Main thread only.
+//
+// A text file set (TextFileSet) is a few files in one folder that are
+// replaced together: a crash at any instant leaves the old texts or the new
+// ones, and several running copies of a game can update the same set, one
+// after the other, each starting from what the last one wrote. Beside the
+// files the set keeps "<setName>.lock" (it stays) and, only while a
+// replacement runs, "<name>.new" files and "<setName>.commit" (host/file_ops.h
+// gives the protocol).
 #pragma once
+
+#include <functional>
+#include <vector>
 
 #include "runtime/string.h"
 
@@ -18,3 +30,39 @@ constexpr const char* DataFolder = "kelvaran://data/";
 // UTF-8, Latin-1 fallback); the empty text when it cannot be read or when no
 // host exists.
 String LoadDataText(const String& path);
+
+struct TextFileSet {
+  String folder;              // in the path scheme or absolute, ending in "/"
+  std::vector<String> names;  // the files, replaced together
+  String setName;             // names the set's lock and commit marker
+};
+
+// The texts of the set's files in name order (a missing file reads as the
+// empty text); *complete tells whether every file was there. A replacement
+// that a crash cut short reads as finished when it was committed and as
+// never begun otherwise; where the folder can be written, it is first
+// finished or thrown away on disk.
+std::vector<String> LoadTextFileSet(const TextFileSet& set, bool* complete = nullptr);
+
+// Gets the set's current texts and whether all its files were there; returns
+// whether it changed the texts (which must keep their count).
+using TextFileSetChange = std::function<bool(std::vector<String>& texts, bool complete)>;
+
+// Under the set's lock: reads the current texts, lets change edit them and,
+// when it changed them, writes them as UTF-8 without a byte-order mark, all
+// or none. False, with every file as it was and *why saying which folder and
+// the system's reason, when the folder cannot be locked or written (change
+// is then not called when the lock failed).
+bool UpdateTextFileSet(const TextFileSet& set, const TextFileSetChange& change, String* why);
+
+// Whether files in the folder can be created and replaced.
+bool FolderWritable(const String& folder);
+// The host's per-user data folder, ending in "/"; empty when the environment
+// names no home or when no host exists.
+String UserDataFolder();
+// Makes the folder and the missing ones on its way, each readable by its
+// owner only; false with *why when it cannot.
+bool MakePrivateDataFolder(const String& folder, String* why);
+// One line on standard error, for problems a player should be told about
+// even when nothing is drawn.
+void ReportProblem(const String& line);

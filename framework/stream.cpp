@@ -4,7 +4,6 @@
 #include <cstring>
 #include <string>
 
-#include "host/file_ops.h"
 #include "runtime/convert.h"
 
 namespace {
@@ -19,23 +18,6 @@ std::string EncodeText(const String& text, const String& encoding) {
     RaiseError(String("Invalid string encoding:") + encoding);
   }
   return out;
-}
-
-const char* const TemporarySuffix = ".tmp";
-
-// Writes text as UTF-8 to a fresh file at path. False when the file cannot be
-// opened or a write makes no progress; the stream is closed in every case.
-bool WriteWholeText(const String& path, const String& text) {
-  c_FileStream* stream = c_FileStream::OpenStream(path, String("w"));
-  if (stream == nullptr) return false;
-  bool written = true;
-  try {
-    stream->WriteText(text, String("utf8"));
-  } catch (c_StreamError*) {
-    written = false;
-  }
-  stream->CloseStream();
-  return written;
 }
 }  // namespace
 
@@ -105,22 +87,4 @@ void c_FileStream::CloseStream() {
 void c_StreamError::TraceRefs() {
   ThrowableObject::TraceRefs();
   failedStream.Trace();
-}
-
-// ---- [SECTION] Replacing files
-
-bool ReplaceTextFiles(const std::vector<TextFileContent>& files) {
-  std::vector<MappedFileMove> moves;
-  bool written = true;
-  for (const TextFileContent& file : files) {
-    String temporary = file.path + String(TemporarySuffix);
-    written = WriteWholeText(temporary, file.text) && written;
-    int32_t bytes = static_cast<int32_t>(EncodeText(file.text, String("utf8")).size());
-    moves.push_back(MappedFileMove{temporary, file.path, bytes});
-  }
-  if (!written) {
-    for (const MappedFileMove& move : moves) RemoveMappedFile(move.temporary);
-    return false;
-  }
-  return CommitMappedFiles(moves);
 }

@@ -9,8 +9,8 @@
 // makes no progress. Text is written as its bare encoding: no byte-order
 // mark, no length, no terminator.
 //
-// ReplaceTextFiles is the one way framework and game code rewrite files that
-// must survive a failed write: all of them change, or none.
+// Files that must survive a failed write or a crash are rewritten as a text
+// file set (framework/files.h), not through a stream.
 #pragma once
 
 #include <cstdint>
@@ -77,15 +77,3 @@ class c_StreamWriteError : public c_StreamError {
  public:
   using c_StreamError::c_StreamError;
 };
-
-// One file's new contents for ReplaceTextFiles.
-struct TextFileContent {
-  String path;  // through the host's path scheme, e.g. "kelvaran://data/x"
-  String text;  // written as UTF-8, no byte-order mark
-};
-
-// Replaces every file with its text, all or none: each text goes to a
-// temporary beside its file first, and only when every one is written in full
-// do they replace the old files together. False, with every old file as it
-// was and no temporary left, when any file cannot be written or replaced.
-bool ReplaceTextFiles(const std::vector<TextFileContent>& files);

@@ -1,7 +1,7 @@
 // The game's state variables, their start-up values and the random generator.
 #include "game/game_state.h"
 
-#include "framework/files.h"
+#include "game/high_scores.h"
 #include "game/playfield.h"
 
 GlobalArray<Array<int32_t>> board;
@@ -68,8 +68,7 @@ void InitGameState() {
   sndGameOver = nullptr;
   sndBonus = nullptr;
   RandomSeed = 1234;
-  savedNamesText = LoadDataText(String("score_names.dat"));
-  savedScoresText = LoadDataText(String("score_data.dat"));
+  LoadSavedScoreTexts();
 }
 
 float RandomUnit() {

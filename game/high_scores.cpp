@@ -1,15 +1,18 @@
 // The high-score table: parsing, name entry, placement and saving.
 #include "game/high_scores.h"
 
+#include <vector>
+
 #include "framework/files.h"
 #include "framework/input.h"
-#include "framework/stream.h"
 #include "game/game_state.h"
 
 namespace {
 
 const char* const NamesFile = "score_names.dat";
 const char* const ScoresFile = "score_data.dat";
+// Names the lock and the commit marker kept beside the two files.
+const char* const ScoreSetName = "score_files";
 constexpr uint16_t Padding = ' ';
 constexpr uint16_t ByteOrderMark = 0xFEFF;
 
@@ -47,7 +50,76 @@ void RemoveLastCharacter() {
   playerName = playerName.SubRange(0, playerName.UnitCount() - 1);
 }
 
+TextFileSet ScoreFiles(const String& folder) {
+  return TextFileSet{folder, {String(NamesFile), String(ScoresFile)}, String(ScoreSetName)};
+}
+
+// Entries accepted since the last save that succeeded. Each save places them
+// all again into the table it reads from disk, so an entry whose save failed
+// is written by the next save that can write.
+struct PendingEntry {
+  String name;
+  int32_t score;
+};
+std::vector<PendingEntry> pendingEntries;
+
+// Entries 1..10 become the table the texts hold (the hidden slot stays), then
+// every pending entry is placed. Whether a shown entry changed.
+bool PlacePendingEntries(const std::vector<String>& texts) {
+  HighScoreTable table = ParseHighScoreTexts(texts[0], texts[1]);
+  for (int32_t j = 0; j < TableEntries; ++j) {
+    tableNames[j + 1] = table.names[j];
+    tableScores[j + 1] = table.scores[j];
+  }
+  bool changed = false;
+  for (const PendingEntry& entry : pendingEntries) {
+    int32_t at = PlaceScore(entry.name, entry.score);
+    changed = changed || (at >= 1 && at <= TableEntries);
+  }
+  return changed;
+}
+
+// Saves the pending entries into the folder where the table is kept: the
+// data folder when it can be written, else the per-user folder (made when
+// first needed), whose table starts as the shipped one. False with *why when
+// they could not be saved; the newest entry is then in the table all the same.
+bool SavePendingEntries(String* why) {
+  bool beside = FolderWritable(String(DataFolder));
+  String folder = beside ? String(DataFolder) : UserDataFolder();
+  bool placed = false;
+  bool saved = false;
+  if (folder.IsEmpty()) {
+    *why = String("there is no home folder to keep them in (HOME is not set)");
+  } else if (beside || MakePrivateDataFolder(folder, why)) {
+    saved = UpdateTextFileSet(ScoreFiles(folder), [&](std::vector<String>& texts, bool complete) {
+      if (!beside && !complete) texts = LoadTextFileSet(ScoreFiles(String(DataFolder)));
+      placed = true;
+      if (!PlacePendingEntries(texts)) return false;
+      HighScoreTexts formatted = FormatHighScoreTexts(CurrentHighScoreTable());
+      texts = {formatted.names, formatted.scores};
+      return true;
+    }, why);
+  }
+  if (!placed) PlaceScore(pendingEntries.back().name, pendingEntries.back().score);
+  return saved;
+}
+
 }  // namespace
+
+bool scoresUnsaved = false;
+
+void LoadSavedScoreTexts() {
+  pendingEntries.clear();
+  scoresUnsaved = false;
+  // The per-user table replaces the shipped one only when it is whole.
+  String user = FolderWritable(String(DataFolder)) ? String() : UserDataFolder();
+  bool complete = false;
+  std::vector<String> texts;
+  if (!user.IsEmpty()) texts = LoadTextFileSet(ScoreFiles(user), &complete);
+  if (!complete) texts = LoadTextFileSet(ScoreFiles(String(DataFolder)));
+  savedNamesText = texts[0];
+  savedScoresText = texts[1];
+}
 
 bool operator==(const HighScoreTable& a, const HighScoreTable& b) {
   for (int32_t i = 0; i < TableEntries; ++i)
@@ -120,8 +192,15 @@ void SaveHighScores() {
   int32_t s = endedScoreKept ? endedScore : score;
   endedScoreKept = false;
   if (s <= 0) return;
-  int32_t entry = PlaceScore(playerName, s);
-  if (entry >= 1 && entry <= TableEntries) WriteHighScoreFiles(String(DataFolder));
+  pendingEntries.push_back(PendingEntry{playerName, s});
+  String why;
+  if (SavePendingEntries(&why)) {
+    pendingEntries.clear();
+    scoresUnsaved = false;
+    return;
+  }
+  scoresUnsaved = true;
+  ReportProblem(String("Tumblewick: the high scores could not be saved: ") + why);
 }
 
 int32_t PlaceScore(const String& name, int32_t s) {
@@ -150,7 +229,10 @@ String FormatScore(int32_t s) {
 }
 
 bool WriteHighScoreFiles(const String& folder) {
-  HighScoreTexts texts = FormatHighScoreTexts(CurrentHighScoreTable());
-  return ReplaceTextFiles({{folder + String(NamesFile), texts.names},
-                           {folder + String(ScoresFile), texts.scores}});
+  HighScoreTexts formatted = FormatHighScoreTexts(CurrentHighScoreTable());
+  String why;
+  return UpdateTextFileSet(ScoreFiles(folder), [&](std::vector<String>& texts, bool) {
+    texts = {formatted.names, formatted.scores};
+    return true;
+  }, &why);
 }

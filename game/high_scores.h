@@ -20,9 +20,16 @@
 // three characters per name, five per score, nothing for the empty entries at
 // the end. A names text that would begin with U+FEFF gets a byte-order mark in
 // front, since the reader drops a leading one.
-// Saving never loses the previous table: both files are written to
-// temporaries beside them and then replace the old ones together; a write
-// that fails leaves the old files as they were and the game plays on.
+// Saving never loses the previous table nor mixes two: the files form one
+// text file set (framework/files.h), replaced together and crash-safe, with
+// "score_files.lock" beside them. A save locks the set, reads the table on
+// disk again (another running copy may have saved since), places its entry
+// by the table's rules and writes, so two copies saving keep both scores.
+// The table is kept in the data folder when that can be written; otherwise
+// (a system-wide install) in the per-user data folder, whose table, once
+// both files are there, replaces the shipped one. A save that fails keeps
+// the entry in the table, says why in one line on standard error, raises
+// scoresUnsaved, and is tried again with the next save.
 #pragma once
 
 #include <cstdint>
@@ -57,6 +64,14 @@ HighScoreTable ParseHighScoreTexts(const String& namesText, const String& scores
 // The two texts that hold the table.
 HighScoreTexts FormatHighScoreTexts(const HighScoreTable& table);
 
+// True from a save that failed until one succeeds; the title screen says so.
+extern bool scoresUnsaved;
+
+// Start-up: reads the two saved texts into savedNamesText and
+// savedScoresText from where the table is kept (finishing or throwing away
+// a save that a crash cut short), and forgets unsaved entries.
+void LoadSavedScoreTexts();
+
 // Cuts savedNamesText into 3-character pieces (trailing spaces trimmed) and
 // savedScoresText into 5-character pieces (ParseInt: leading zeros allowed,
 // anything else 0) for entries 1..10; pieces beyond the end of a text are
@@ -75,8 +90,9 @@ void NameEntryStep();
 // name will be stored with is the one the ended game finished with.
 void KeepEndedScore();
 
-// Places the ended game's score under playerName and writes the files when
-// the shown table changed. A score of 0 changes and writes nothing.
+// Places the ended game's score under playerName into the table as it is on
+// disk and writes the files when the shown table changed. A score of 0
+// changes and writes nothing.
 void SaveHighScores();
 
 // ---- [SECTION] The steps of SaveHighScores, open to tests
@@ -92,7 +108,7 @@ String FormatScore(int32_t s);
 // Entries 1..10 of the current table.
 HighScoreTable CurrentHighScoreTable();
 
-// Writes both files into folder ("kelvaran://data/" for the game; it ends in
-// a slash). False, with the old files untouched, when either cannot be
-// written in full.
+// Writes both files of the current table into folder ("kelvaran://data/"
+// for the game; it ends in a slash), all or none, under the set's lock.
+// False, with the old files untouched, when either cannot be written.
 bool WriteHighScoreFiles(const String& folder);

@@ -5,6 +5,7 @@
 #include "framework/drawing.h"
 #include "framework/font.h"
 #include "game/game_state.h"
+#include "game/high_scores.h"
 
 namespace {
 
@@ -83,4 +84,6 @@ void DrawTitleOverlay() {
     DrawTextAt(String("PRESS SPACE"), -2, 320, 0, 0);
     DrawTextAt(String(" TO START"), -2, 336, 0, 0);
   }
+  // Steady, so that a player cannot miss it between blinks.
+  if (scoresUnsaved) DrawTextAt(String("SCORES NOT SAVED"), -2, 376, 0, 0);
 }

@@ -1,13 +1,16 @@
-// All-or-none replacement of files: backups by hard link or copy, atomic renames.
+// Crash-safe file sets (flushed new files, a commit marker, a lock), whole
+// reads of open files, and the per-user data folder.
 #include "host/file_ops.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
-
+#include <cstdlib>
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 #include "host/game_host.h"
@@ -21,17 +24,6 @@ std::string NativePath(const String& path) {
   return EncodePathBytes(mapped);
 }
 
-bool HasSize(const std::string& path, int32_t bytes) {
-  struct stat info;
-  return ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) && info.st_size == bytes;
-}
-
-struct Step {
-  std::string temporary, target, backup;
-  bool hadTarget = false;  // the old target is kept under the backup name
-  bool moved = false;      // the temporary now sits at the target
-};
-
 bool WriteAllBytes(int fd, const char* bytes, ssize_t n) {
   while (n > 0) {
     ssize_t written = ::write(fd, bytes, static_cast<size_t>(n));
@@ -43,93 +35,7 @@ bool WriteAllBytes(int fd, const char* bytes, ssize_t n) {
   return true;
 }
 
-bool CopyBytes(int from, int to) {
-  char block[65536];
-  for (;;) {
-    ssize_t got = ::read(from, block, sizeof block);
-    if (got < 0 && errno == EINTR) continue;
-    if (got < 0) return false;
-    if (got == 0) return true;
-    if (!WriteAllBytes(to, block, got)) return false;
-  }
-}
-
-// A copy of a regular file, with its permissions, at a name that must not
-// exist yet; nothing is left at that name when the copy fails.
-bool CopyFile(const std::string& from, const std::string& to) {
-  int in = ::open(from.c_str(), O_RDONLY | O_CLOEXEC);
-  if (in < 0) return false;
-  struct stat info;
-  int out = -1;
-  if (::fstat(in, &info) == 0 && S_ISREG(info.st_mode))
-    out = ::open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, info.st_mode & 07777);
-  // fchmod as well: the creation mode passes through the umask.
-  bool copied = out >= 0 && ::fchmod(out, info.st_mode & 07777) == 0 && CopyBytes(in, out);
-  if (out >= 0 && ::close(out) != 0) copied = false;
-  ::close(in);
-  if (!copied && out >= 0) std::remove(to.c_str());
-  return copied;
-}
-
-// Keeps the old target reachable under the backup name: a hard link costs
-// nothing; where the file system has none, a copy. False when the target
-// exists and neither can be made, since replacing it then could lose it.
-bool KeepBackup(Step& step) {
-  std::remove(step.backup.c_str());
-  struct stat info;
-  if (::lstat(step.target.c_str(), &info) != 0) return errno == ENOENT;
-  step.hadTarget = ::link(step.target.c_str(), step.backup.c_str()) == 0 ||
-                   CopyFile(step.target, step.backup);
-  return step.hadTarget;
-}
-
-// The target never disappears: it is either the old file or the new one.
-bool MoveOne(Step& step) {
-  if (!KeepBackup(step)) return false;
-  if (std::rename(step.temporary.c_str(), step.target.c_str()) != 0) return false;
-  step.moved = true;
-  return true;
-}
-
-void Undo(const Step& step) {
-  if (!step.moved) return;
-  if (step.hadTarget) {
-    std::rename(step.backup.c_str(), step.target.c_str());
-  } else {
-    std::remove(step.target.c_str());
-  }
-}
-
 }  // namespace
-
-bool CommitMappedFiles(const std::vector<MappedFileMove>& moves) {
-  std::vector<Step> steps;
-  bool ready = true;
-  for (const MappedFileMove& move : moves) {
-    Step step;
-    step.temporary = NativePath(move.temporary);
-    step.target = NativePath(move.target);
-    step.backup = step.target + ".bak";
-    if (step.temporary.empty() || step.target.empty() ||
-        !HasSize(step.temporary, move.expectedBytes))
-      ready = false;
-    steps.push_back(step);
-  }
-  size_t done = 0;
-  while (ready && done < steps.size() && MoveOne(steps[done])) ++done;
-  bool committed = ready && done == steps.size();
-  for (Step& step : steps) {
-    if (!committed) Undo(step);
-    if (step.hadTarget) std::remove(step.backup.c_str());
-    if (!step.temporary.empty()) std::remove(step.temporary.c_str());
-  }
-  return committed;
-}
-
-bool RemoveMappedFile(const String& path) {
-  std::string native = NativePath(path);
-  return !native.empty() && std::remove(native.c_str()) == 0;
-}
 
 bool ReadRestOfFile(std::FILE* file, std::vector<uint8_t>& out, size_t limit) {
   uint8_t chunk[4096];
@@ -139,4 +45,224 @@ bool ReadRestOfFile(std::FILE* file, std::vector<uint8_t>& out, size_t limit) {
     out.insert(out.end(), chunk, chunk + got);
     if (got < sizeof chunk) return !std::ferror(file);  // the end, or a failed read
   }
+}
+
+// ---- [SECTION] Crash-safe file sets
+
+void (*fileSetStepHook)(const char* step) = nullptr;
+
+namespace {
+
+const char* const NewSuffix = ".new";
+// What the earlier all-or-none replacement could leave after a crash; an
+// uncommitted leftover either way, removed with the .new files.
+const char* const StaleSuffixes[] = {".tmp", ".bak"};
+
+void Step(const std::string& step) {
+  if (fileSetStepHook) fileSetStepHook(step.c_str());
+}
+
+bool Exists(const std::string& path) {
+  struct stat info;
+  return ::lstat(path.c_str(), &info) == 0;
+}
+
+// Flushes a folder's entries (creations, renames, removals) to disk.
+bool SyncFolder(const std::string& folder) {
+  int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return false;
+  bool synced = ::fsync(fd) == 0;
+  ::close(fd);
+  return synced;
+}
+
+// A new file holding exactly bytes, flushed to disk; on failure errno says
+// why and nothing is left at path.
+bool WriteSyncedFile(const std::string& path, const std::string& bytes, const std::string& name) {
+  int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  if (fd < 0) return false;
+  bool ok = WriteAllBytes(fd, bytes.data(), static_cast<ssize_t>(bytes.size()));
+  if (ok) Step("wrote " + name + NewSuffix);
+  ok = ok && ::fsync(fd) == 0;
+  int error = errno;
+  if (::close(fd) != 0 && ok) {
+    ok = false;
+    error = errno;
+  }
+  if (!ok) {
+    ::unlink(path.c_str());
+    errno = error;
+    return false;
+  }
+  Step("synced " + name + NewSuffix);
+  return true;
+}
+
+std::string MarkerPath(const std::string& folder, const String& setName) {
+  return folder + EncodePathBytes(setName) + ".commit";
+}
+
+}  // namespace
+
+FileSetUpdate::FileSetUpdate(const MappedFileSet& set) {
+  folder_ = NativePath(set.folder);
+  for (const String& name : set.names) names_.push_back(EncodePathBytes(name));
+  marker_ = MarkerPath(folder_, set.setName);
+  if (folder_.empty()) {
+    Fail(EncodePathBytes(set.folder), ENOENT);
+    return;
+  }
+  std::string lock = folder_ + EncodePathBytes(set.setName) + ".lock";
+  lockFd_ = ::open(lock.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+  if (lockFd_ < 0) {
+    Fail(folder_, errno);
+    return;
+  }
+  while (::flock(lockFd_, LOCK_EX) != 0) {
+    if (errno == EINTR) continue;
+    Fail(folder_, errno);
+    ::close(lockFd_);
+    lockFd_ = -1;
+    return;
+  }
+  Recover();
+}
+
+FileSetUpdate::~FileSetUpdate() {
+  if (lockFd_ >= 0) ::close(lockFd_);  // closing releases the lock
+}
+
+bool FileSetUpdate::Fail(const std::string& what, int error) {
+  failure_ = what + ": " + std::strerror(error);
+  return false;
+}
+
+void FileSetUpdate::Recover() {
+  bool committed = Exists(marker_);
+  bool changed = false;
+  for (const std::string& name : names_) {
+    std::string target = folder_ + name, fresh = target + NewSuffix;
+    if (committed && Exists(fresh)) {
+      changed = std::rename(fresh.c_str(), target.c_str()) == 0 || changed;
+    } else {
+      changed = ::unlink(fresh.c_str()) == 0 || changed;
+    }
+    if (!committed)
+      for (const char* suffix : StaleSuffixes) changed = ::unlink((target + suffix).c_str()) == 0 || changed;
+  }
+  // The renames must be on disk before the marker that orders them goes.
+  if (changed) SyncFolder(folder_);
+  if (committed && ::unlink(marker_.c_str()) == 0) SyncFolder(folder_);
+}
+
+bool FileSetUpdate::Commit(const std::vector<std::string>& contents) {
+  failure_.clear();
+  if (!Locked()) return Fail(folder_, EBADF);
+  if (contents.size() != names_.size()) return Fail(folder_, EINVAL);
+  // A folder (or anything but a file) where a file belongs would refuse its
+  // rename after the commit: refuse the replacement before it.
+  for (const std::string& name : names_) {
+    struct stat info;
+    std::string target = folder_ + name;
+    if (::lstat(target.c_str(), &info) == 0 && !S_ISREG(info.st_mode))
+      return Fail(target, S_ISDIR(info.st_mode) ? EISDIR : EINVAL);
+  }
+  size_t written = 0;
+  int error = 0;
+  for (; written < names_.size(); ++written) {
+    std::string fresh = folder_ + names_[written] + NewSuffix;
+    if (!WriteSyncedFile(fresh, contents[written], names_[written])) {
+      error = errno;
+      break;
+    }
+  }
+  bool ready = written == names_.size() && SyncFolder(folder_);
+  if (ready) Step("synced folder");
+  if (ready) {
+    int fd = ::open(marker_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    ready = fd >= 0 && ::close(fd) == 0 && SyncFolder(folder_);
+  }
+  if (!ready) {
+    if (error == 0) error = errno;
+    for (const std::string& name : names_) ::unlink((folder_ + name + NewSuffix).c_str());
+    ::unlink(marker_.c_str());
+    SyncFolder(folder_);
+    return Fail(folder_, error);
+  }
+  Step("committed");
+  for (const std::string& name : names_) {
+    std::string target = folder_ + name;
+    if (std::rename((target + NewSuffix).c_str(), target.c_str()) != 0) return true;
+    Step("renamed " + name);
+  }
+  if (!SyncFolder(folder_)) return true;  // the marker stays: recovery finishes
+  Step("synced renames");
+  if (::unlink(marker_.c_str()) == 0) {
+    Step("removed marker");
+    SyncFolder(folder_);
+  }
+  return true;
+}
+
+std::vector<String> FileSetReadPaths(const MappedFileSet& set) {
+  std::string folder = NativePath(set.folder);
+  bool committed = !folder.empty() && Exists(MarkerPath(folder, set.setName));
+  std::vector<String> paths;
+  for (const String& name : set.names) {
+    bool fresh = committed && Exists(folder + EncodePathBytes(name) + NewSuffix);
+    paths.push_back(set.folder + name + (fresh ? String(NewSuffix) : String()));
+  }
+  return paths;
+}
+
+bool MappedFolderWritable(const String& folder) {
+  std::string native = NativePath(folder);
+  struct stat info;
+  return !native.empty() && ::stat(native.c_str(), &info) == 0 && S_ISDIR(info.st_mode) &&
+         ::access(native.c_str(), W_OK | X_OK) == 0;
+}
+
+bool MakePrivateFolder(const String& folder, std::string* why) {
+  std::string path = EncodePathBytes(folder);
+  // Each folder on the way, from the top down; existing ones are left as they are.
+  for (size_t slash = path.find('/', 1);; slash = path.find('/', slash + 1)) {
+    std::string part = path.substr(0, slash);
+    if (!part.empty() && ::mkdir(part.c_str(), 0700) != 0 && errno != EEXIST) {
+      *why = part + ": " + std::strerror(errno);
+      return false;
+    }
+    if (slash == std::string::npos) break;
+  }
+  struct stat info;
+  if (::stat(path.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) {
+    *why = path + ": " + std::strerror(errno ? errno : ENOTDIR);
+    return false;
+  }
+  return true;
+}
+
+String UserDataFolderFor(const char* xdgDataHome, const char* home) {
+  // Only absolute base folders count: a relative one would land wherever
+  // the game happened to be started.
+  bool fromXdg = xdgDataHome && xdgDataHome[0] == '/';
+  if (!fromXdg && !(home && home[0] == '/')) return String();
+  std::string base = fromXdg ? xdgDataHome : home;
+  while (!base.empty() && base.back() == '/') base.pop_back();
+  if (!fromXdg) base += "/.local/share";
+  return DecodePathBytes(base + "/tumblewick/");
+}
+
+String QzGame::UserDataFolder() {
+  return UserDataFolderFor(std::getenv("XDG_DATA_HOME"), std::getenv("HOME"));
+}
+
+void PrintErrorLine(const String& text) {
+  std::string bytes = text.ToUtf8() + "\n";
+  std::fwrite(bytes.data(), 1, bytes.size(), stderr);
+  std::fflush(stderr);
+}
+
+bool MappedFileExists(const String& path) {
+  std::string native = NativePath(path);
+  return !native.empty() && Exists(native);
 }

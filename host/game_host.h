@@ -101,6 +101,11 @@ class QzGame {
   // A whole text file decoded (byte-order mark, UTF-8, Latin-1 fallback);
   // the empty string when it cannot be opened.
   virtual String ReadTextFile(const String& path);
+  // The per-user folder for files the game cannot keep beside itself, as a
+  // native path ending in "/" ("$XDG_DATA_HOME/tumblewick/", else
+  // "$HOME/.local/share/tumblewick/"), or the empty string when the
+  // environment names no home. The program's only reads of its environment.
+  virtual String UserDataFolder();
   virtual int32_t JoystickCount(bool rescan);
   // x, y, z: 2 floats each; buttons: 32 bools. False for an absent joystick.
   virtual bool ReadJoystick(int32_t port, Array<float> x, Array<float> y, Array<float> z,

@@ -8,6 +8,9 @@ run_pkgs="xvfb xauth"
 test_pkgs="xvfb xauth xdotool wmctrl openbox x11-apps x11-utils imagemagick sox vorbis-tools libx11-dev
   g++-multilib qemu-user libgc-dev libsdl2-dev valgrind bc"
 test_pkgs="$test_pkgs desktop-file-utils appstream"  # validators of the installed desktop entry and metainfo
+# The Debian package: dpkg-dev's dpkg-shlibdeps computes its Depends, file and
+# binutils let cpack find and strip the program, lintian checks the result.
+test_pkgs="$test_pkgs dpkg-dev file binutils lintian"
 # Fuzzing: clang with libFuzzer's runtime; dpkg-dev unpacks the decoder
 # sources that scripts/fuzz.sh compiles under the sanitizers.
 fuzz_pkgs="clang libclang-rt-14-dev dpkg-dev"

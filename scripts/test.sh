@@ -7,7 +7,10 @@
 #   clang         every suite built with clang;
 #   sanitizers    everything under ASan and UBSan;
 #   i386          the whole program and every suite built for 32-bit x86;
-#   fuzz-replay   every fuzz harness over each input of its corpus (fuzz/corpus).
+#   fuzz-replay   every fuzz harness over each input of its corpus (fuzz/corpus);
+#   package       the Debian package: lintian and its contents; installed, played
+#                 by an ordinary user and removed when run as root (otherwise that
+#                 case shows as skipped).
 # Each stage has its own build folder (never play's build/), configured with
 # the tests on and its options forced on every run, so nothing an earlier
 # configure left in a cache can switch suites off. The summary counts what
@@ -147,6 +150,11 @@ run_stage() {
 }
 
 run_stage full build-test all -- --timeout 600
+
+# The Debian package, made from a build of its own in the Debian layout (the
+# prefix /usr): only the program and the package suite are built.
+run_stage package build-package "tumblewick tw_tests_package" -DCMAKE_INSTALL_PREFIX=/usr \
+  -DTW_DEBIAN_LAYOUT=ON -- -L package --timeout 900
 
 run_stage heap-checked build-check "tumblewick tw_tests_runtime tw_tests_framework tw_tests_game tw_tests_e2e" \
   -DTW_GC_CHECK=ON -- -L 'runtime|framework|game|e2e' --timeout 900

@@ -1,8 +1,13 @@
 // The high-score table: placement, the saved files, reading them back, name
 // entry and failed writes.
+#include <grp.h>
 #include <gtest/gtest.h>
+#include <pwd.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <cstdio>
 #include <random>
 
 #include "game/game_state.h"
@@ -11,6 +16,7 @@
 #include "runtime/convert.h"
 #include "runtime/string.h"
 #include "tests/game/support/game_fixture.h"
+#include "tests/support/child_process.h"
 
 namespace {
 
@@ -50,6 +56,15 @@ std::vector<std::string> Rows(std::vector<std::string> shown, std::string hidden
   shown.resize(10, "-");
   shown.push_back(hidden);
   return shown;
+}
+
+// Accepts a name after a game that ended with s points.
+void Accept(const char* name, int32_t s) {
+  score = s;
+  enteringName = true;
+  playerName = String(name);
+  enteringName = false;
+  SaveHighScores();
 }
 
 const std::vector<int32_t> FullTable = {1000, 900, 800, 700, 600, 500, 400, 300, 200, 100};
@@ -381,6 +396,217 @@ TEST_F(GameTest, AMissingDataFolderWritesNothingAndPlaysOn) {
   struct stat info;
   EXPECT_NE(stat((dataDir + "/gone").c_str(), &info), 0);
   EXPECT_FALSE(WriteHighScoreFiles(String("kelvaran://data/")));
+}
+
+// ---- [SECTION] Two running copies -------------------------------------------------------
+
+// Two copies of the game, started on the same table, accept a name at the
+// same instant, round after round: each save must start from the other's.
+TEST_F(GameTest, TwoCopiesSavingAtOnceKeepBothScores) {
+  for (int round = 0; round < 10; ++round) {
+    WriteFile(dataDir + "/score_names.dat", "old");
+    WriteFile(dataDir + "/score_data.dat", "00100");
+    Restart();
+    ParseSavedScores();
+    int start[2];
+    ASSERT_EQ(pipe(start), 0);
+    // RunInChild waits for its child; these two must run side by side.
+    std::vector<pid_t> copies;
+    for (const char* name : {"aaa", "bbb"}) {
+      pid_t pid = fork();
+      ASSERT_GE(pid, 0);
+      if (pid == 0) {
+        char go;
+        close(start[1]);
+        if (read(start[0], &go, 1) != 0) _exit(2);
+        Accept(name, name[0] == 'a' ? 500 : 300);
+        _exit(scoresUnsaved ? 1 : 0);
+      }
+      copies.push_back(pid);
+    }
+    close(start[0]);
+    close(start[1]);
+    for (pid_t pid : copies) {
+      int status = 0;
+      ASSERT_EQ(waitpid(pid, &status, 0), pid);
+      EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    }
+    EXPECT_EQ(ReadFile(dataDir + "/score_names.dat"), "aaabbbold") << round;
+    EXPECT_EQ(ReadFile(dataDir + "/score_data.dat"), "005000030000100") << round;
+  }
+}
+
+// A save places its entry into the table on disk, not into the one this
+// copy read at start-up; entries written since by another copy stay.
+TEST_F(GameTest, ASaveStartsFromTheTableOnDisk) {
+  ParseSavedScores();
+  WriteFile(dataDir + "/score_names.dat", "xyz");  // another copy saved meanwhile
+  WriteFile(dataDir + "/score_data.dat", "00700");
+  Accept("abc", 400);
+  EXPECT_EQ(TableText(), Rows({"xyz 700", "abc 400"}));
+  EXPECT_EQ(ReadFile(dataDir + "/score_names.dat"), "xyzabc");
+  EXPECT_EQ(ReadFile(dataDir + "/score_data.dat"), "0070000400");
+}
+
+// ---- [SECTION] Where the data folder cannot be written -------------------------------------
+
+// The data folder is made read-only to an ordinary user and the body runs
+// as one: as root (who writes through mode bits) in a child that becomes
+// "nobody", the per-user base folder handed to that user first.
+twtest::ChildResult RunAsOrdinaryUser(const std::string& dataDir, const std::string& userBase,
+                                      const std::function<void()>& body) {
+  uid_t uid = getuid();
+  gid_t gid = getgid();
+  if (geteuid() == 0) {
+    const passwd* nobody = getpwnam("nobody");
+    EXPECT_NE(nobody, nullptr);
+    if (!nobody) return {};
+    uid = nobody->pw_uid;
+    gid = nobody->pw_gid;
+  }
+  chmod(dataDir.c_str(), 0555);
+  if (!userBase.empty()) {
+    EXPECT_EQ(chown(userBase.c_str(), uid, gid), 0);
+  }
+  twtest::ChildResult result = twtest::RunInChild([&] {
+    if (geteuid() == 0 && (setgroups(0, nullptr) != 0 || setresgid(gid, gid, gid) != 0 ||
+                           setresuid(uid, uid, uid) != 0))
+      _exit(3);
+    body();
+    std::fflush(nullptr);
+  });
+  chmod(dataDir.c_str(), 0700);
+  return result;
+}
+
+// The table the child shows, then what its save did.
+void ShowTable() {
+  std::string rows;
+  for (const std::string& row : TableText()) rows += row + ";";
+  std::printf("%s unsaved=%d\n", rows.c_str(), scoresUnsaved ? 1 : 0);
+}
+
+class ReadOnlyDataTest : public GameTest {
+ protected:
+  void SetUp() override {
+    GameTest::SetUp();
+    home = std::make_unique<twtest::TempFolder>("tw-home");
+    chmod(home->Root().c_str(), 0755);
+    chmod(dataDir.c_str(), 0755);
+    WriteFile(dataDir + "/score_names.dat", "shp");
+    WriteFile(dataDir + "/score_data.dat", "00500");
+    std::remove((dataDir + "/score_files.lock").c_str());  // made by the set-up's start
+    userDir = home->Root() + "/share/tumblewick/";
+    gametest::TheFolderHost().userFolder = userDir;
+  }
+  void TearDown() override {
+    home.reset();
+    GameTest::TearDown();
+  }
+  // Starts the game, shows the table, accepts abc with 900 and shows it again.
+  twtest::ChildResult PlayOnce(const std::string& userBase) {
+    return RunAsOrdinaryUser(dataDir, userBase, [] {
+      InitGameState();
+      ParseSavedScores();
+      ShowTable();
+      Accept("abc", 900);
+      ShowTable();
+    });
+  }
+  void ExpectShippedFilesUntouched() {
+    EXPECT_EQ(ReadFile(dataDir + "/score_names.dat"), "shp");
+    EXPECT_EQ(ReadFile(dataDir + "/score_data.dat"), "00500");
+    EXPECT_EQ(ReadFile(dataDir + "/score_files.lock"), "<missing>");
+  }
+
+  std::unique_ptr<twtest::TempFolder> home;
+  std::string userDir;
+};
+
+TEST_F(ReadOnlyDataTest, AScoreIsSavedInThePerUserFolderStartingFromTheShippedTable) {
+  twtest::ChildResult child = PlayOnce(home->Root());
+  ASSERT_EQ(child.exitStatus, twtest::ChildReturned) << child.err;
+  EXPECT_EQ(child.out,
+            "shp 500;-;-;-;-;-;-;-;-;-;-; unsaved=0\n"
+            "abc 900;shp 500;-;-;-;-;-;-;-;-;-; unsaved=0\n");
+  EXPECT_EQ(child.err, "");
+  EXPECT_EQ(ReadFile(userDir + "score_names.dat"), "abcshp");
+  EXPECT_EQ(ReadFile(userDir + "score_data.dat"), "0090000500");
+  struct stat info;
+  for (const std::string& made : {home->Root() + "/share", userDir}) {
+    ASSERT_EQ(stat(made.c_str(), &info), 0) << made;
+    EXPECT_EQ(info.st_mode & 0777, 0700u) << made;
+  }
+  ExpectShippedFilesUntouched();
+  // The next start shows the player's table, and the next save adds to it.
+  child = PlayOnce("");
+  EXPECT_EQ(child.out,
+            "abc 900;shp 500;-;-;-;-;-;-;-;-;-; unsaved=0\n"
+            "abc 900;abc 900;shp 500;-;-;-;-;-;-;-;-; unsaved=0\n");
+  EXPECT_EQ(ReadFile(userDir + "score_names.dat"), "abcabcshp");
+  ExpectShippedFilesUntouched();
+}
+
+TEST_F(ReadOnlyDataTest, APerUserTableIsReadOnlyWhenBothFilesAreThere) {
+  const struct {
+    const char* name;
+    const char* namesBytes;  // nullptr: no such file
+    const char* scoresBytes;
+    const char* shownFirst;
+  } cases[] = {
+      {"both files", "usr", "01000", "usr 1000;-;-;-;-;-;-;-;-;-;-; unsaved=0\n"},
+      {"names only", "usr", nullptr, "shp 500;-;-;-;-;-;-;-;-;-;-; unsaved=0\n"},
+      {"scores only", nullptr, "01000", "shp 500;-;-;-;-;-;-;-;-;-;-; unsaved=0\n"},
+  };
+  for (const auto& c : cases) {
+    std::string command = "rm -rf '" + home->Root() + "/share'";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    home->MakeFolder("share/tumblewick");
+    if (c.namesBytes) WriteFile(userDir + "score_names.dat", c.namesBytes);
+    if (c.scoresBytes) WriteFile(userDir + "score_data.dat", c.scoresBytes);
+    command = "chmod -R a+rX '" + home->Root() + "'";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    twtest::ChildResult child = PlayOnce("");
+    EXPECT_EQ(child.out.substr(0, child.out.find('\n') + 1), c.shownFirst) << c.name;
+    ExpectShippedFilesUntouched();
+  }
+}
+
+// No folder can take the save: the entry stays on the title screen, one line
+// on standard error says why, and the next save that can write keeps it.
+TEST_F(ReadOnlyDataTest, WithNowhereToSaveTheEntryStaysAndTheNextSaveKeepsIt) {
+  const struct {
+    const char* name;
+    std::string userFolder;
+    const char* why;
+  } cases[] = {
+      {"no home", "", "Tumblewick: the high scores could not be saved: there is no home folder"},
+      {"a per-user folder that cannot be made", dataDir + "/share/tumblewick/",
+       "Tumblewick: the high scores could not be saved: "},
+  };
+  for (const auto& c : cases) {
+    gametest::TheFolderHost().userFolder = c.userFolder;
+    std::string goodUser = userDir;
+    twtest::ChildResult child = RunAsOrdinaryUser(dataDir, home->Root(), [&] {
+      InitGameState();
+      ParseSavedScores();
+      Accept("abc", 900);
+      ShowTable();
+      gametest::TheFolderHost().userFolder = goodUser;
+      Accept("def", 200);
+      ShowTable();
+    });
+    EXPECT_EQ(child.out,
+              "abc 900;shp 500;-;-;-;-;-;-;-;-;-; unsaved=1\n"
+              "abc 900;shp 500;def 200;-;-;-;-;-;-;-;-; unsaved=0\n")
+        << c.name;
+    EXPECT_EQ(child.err.rfind(c.why, 0), 0u) << c.name << ": " << child.err;
+    EXPECT_EQ(std::count(child.err.begin(), child.err.end(), '\n'), 1) << c.name << child.err;
+    EXPECT_EQ(ReadFile(userDir + "score_names.dat"), "abcshpdef") << c.name;
+    ExpectShippedFilesUntouched();
+    std::string command = "rm -rf '" + home->Root() + "/share'";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+  }
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <ostream>
 
 #include "game/game_state.h"
+#include "game/high_scores.h"
 #include "game/playfield.h"
 #include "tests/game/support/window_game.h"
 
@@ -139,6 +140,22 @@ TEST_F(ScreensTest, TitleOverlayShowsTheTableInOneRandomColourAndBlinksThePrompt
   EXPECT_GT(CountWhite(prompt, WX(-2), WY(320), 132, 16), 150) << "PRESS SPACE";
   EXPECT_GT(CountWhite(prompt, WX(-2), WY(336), 132, 16), 100) << " TO START";
   EXPECT_EQ(CountWhite(prompt, WX(-2), WY(336), 12, 16), 0) << "the leading blank";
+}
+
+// The note stays on (no blinking) from a failed save until one succeeds.
+TEST_F(ScreensTest, TheTitleSaysWhenScoresCouldNotBeSaved) {
+  inTitle = true;
+  for (int32_t shownTick : {0, 4}) {
+    tick = shownTick;
+    scoresUnsaved = false;
+    auto saved = game.RenderFrame();
+    scoresUnsaved = true;
+    auto unsaved = game.RenderFrame();
+    scoresUnsaved = false;
+    EXPECT_EQ(CountWhite(saved, WX(-2), WY(376), 194, 16), 0) << "tick " << shownTick;
+    EXPECT_GT(CountWhite(unsaved, WX(-2), WY(376), 194, 16), 200) << "SCORES NOT SAVED, tick " << shownTick;
+    EXPECT_EQ(CountWhite(unsaved, WX(-2) + 194, WY(376), 30, 16), 0) << "the note fits the window";
+  }
 }
 
 TEST_F(ScreensTest, BirdsFlyInTheSecondHalfOfEachCycle) {

@@ -1,126 +1,233 @@
-// Replacing a set of files all or none, on real files in a temporary folder,
-// with hard links available and, as on FAT or exFAT, refused.
+// The host's file operations on real files: whole reads with a limit; crash-
+// safe file sets (a crash after every step of a replacement, two processes
+// updating one set at once, a full disk); the per-user folder.
+#include <dirent.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
-#include <cerrno>
+#include <algorithm>
 #include <cstdio>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "host/file_ops.h"
 #include "tests/host/support/temp_dir.h"
+#include "tests/support/child_process.h"
 
 namespace {
-bool linksRefused = false;  // link() fails as it does on a file system without hard links
-int linkCalls = 0;
-}  // namespace
 
-// Takes the place of the C library's link() in this test program, so the
-// replacement code meets a file system that has no hard links.
-extern "C" int link(const char* from, const char* to) {
-  ++linkCalls;
-  if (linksRefused) {
-    errno = EPERM;
-    return -1;
-  }
-  return linkat(AT_FDCWD, from, AT_FDCWD, to, 0);
+const char* killAt = nullptr;  // the step at which the child "crashes"
+
+void CrashAtStep(const char* step) {
+  if (std::strcmp(step, killAt) == 0) _exit(0);
 }
 
-namespace {
-
-class ReplaceFilesTest : public TempDirTest {
+class FileSetTest : public TempDirTest {
  protected:
-  void SetUp() override {
-    TempDirTest::SetUp();
-    linkCalls = 0;
+  MappedFileSet Set() const {
+    return MappedFileSet{String::FromUtf8(dir + "/"), {String("names"), String("scores")},
+                         String("table")};
   }
-  void TearDown() override {
-    linksRefused = false;
-    TempDirTest::TearDown();
+  void WritePair(const std::string& names, const std::string& scores) {
+    WriteBytes(dir + "/names", names);
+    WriteBytes(dir + "/scores", scores);
   }
-
-  // Writes the temporary for target and describes the move.
-  MappedFileMove Prepare(const std::string& target, const std::string& bytes) {
-    WriteBytes(target + ".tmp", bytes);
-    return MappedFileMove{String::FromUtf8(target + ".tmp"), String::FromUtf8(target),
-                          static_cast<int32_t>(bytes.size())};
+  std::string Pair() const {
+    return ReadBytes(dir + "/names") + "|" + ReadBytes(dir + "/scores");
   }
-  static bool Exists(const std::string& path) {
-    struct stat info;
-    return lstat(path.c_str(), &info) == 0;
+  // What a reader that may not write sees.
+  std::string ReadOnlyPair() const {
+    std::vector<String> paths = FileSetReadPaths(Set());
+    return ReadBytes(paths[0].ToUtf8()) + "|" + ReadBytes(paths[1].ToUtf8());
   }
-  void ExpectNoLeftovers() {
-    for (const char* name : {"names.tmp", "scores.tmp", "names.bak", "scores.bak"})
-      EXPECT_FALSE(Exists(name)) << name;
+  std::set<std::string> Entries() const {
+    std::set<std::string> names;
+    DIR* folder = opendir(dir.c_str());
+    while (dirent* entry = readdir(folder))
+      if (entry->d_name[0] != '.') names.insert(entry->d_name);
+    closedir(folder);
+    return names;
   }
 };
 
-struct ReplaceCase {
-  const char* name;
-  bool linksRefused;
-  bool scoresTargetIsAFolder;  // the second rename fails
+// Every step of a replacement, and whether a crash right after it must
+// leave the new pair (the commit is the marker's creation).
+struct KillPoint {
+  const char* step;
+  bool newPair;
 };
 
-TEST_F(ReplaceFilesTest, AllOrNoneWithAndWithoutHardLinks) {
-  const ReplaceCase cases[] = {
-      {"links, both replaced", false, false},
-      {"links, second rename fails", false, true},
-      {"no links, both replaced", true, false},
-      {"no links, second rename fails", true, true},
+TEST_F(FileSetTest, ACrashAfterAnyStepRestartsToTheOldOrTheNewPairAndLeavesNothing) {
+  const KillPoint points[] = {
+      {"wrote names.new", false},  {"synced names.new", false}, {"wrote scores.new", false},
+      {"synced scores.new", false}, {"synced folder", false},   {"committed", true},
+      {"renamed names", true},      {"renamed scores", true},   {"synced renames", true},
+      {"removed marker", true},
   };
-  for (const ReplaceCase& c : cases) {
-    ASSERT_EQ(std::system("rm -rf names scores names.* scores.*"), 0);
-    WriteBytes("names", "old names");
-    if (c.scoresTargetIsAFolder) {
-      ASSERT_EQ(mkdir("scores", 0755), 0);
-    } else {
-      WriteBytes("scores", "old scores");
-    }
-    linksRefused = c.linksRefused;
-    linkCalls = 0;
-    bool committed = CommitMappedFiles({Prepare("names", "new names"), Prepare("scores", "new scores")});
-    linksRefused = false;
-
-    EXPECT_GT(linkCalls, 0) << c.name;
-    EXPECT_EQ(committed, !c.scoresTargetIsAFolder) << c.name;
-    EXPECT_EQ(ReadBytes("names"), committed ? "new names" : "old names") << c.name;
-    if (!c.scoresTargetIsAFolder) {
-      EXPECT_EQ(ReadBytes("scores"), "new scores") << c.name;
-    }
-    ExpectNoLeftovers();
+  for (const KillPoint& point : points) {
+    SCOPED_TRACE(point.step);
+    WritePair("old names", "old scores");
+    killAt = point.step;
+    twtest::ChildResult child = twtest::RunInChild([&] {
+      fileSetStepHook = CrashAtStep;
+      FileSetUpdate update(Set());
+      update.Commit({"new names", "new scores"});
+    });
+    ASSERT_TRUE(child.exited);
+    ASSERT_EQ(child.exitStatus, 0) << "the save never reached this step";
+    std::string expected = point.newPair ? "new names|new scores" : "old names|old scores";
+    // A reader that cannot write sees the same pair before any recovery.
+    EXPECT_EQ(ReadOnlyPair(), expected);
+    { FileSetUpdate restart(Set()); }  // what the next start-up does
+    EXPECT_EQ(Pair(), expected);
+    EXPECT_EQ(Entries(), (std::set<std::string>{"names", "scores", "table.lock"}));
   }
 }
 
-TEST_F(ReplaceFilesTest, ACopiedBackupKeepsThePermissionsOfTheFileItRestores) {
-  WriteBytes("names", "old names");
-  ASSERT_EQ(chmod("names", 0640), 0);
-  ASSERT_EQ(mkdir("scores", 0755), 0);
-  linksRefused = true;
-  EXPECT_FALSE(CommitMappedFiles({Prepare("names", "new names"), Prepare("scores", "new")}));
+TEST_F(FileSetTest, AReplacementMakesMissingFilesAndLeavesOnlyTheLock) {
+  FileSetUpdate update(Set());
+  ASSERT_TRUE(update.Locked());
+  EXPECT_TRUE(update.Commit({"", "00100"}));
+  EXPECT_EQ(Pair(), "|00100");
+  EXPECT_EQ(Entries(), (std::set<std::string>{"names", "scores", "table.lock"}));
+}
+
+TEST_F(FileSetTest, LeftoversOfAnEarlierSaveAreRemovedByTheNextStart) {
+  WritePair("old", "00100");
+  for (const char* leftover : {"names.tmp", "scores.bak", "names.new"}) WriteBytes(dir + "/" + leftover, "x");
+  { FileSetUpdate restart(Set()); }
+  EXPECT_EQ(Pair(), "old|00100");
+  EXPECT_EQ(Entries(), (std::set<std::string>{"names", "scores", "table.lock"}));
+}
+
+TEST_F(FileSetTest, AFolderWhereAFileBelongsRefusesTheReplacementBeforeTheCommit) {
+  WriteBytes(dir + "/scores", "old");
+  ASSERT_EQ(mkdir((dir + "/names").c_str(), 0755), 0);
+  FileSetUpdate update(Set());
+  EXPECT_FALSE(update.Commit({"new", "new"}));
+  EXPECT_NE(update.Failure().find("Is a directory"), std::string::npos) << update.Failure();
+  EXPECT_EQ(ReadBytes(dir + "/scores"), "old");
+  EXPECT_EQ(Entries(), (std::set<std::string>{"names", "scores", "table.lock"}));
+}
+
+// Each of two processes adds its own mark to the set many times, at the
+// same time: an update that started from a stale read, or a replacement
+// that overwrote the other's, loses marks.
+TEST_F(FileSetTest, TwoProcessesUpdatingAtOnceLoseNothing) {
+  constexpr int Rounds = 60;
+  WritePair("", "");
+  int start[2];
+  ASSERT_EQ(pipe(start), 0);
+  // RunInChild waits for its child; these two must run side by side.
+  std::vector<pid_t> children;
+  for (char mark : {'a', 'b'}) {
+    pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      char go;
+      close(start[1]);
+      if (read(start[0], &go, 1) != 0) _exit(2);  // both start when the pipe closes
+      for (int i = 0; i < Rounds; ++i) {
+        FileSetUpdate update(Set());
+        std::string names = ReadBytes(dir + "/names"), scores = ReadBytes(dir + "/scores");
+        if (!update.Commit({names + mark, scores + mark})) _exit(1);
+      }
+      _exit(0);
+    }
+    children.push_back(pid);
+  }
+  close(start[0]);
+  close(start[1]);
+  for (pid_t pid : children) {
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  }
+  std::string names = ReadBytes(dir + "/names");
+  EXPECT_EQ(std::count(names.begin(), names.end(), 'a'), Rounds);
+  EXPECT_EQ(std::count(names.begin(), names.end(), 'b'), Rounds);
+  EXPECT_EQ(ReadBytes(dir + "/scores"), names);
+}
+
+// A small tmpfs of its own, filled up: the replacement fails, says why and
+// keeps the old pair.
+TEST_F(FileSetTest, AFullDiskKeepsTheOldPair) {
+  if (geteuid() != 0) GTEST_SKIP() << "mounting a small tmpfs needs root";
+  std::string disk = dir + "/disk";
+  ASSERT_EQ(mkdir(disk.c_str(), 0755), 0);
+  if (mount("tw-full", disk.c_str(), "tmpfs", 0, "size=64k") != 0)
+    GTEST_SKIP() << "this machine does not let the tests mount a tmpfs: " << std::strerror(errno);
+  MappedFileSet set{String::FromUtf8(disk + "/"), {String("names"), String("scores")}, String("table")};
+  {
+    FileSetUpdate first(set);
+    ASSERT_TRUE(first.Commit({"old names", "old scores"}));
+  }
+  // Fill every free block.
+  int filler = open((disk + "/filler").c_str(), O_WRONLY | O_CREAT, 0644);
+  std::string block(4096, 'x');
+  while (write(filler, block.data(), block.size()) > 0) {
+  }
+  close(filler);
+  {
+    FileSetUpdate update(set);
+    ASSERT_TRUE(update.Locked());
+    EXPECT_FALSE(update.Commit({std::string(8192, 'n'), std::string(8192, 's')}));
+    EXPECT_NE(update.Failure().find("No space left on device"), std::string::npos) << update.Failure();
+  }
+  EXPECT_EQ(ReadBytes(disk + "/names"), "old names");
+  EXPECT_EQ(ReadBytes(disk + "/scores"), "old scores");
   struct stat info;
-  ASSERT_EQ(stat("names", &info), 0);
-  EXPECT_EQ(info.st_mode & 0777, 0640u);
-  EXPECT_EQ(ReadBytes("names"), "old names");
+  for (const char* leftover : {"/names.new", "/scores.new", "/table.commit"})
+    EXPECT_NE(lstat((disk + leftover).c_str(), &info), 0) << leftover;
+  EXPECT_EQ(umount(disk.c_str()), 0);
 }
 
-TEST_F(ReplaceFilesTest, NewTargetsNeedNoBackupAndAreRemovedWhenTheSetFails) {
-  ASSERT_EQ(mkdir("scores", 0755), 0);
-  linksRefused = true;
-  EXPECT_FALSE(CommitMappedFiles({Prepare("names", "new names"), Prepare("scores", "new")}));
-  EXPECT_FALSE(Exists("names"));
-  ExpectNoLeftovers();
-  ASSERT_EQ(rmdir("scores"), 0);
-  EXPECT_TRUE(CommitMappedFiles({Prepare("names", "new names"), Prepare("scores", "new")}));
-  EXPECT_EQ(ReadBytes("names"), "new names");
-  ExpectNoLeftovers();
+TEST(UserDataFolder, ComesFromXdgDataHomeElseHome) {
+  struct Case {
+    const char* xdg;
+    const char* home;
+    const char* folder;
+  } cases[] = {
+      {"/x/data", "/home/p", "/x/data/tumblewick/"},
+      {"/x/data/", "/home/p", "/x/data/tumblewick/"},
+      {nullptr, "/home/p", "/home/p/.local/share/tumblewick/"},
+      {"", "/home/p", "/home/p/.local/share/tumblewick/"},
+      {"relative/data", "/home/p/", "/home/p/.local/share/tumblewick/"},
+      {nullptr, "/", "/.local/share/tumblewick/"},
+      {"/", nullptr, "/tumblewick/"},
+      {nullptr, nullptr, ""},
+      {"", "", ""},
+      {nullptr, "home", ""},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(UserDataFolderFor(c.xdg, c.home).ToUtf8(), c.folder)
+        << (c.xdg ? c.xdg : "(unset)") << ", " << (c.home ? c.home : "(unset)");
+  }
 }
 
-}  // namespace
+TEST_F(FileSetTest, APrivateFolderIsMadeWithEveryFolderOnItsWay) {
+  std::string why;
+  ASSERT_TRUE(MakePrivateFolder(String::FromUtf8(dir + "/a/b/tumblewick/"), &why)) << why;
+  struct stat info;
+  for (const char* part : {"/a", "/a/b", "/a/b/tumblewick"}) {
+    ASSERT_EQ(stat((dir + part).c_str(), &info), 0) << part;
+    EXPECT_EQ(info.st_mode & 0777, 0700u) << part;
+  }
+  EXPECT_TRUE(MakePrivateFolder(String::FromUtf8(dir + "/a/b/tumblewick/"), &why)) << why;
+  WriteBytes(dir + "/file", "");
+  EXPECT_FALSE(MakePrivateFolder(String::FromUtf8(dir + "/file/tumblewick/"), &why));
+  EXPECT_NE(why.find("Not a directory"), std::string::npos) << why;
+}
 
-namespace {
+// ---- [SECTION] Whole reads
 
 class ReadRestOfFileTest : public TempDirTest {};
 

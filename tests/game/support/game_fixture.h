@@ -24,7 +24,9 @@ namespace gametest {
 class FolderHost : public QzGame {
  public:
   std::string dataFolder;  // no trailing slash
+  std::string userFolder;  // the per-user data folder, ending in "/"; empty: none
   String MapPath(const String& path) override;
+  String UserDataFolder() override { return String::FromUtf8(userFolder); }
   // Decodes sound files as the desktop host does, so tests can load the
   // game's real sounds into a real audio device.
   void* ReadSoundData(const String& path, int32_t* length, int32_t* channels, int32_t* format,

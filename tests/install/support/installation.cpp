@@ -69,6 +69,13 @@ void PlayInstalledGame(const fs::path& root) {
   ASSERT_TRUE(fs::is_regular_file(program)) << program;
   e2e::GameRun game(root / "bin" / "tumblewick", data);
   game.Start();
+  PlayAndKeepScore(game, data);
+  // The scores are kept beside the installed program, not where it was started.
+  EXPECT_FALSE(fs::exists(game.Dir() / "score_names.dat"));
+}
+
+void PlayAndKeepScore(e2e::GameRun& game, const fs::path& scoreFolder) {
+  const fs::path data = game.DataDir();
   ASSERT_TRUE(game.WaitForWindow()) << game.Stdout();
 
   // The title screen: "Tumblewick" in white, from the installed pictures.
@@ -92,21 +99,28 @@ void PlayInstalledGame(const fs::path& root) {
     }
   }
   ASSERT_TRUE(scored) << "no round scored";
-  ASSERT_TRUE(e2e::WaitUntil([&] { return e2e::ReadFile(data / "score_names.dat") == "abc"; }))
-      << "the name was not saved beside the installed program";
+  ASSERT_TRUE(e2e::WaitUntil([&] { return e2e::ReadFile(scoreFolder / "score_names.dat") == "abc"; }))
+      << "the name was not saved in " << scoreFolder;
 
-  // The scores are kept beside the installed program, not where it was started.
-  std::string names = e2e::ReadFile(data / "score_names.dat");
-  std::string scores = e2e::ReadFile(data / "score_data.dat");
+  std::string names = e2e::ReadFile(scoreFolder / "score_names.dat");
+  std::string scores = e2e::ReadFile(scoreFolder / "score_data.dat");
   EXPECT_EQ(names, "abc");
   ASSERT_EQ(scores.size(), 5u) << scores;
   EXPECT_GE(std::atoi(scores.c_str()), 100) << scores;
-  EXPECT_FALSE(fs::exists(game.Dir() / "score_names.dat"));
 
   game.RequestClose();
   EXPECT_EQ(game.WaitExit(), 0);
   EXPECT_EQ(game.Stdout(), "");
   EXPECT_EQ(game.Stderr(), "") << "the libraries complained at the end";
+}
+
+fs::path MakeDebianPackage(const fs::path& folder, std::string* output) {
+  fs::path config = BuildDir() / "CPackConfig.cmake";
+  if (!RunCommand({Environment("TW_CPACK", "cpack"), "-G", "DEB", "--config", config.string(), "-B",
+                   folder.string()},
+                  output))
+    return {};
+  return folder / (std::string("tumblewick_1.0_") + (sizeof(void*) == 8 ? "amd64" : "i386") + ".deb");
 }
 
 }  // namespace installtest

@@ -41,6 +41,13 @@ fs::path Unpack(const fs::path& archive, const fs::path& folder, std::string* ou
 // checks the score files beside the program and closes the window: status 0
 // and no complaint from the libraries. Reports through gtest.
 void PlayInstalledGame(const fs::path& root);
+// The same from the started game on: the score files must appear in
+// scoreFolder.
+void PlayAndKeepScore(e2e::GameRun& game, const fs::path& scoreFolder);
+
+// Makes the Debian package with cpack into folder (the build must be
+// configured in the Debian layout); its path, or empty on failure.
+fs::path MakeDebianPackage(const fs::path& folder, std::string* output);
 
 // Folder names a player may install into: plain, with a character outside
 // the basic plane, and with bytes that are not UTF-8.

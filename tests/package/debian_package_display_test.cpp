@@ -1,0 +1,177 @@
+// The Debian package as a distribution would take it: lintian's verdict and
+// the files it holds; then, as root, installed with apt-get, started by an
+// ordinary user through the menu entry's command, a high score kept in that
+// user's own folder, and removed leaving none of its files.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <set>
+#include <sstream>
+
+#include "tests/install/support/installation.h"
+
+namespace installtest {
+namespace {
+
+class DebianPackage : public testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    folder = new TempFolder("tw-deb");
+    deb = MakeDebianPackage(folder->Root(), &output);
+  }
+  static void TearDownTestSuite() { delete folder; }
+  void SetUp() override { ASSERT_TRUE(fs::is_regular_file(deb)) << deb << "\n" << output; }
+
+  // The paths the package installs ("/usr/..."), folders without their
+  // trailing slash.
+  static std::set<std::string> Contents() {
+    std::set<std::string> paths;
+    std::string tarList = e2e::Capture({"sh", "-c", "dpkg-deb --fsys-tarfile \"$1\" | tar -t", "sh", deb.string()});
+    std::istringstream lines(tarList);
+    for (std::string line; std::getline(lines, line);) {
+      if (line.rfind("./", 0) == 0) line.erase(0, 1);
+      while (line.size() > 1 && line.back() == '/') line.pop_back();
+      if (line != "/" && line != ".") paths.insert(line);
+    }
+    return paths;
+  }
+  static std::string Field(const std::string& name) {
+    std::string value = e2e::Capture({"dpkg-deb", "-f", deb.string(), name});
+    while (!value.empty() && value.back() == '\n') value.pop_back();
+    return value;
+  }
+
+  static TempFolder* folder;
+  static fs::path deb;
+  static std::string output;
+};
+TempFolder* DebianPackage::folder = nullptr;
+fs::path DebianPackage::deb;
+std::string DebianPackage::output;
+
+TEST_F(DebianPackage, LintianFindsNoErrorAndNoWarning) {
+  std::string report;
+  EXPECT_TRUE(RunCommand({"lintian", "--fail-on", "error,warning", deb.string()}, &report)) << report;
+  EXPECT_THAT(report, testing::Not(testing::ContainsRegex("(^|\n)[EW]: "))) << report;
+}
+
+TEST_F(DebianPackage, HoldsTheGameWhereDebianKeepsGames) {
+  std::set<std::string> paths = Contents();
+  const char* const expected[] = {
+      "/usr/games/tumblewick",
+      "/usr/lib/games/tumblewick/tumblewick",
+      "/usr/lib/games/tumblewick/data/back.png",
+      "/usr/lib/games/tumblewick/data/tilemarkfont.png",
+      "/usr/share/applications/org.tumblewick.Tumblewick.desktop",
+      "/usr/share/icons/hicolor/16x16/apps/org.tumblewick.Tumblewick.png",
+      "/usr/share/icons/hicolor/256x256/apps/org.tumblewick.Tumblewick.png",
+      "/usr/share/metainfo/org.tumblewick.Tumblewick.metainfo.xml",
+      "/usr/share/man/man6/tumblewick.6.gz",
+      "/usr/share/doc/tumblewick/copyright",
+      "/usr/share/doc/tumblewick/changelog.gz",
+  };
+  for (const char* path : expected) EXPECT_EQ(paths.count(path), 1u) << path;
+  for (const std::string& path : paths) {
+    EXPECT_THAT(path, testing::Not(testing::HasSubstr("score_"))) << "no score file is shipped";
+    EXPECT_TRUE(path == "/usr" || path.rfind("/usr/", 0) == 0) << path;
+  }
+  EXPECT_EQ(Field("Package"), "tumblewick");
+  EXPECT_EQ(Field("Version"), "1.0");
+  EXPECT_EQ(Field("Section"), "games");
+  EXPECT_EQ(Field("Architecture"), sizeof(void*) == 8 ? "amd64" : "i386");
+  std::string depends = Field("Depends");
+  for (const char* library : {"libglfw3", "libopenal1", "libvorbisfile3", "libc6"})
+    EXPECT_THAT(depends, testing::HasSubstr(library)) << depends;
+}
+
+TEST_F(DebianPackage, ItsFilesSayWhatTheyMust) {
+  fs::path root = fs::path(folder->Root()) / "unpacked";
+  ASSERT_TRUE(RunCommand({"dpkg-deb", "-x", deb.string(), root.string()}, &output)) << output;
+  std::string program = e2e::Capture({"file", "-b", (root / "usr/lib/games/tumblewick/tumblewick").string()});
+  EXPECT_THAT(program, testing::HasSubstr(", stripped")) << program;
+  // The copyright file carries the licence's own words, indented as Debian's
+  // format wants them.
+  std::string copyright = e2e::ReadFile(root / "usr/share/doc/tumblewick/copyright");
+  EXPECT_THAT(copyright, testing::HasSubstr("\nLicense: Zlib\n"));
+  EXPECT_THAT(copyright, testing::HasSubstr("\nCopyright: 2026 The Tumblewick developers\n"));
+  const char* sourceDir = std::getenv("TW_SOURCE_DIR");
+  ASSERT_NE(sourceDir, nullptr);
+  std::istringstream licence(e2e::ReadFile(fs::path(sourceDir) / "LICENSE"));
+  std::string line;
+  std::getline(licence, line);
+  EXPECT_EQ(line, "Copyright (c) 2026 The Tumblewick developers");
+  while (std::getline(licence, line)) {
+    if (!line.empty()) EXPECT_THAT(copyright, testing::HasSubstr(" " + line + "\n")) << line;
+  }
+  std::string changelog = e2e::Capture({"gzip", "-dc", (root / "usr/share/doc/tumblewick/changelog.gz").string()});
+  EXPECT_EQ(changelog.rfind("tumblewick (1.0) ", 0), 0u) << changelog;
+  std::string manual = e2e::Capture({"gzip", "-dc", (root / "usr/share/man/man6/tumblewick.6.gz").string()});
+  for (const char* part : {".SH KEYS", ".SH FILES", "score_names.dat", "XDG_DATA_HOME", ".SH EXIT STATUS"})
+    EXPECT_THAT(manual, testing::HasSubstr(part));
+  // What software centres read passes the strictest check there is offline.
+  std::string metainfo = (root / "usr/share/metainfo/org.tumblewick.Tumblewick.metainfo.xml").string();
+  std::string verdict;
+  EXPECT_TRUE(RunCommand({"appstreamcli", "validate", "--pedantic", "--no-net", metainfo}, &verdict)) << verdict;
+  EXPECT_THAT(verdict, testing::Not(testing::ContainsRegex("(^|\n)[EW]: "))) << verdict;
+  // Without a display the program says so: the launcher found it.
+  int status = -1;
+  std::string said = e2e::Capture({"env", "-u", "DISPLAY", "-u", "WAYLAND_DISPLAY",
+                                   (root / "usr/games/tumblewick").string()}, &status, true);
+  EXPECT_THAT(said, testing::HasSubstr("glfwInit failed"));
+}
+
+// The menu entry's command, as an ordinary user with a home of their own.
+TEST_F(DebianPackage, InstallsPlaysForAPlayerAndRemovesWithoutATrace) {
+  if (geteuid() != 0) GTEST_SKIP() << "installing a package needs root";
+  const passwd* nobody = getpwnam("nobody");
+  ASSERT_NE(nobody, nullptr);
+  std::set<std::string> paths = Contents();
+
+  ASSERT_TRUE(RunCommand({"apt-get", "install", "-y", "--no-install-recommends", deb.string()}, &output))
+      << output;
+  std::string entry = e2e::ReadFile("/usr/share/applications/org.tumblewick.Tumblewick.desktop");
+  size_t exec = entry.find("\nExec=");
+  ASSERT_NE(exec, std::string::npos);
+  std::string command = entry.substr(exec + 6, entry.find('\n', exec + 6) - exec - 6);
+
+  TempFolder home("tw-player");
+  ASSERT_EQ(chown(home.Root().c_str(), nobody->pw_uid, nobody->pw_gid), 0);
+  fs::path player = fs::path(home.Root()) / "play.sh";
+  // What a desktop does with the entry: the command through the shell, on a
+  // PATH that holds /usr/games, as the player.
+  e2e::WriteFile(player,
+                 "#!/bin/sh\n"
+                 "exec setpriv --reuid=nobody --regid=nogroup --clear-groups env -u XDG_DATA_HOME HOME='" +
+                     home.Root() + "' PATH=/usr/local/bin:/usr/bin:/bin:/usr/games sh -c 'exec " + command + "'\n");
+  fs::permissions(player, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                              fs::perms::others_read | fs::perms::others_exec);
+  {
+    e2e::GameRun game(player, "/usr/lib/games/tumblewick/data");
+    // The run's own folder takes the player's sound recording.
+    fs::permissions(game.Dir(), fs::perms::all);
+    game.Start();
+    PlayAndKeepScore(game, fs::path(home.Root()) / ".local/share/tumblewick");
+  }
+  struct stat info;
+  fs::path kept = fs::path(home.Root()) / ".local/share/tumblewick";
+  ASSERT_EQ(stat(kept.c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 0777, 0700u);
+  EXPECT_EQ(info.st_uid, nobody->pw_uid);
+  for (const char* name : {"score_names.dat", "score_data.dat", "score_files.lock"})
+    EXPECT_FALSE(fs::exists(fs::path("/usr/lib/games/tumblewick/data") / name)) << name;
+
+  ASSERT_TRUE(RunCommand({"apt-get", "remove", "--purge", "-y", "tumblewick"}, &output)) << output;
+  for (const std::string& path : paths) {
+    // Shared folders (/usr/share/icons/...) stay; the package's own go.
+    bool own = path.find("tumblewick") != std::string::npos || path.find("Tumblewick") != std::string::npos;
+    if (own) EXPECT_FALSE(fs::exists(fs::symlink_status(path))) << path << " is left behind";
+  }
+  EXPECT_FALSE(RunCommand({"dpkg-query", "-W", "tumblewick"})) << "dpkg still knows the package";
+  EXPECT_TRUE(fs::exists(kept / "score_names.dat")) << "the player's scores stay in the home folder";
+}
+
+}  // namespace
+}  // namespace installtest
