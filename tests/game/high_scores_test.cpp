@@ -408,28 +408,24 @@ TEST_F(GameTest, TwoCopiesSavingAtOnceKeepBothScores) {
     WriteFile(dataDir + "/score_data.dat", "00100");
     Restart();
     ParseSavedScores();
-    int start[2];
-    ASSERT_EQ(pipe(start), 0);
-    // RunInChild waits for its child; these two must run side by side.
-    std::vector<pid_t> copies;
+    // Both accept once both are ready: the second child run goes through
+    // this round's set-up again before its call, which must not land while
+    // the first is saving. The marks are the round's own.
+    const std::string marks = dataDir + "/round-" + std::to_string(round);
+    std::vector<twtest::ChildRun> copies;
     for (const char* name : {"aaa", "bbb"}) {
-      pid_t pid = fork();
-      ASSERT_GE(pid, 0);
-      if (pid == 0) {
-        char go;
-        close(start[1]);
-        if (read(start[0], &go, 1) != 0) _exit(2);
+      copies.push_back(twtest::StartInChild([&, name] {
+        WriteFile(marks + "-ready-" + name, "");
+        if (!twtest::WaitForFile(marks + "-go")) _exit(2);
         Accept(name, name[0] == 'a' ? 500 : 300);
         _exit(scoresUnsaved ? 1 : 0);
-      }
-      copies.push_back(pid);
+      }));
     }
-    close(start[0]);
-    close(start[1]);
-    for (pid_t pid : copies) {
-      int status = 0;
-      ASSERT_EQ(waitpid(pid, &status, 0), pid);
-      EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    EXPECT_TRUE(twtest::WaitForFile(marks + "-ready-aaa") && twtest::WaitForFile(marks + "-ready-bbb"));
+    WriteFile(marks + "-go", "");
+    for (twtest::ChildRun& copy : copies) {
+      twtest::ChildResult result = copy.Wait();
+      EXPECT_TRUE(result.exited && result.exitStatus == 0) << result.exitStatus << " " << result.err;
     }
     EXPECT_EQ(ReadFile(dataDir + "/score_names.dat"), "aaabbbold") << round;
     EXPECT_EQ(ReadFile(dataDir + "/score_data.dat"), "005000030000100") << round;

@@ -124,32 +124,25 @@ TEST_F(FileSetTest, AFolderWhereAFileBelongsRefusesTheReplacementBeforeTheCommit
 TEST_F(FileSetTest, TwoProcessesUpdatingAtOnceLoseNothing) {
   constexpr int Rounds = 60;
   WritePair("", "");
-  int start[2];
-  ASSERT_EQ(pipe(start), 0);
-  // RunInChild waits for its child; these two must run side by side.
-  std::vector<pid_t> children;
+  // Both start saving once both are ready, so that neither runs alone.
+  std::vector<twtest::ChildRun> children;
   for (char mark : {'a', 'b'}) {
-    pid_t pid = fork();
-    ASSERT_GE(pid, 0);
-    if (pid == 0) {
-      char go;
-      close(start[1]);
-      if (read(start[0], &go, 1) != 0) _exit(2);  // both start when the pipe closes
+    children.push_back(twtest::StartInChild([&, mark] {
+      twtest::WriteFile(dir + "/ready-" + mark, "");
+      if (!twtest::WaitForFile(dir + "/go")) _exit(2);
       for (int i = 0; i < Rounds; ++i) {
         FileSetUpdate update(Set());
         std::string names = ReadBytes(dir + "/names"), scores = ReadBytes(dir + "/scores");
         if (!update.Commit({names + mark, scores + mark})) _exit(1);
       }
       _exit(0);
-    }
-    children.push_back(pid);
+    }));
   }
-  close(start[0]);
-  close(start[1]);
-  for (pid_t pid : children) {
-    int status = 0;
-    ASSERT_EQ(waitpid(pid, &status, 0), pid);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  EXPECT_TRUE(twtest::WaitForFile(dir + "/ready-a") && twtest::WaitForFile(dir + "/ready-b"));
+  WriteBytes(dir + "/go", "");
+  for (twtest::ChildRun& child : children) {
+    twtest::ChildResult result = child.Wait();
+    EXPECT_TRUE(result.exited && result.exitStatus == 0) << result.exitStatus << " " << result.err;
   }
   std::string names = ReadBytes(dir + "/names");
   EXPECT_EQ(std::count(names.begin(), names.end(), 'a'), Rounds);

@@ -201,11 +201,7 @@ TEST_F(ErrorsTest, ChildRunsWorkInTheParentsFoldersAndCanRunSideBySide) {
 
   auto markThenAwait = [&folder](const char* mine, const char* theirs) {
     twtest::WriteFile(folder.Path(mine), "");
-    for (int waited = 0; waited < 20000; waited += 10) {
-      if (access(folder.Path(theirs).c_str(), F_OK) == 0) _exit(0);
-      usleep(10000);
-    }
-    _exit(1);
+    _exit(twtest::WaitForFile(folder.Path(theirs), 20000) ? 0 : 1);
   };
   twtest::ChildRun first = twtest::StartInChild([&] { markThenAwait("first", "second"); });
   twtest::ChildRun second = twtest::StartInChild([&] { markThenAwait("second", "first"); });

@@ -88,6 +88,14 @@ void WriteFile(const std::string& path, const std::string& bytes) {
   }
 }
 
+bool WaitForFile(const std::string& path, int timeoutMs) {
+  for (int waited = 0; waited < timeoutMs; waited += 5) {
+    if (::access(path.c_str(), F_OK) == 0) return true;
+    ::usleep(5000);
+  }
+  return ::access(path.c_str(), F_OK) == 0;
+}
+
 WorkingDirectory::WorkingDirectory(const std::string& folder) {
   previous_ = fs::current_path().string();
   fs::current_path(folder);

@@ -55,6 +55,9 @@ void StartTestFolders(const std::vector<std::string>& parents);
 std::string ReadFile(const std::string& path);
 // Writes a whole file; aborts the test program when it cannot.
 void WriteFile(const std::string& path, const std::string& bytes);
+// Waits until a file exists (a mark another process leaves); false after
+// timeoutMs without it.
+bool WaitForFile(const std::string& path, int timeoutMs = 30000);
 
 // Makes a folder the working directory while the object lives.
 class WorkingDirectory {
