@@ -151,36 +151,36 @@ int32_t gxtkAudio::StartSample(gxtkSample* sample, int32_t channel, int32_t flag
   alSourcePlay(source);
   slot->sample = sample;
   slot->flags = flags;
-  slot->state = 1;
+  slot->state = VoicePlaying;
   return 0;
 }
 
 int32_t gxtkAudio::HaltChannel(int32_t channel) {
   VoiceSlot* slot = SlotAt(channel);
-  if (slot && slot->state != 0) {
+  if (slot && slot->state != VoiceIdle) {
     alSourceStop(slot->source);
-    slot->state = 0;
+    slot->state = VoiceIdle;
   }
   return 0;
 }
 
 int32_t gxtkAudio::HoldChannel(int32_t channel) {
   VoiceSlot* slot = SlotAt(channel);
-  if (!slot || slot->state != 1) return 0;
+  if (!slot || slot->state != VoicePlaying) return 0;
   if (SourceStopped(channel)) {
-    slot->state = 0;  // it ended by itself: nothing left to pause
+    slot->state = VoiceIdle;  // it ended by itself: nothing left to pause
   } else {
     alSourcePause(slot->source);
-    slot->state = 2;
+    slot->state = VoicePausedByGame;
   }
   return 0;
 }
 
 int32_t gxtkAudio::ContinueChannel(int32_t channel) {
   VoiceSlot* slot = SlotAt(channel);
-  if (slot && slot->state == 2) {
+  if (slot && slot->state == VoicePausedByGame) {
     alSourcePlay(slot->source);
-    slot->state = 1;
+    slot->state = VoicePlaying;
   }
   return 0;
 }
@@ -188,7 +188,7 @@ int32_t gxtkAudio::ContinueChannel(int32_t channel) {
 int32_t gxtkAudio::QueryChannel(int32_t channel) {
   VoiceSlot* slot = SlotAt(channel);
   if (!slot) return 0;
-  if (slot->state == 1 && SourceStopped(channel)) slot->state = 0;
+  if (slot->state == VoicePlaying && SourceStopped(channel)) slot->state = VoiceIdle;
   return slot->state;
 }
 
@@ -255,10 +255,10 @@ bool gxtkAudio::FillSampleFromFile(gxtkSample* sample, const String& path) {
 // ---- [SECTION] Suspend, purge and trace
 
 // Pauses OpenAL sources only; slot states stay, so ResumeAll knows which
-// sources to restart and a channel the game paused (state 2) stays paused.
+// sources to restart and a channel the game paused stays paused.
 int32_t gxtkAudio::SuspendAll() {
   for (int32_t i = 0; i <= MusicSlot; ++i) {
-    if (channels[i].state == 1 && SourceState(channels[i].source) == AL_PLAYING)
+    if (channels[i].state == VoicePlaying && SourceState(channels[i].source) == AL_PLAYING)
       alSourcePause(channels[i].source);
   }
   return 0;
@@ -266,7 +266,7 @@ int32_t gxtkAudio::SuspendAll() {
 
 int32_t gxtkAudio::ResumeAll() {
   for (int32_t i = 0; i <= MusicSlot; ++i) {
-    if (channels[i].state == 1 && SourceState(channels[i].source) == AL_PAUSED)
+    if (channels[i].state == VoicePlaying && SourceState(channels[i].source) == AL_PAUSED)
       alSourcePlay(channels[i].source);
   }
   return 0;
@@ -277,7 +277,7 @@ int32_t gxtkAudio::ResumeAll() {
 void gxtkAudio::PurgeReleasedBuffers() {
   if (releasedBuffers.empty()) return;
   for (int32_t i = 0; i <= MusicSlot; ++i) {
-    if (channels[i].state != 0 && SourceStopped(i)) alSourcei(channels[i].source, AL_BUFFER, 0);
+    if (channels[i].state != VoiceIdle && SourceStopped(i)) alSourcei(channels[i].source, AL_BUFFER, 0);
   }
   std::vector<uint32_t> kept;
   for (uint32_t name : releasedBuffers) {
@@ -294,6 +294,6 @@ void gxtkAudio::PurgeReleasedBuffers() {
 void gxtkAudio::TraceRefs() {
   Object::TraceRefs();
   for (int32_t i = 0; i <= MusicSlot; ++i) {
-    if (channels[i].state != 0 && !SourceStopped(i)) channels[i].sample.Trace();
+    if (channels[i].state != VoiceIdle && !SourceStopped(i)) channels[i].sample.Trace();
   }
 }

@@ -5,9 +5,9 @@
 // no more, a slot takes the source of an idle sound channel (the music slot is
 // never a donor, and claims its source at construction so it always has one).
 //
-// The slot state is the device's own record: 0 idle, 1 playing, 2 paused by
-// the game. OpenAL's source state only tells when a non-looping sound has
-// ended (state 1 with AL_STOPPED reads as idle). SuspendAll/ResumeAll pause
+// The slot state (VoiceState) is the device's own record. OpenAL's source
+// state only tells when a non-looping sound has ended (playing with
+// AL_STOPPED reads as idle). SuspendAll/ResumeAll pause
 // and restart sources without touching slot states, so a channel the game
 // paused stays paused across a focus change.
 //
@@ -22,12 +22,16 @@
 #include "runtime/gc.h"
 #include "runtime/string.h"
 
+// A slot's state. The slot keeps it as a plain int32, the number
+// QueryChannel reports to the framework.
+enum VoiceState : int32_t { VoiceIdle = 0, VoicePlaying = 1, VoicePausedByGame = 2 };
+
 // One channel of the device. All zero at construction.
 struct VoiceSlot {
   uint32_t source = 0;  // OpenAL source name, 0 while the slot has none
   Ref<gxtkSample> sample;  // sample last started on the slot
   int32_t flags = 0;       // non-zero: looping
-  int32_t state = 0;       // 0 idle, 1 playing, 2 paused by the game
+  int32_t state = VoiceIdle;
 };
 
 class gxtkAudio : public Object {
@@ -52,7 +56,7 @@ class gxtkAudio : public Object {
   virtual int32_t HaltChannel(int32_t channel);
   virtual int32_t HoldChannel(int32_t channel);
   virtual int32_t ContinueChannel(int32_t channel);
-  // The slot state after noticing a finished sound: 0, 1 or 2.
+  // The slot state (a VoiceState) after noticing a finished sound.
   virtual int32_t QueryChannel(int32_t channel);
   virtual int32_t AdjustChannelGain(int32_t channel, float volume);
   // pan is an angle in radians around the listener: 0 straight ahead.

@@ -72,7 +72,7 @@ bool QzFileStream::OpenPath(const String& path, const String& mode) {
   fileLength = static_cast<int32_t>(std::ftell(file));
   std::fseek(file, 0, SEEK_SET);
   position = 0;
-  lastTransfer = 0;
+  lastTransfer = Transfer::None;
   JoinOpenList();
   return true;
 }
@@ -99,21 +99,21 @@ int32_t QzFileStream::SeekTo(int32_t target) {
   if (!file) return 0;
   std::fseek(file, target, SEEK_SET);
   position = static_cast<int32_t>(std::ftell(file));
-  lastTransfer = 0;
+  lastTransfer = Transfer::None;
   return position;
 }
 
 // A buffered file must be repositioned between a read and a write in either
 // order, or the second transfer goes to the wrong place.
-void QzFileStream::TurnTo(int32_t direction) {
-  if (lastTransfer != 0 && lastTransfer != direction) std::fseek(file, 0, SEEK_CUR);
+void QzFileStream::TurnTo(Transfer direction) {
+  if (lastTransfer != Transfer::None && lastTransfer != direction) std::fseek(file, 0, SEEK_CUR);
   lastTransfer = direction;
 }
 
 int32_t QzFileStream::ReadInto(QzDataBuffer* buffer, int32_t offset, int32_t count) {
   RequireBufferRange("ReadInto", buffer, offset, count);
   if (!file || count == 0) return 0;
-  TurnTo(1);
+  TurnTo(Transfer::Read);
   int32_t got = static_cast<int32_t>(std::fread(buffer->bytes + offset, 1, count, file));
   position += got;
   return got;
@@ -122,7 +122,7 @@ int32_t QzFileStream::ReadInto(QzDataBuffer* buffer, int32_t offset, int32_t cou
 int32_t QzFileStream::WriteFrom(QzDataBuffer* buffer, int32_t offset, int32_t count) {
   RequireBufferRange("WriteFrom", buffer, offset, count);
   if (!file || count == 0) return 0;
-  TurnTo(2);
+  TurnTo(Transfer::Write);
   int32_t put = static_cast<int32_t>(std::fwrite(buffer->bytes + offset, 1, count, file));
   position += put;
   // Only bytes written lengthen the file: writing nothing at a position past
@@ -145,15 +145,15 @@ namespace {
 void* ThreadEntry(void* argument) {
   QzThread* thread = static_cast<QzThread*>(argument);
   thread->Body();
-  thread->state = 2;
+  thread->state = QzThread::ThreadFinished;
   return nullptr;
 }
 }  // namespace
 
 void QzThread::Launch() {
-  if (state == 1) return;
+  if (state == ThreadRunning) return;
   result = nullptr;
-  state = 1;
+  state = ThreadRunning;
   pthread_t handle;
   if (pthread_create(&handle, nullptr, ThreadEntry, this) != 0) {
     PrintLine("CreateThread failed!");
@@ -162,7 +162,7 @@ void QzThread::Launch() {
   pthread_detach(handle);
 }
 
-bool QzThread::Running() { return state == 1; }
+bool QzThread::Running() { return state == ThreadRunning; }
 
 Object* QzThread::ResultValue() { return result; }
 

@@ -66,10 +66,13 @@ class QzFileStream : public QzStream {
   int32_t WriteFrom(QzDataBuffer* buffer, int32_t offset, int32_t count) override;
 
  private:
-  int32_t lastTransfer = 0;  // 0 none since the last seek, 1 read, 2 write
+  // The direction of the last transfer since the last seek: C streams need
+  // a seek between a read and a write in either order.
+  enum class Transfer : int32_t { None, Read, Write };
+  Transfer lastTransfer = Transfer::None;
   QzFileStream* previousOpen = nullptr;  // the list of open streams
   QzFileStream* nextOpen = nullptr;
-  void TurnTo(int32_t direction);
+  void TurnTo(Transfer direction);
   void JoinOpenList();
   void LeaveOpenList();
   friend void CloseOpenFileStreams();
@@ -89,9 +92,11 @@ QzFileStream* CreateFileStream(const String& path, const String& mode);
 
 class QzThread : public Object {
  public:
-  // 0 never started, 1 running, 2 finished. Written by the started thread,
-  // read by others: atomic so that the hand-over is well defined.
-  std::atomic<int32_t> state{0};
+  // The state stays an int32 field; these name its values.
+  enum : int32_t { ThreadNeverStarted = 0, ThreadRunning = 1, ThreadFinished = 2 };
+  // Written by the started thread, read by others: atomic so that the
+  // hand-over is well defined.
+  std::atomic<int32_t> state{ThreadNeverStarted};
   Object* result = nullptr;  // left by the body; deliberately not traced
 
   // Starts Body() on a new detached thread unless it is running already.

@@ -2,7 +2,7 @@
 //
 // An Array value is one pointer to a Rep, a collected object holding the
 // element count and the elements; arrays are shared by reference and never
-// null. Each element type has one permanent static empty Rep (colour 3), so
+// null. Each element type has one permanent static empty Rep (GcPermanentColour), so
 // creating an empty array never allocates and storing one changes no list.
 //
 // Element types and their slots:

@@ -5,10 +5,11 @@
 // range, the collector in the right state); TW_ASSERT(condition) at the top
 // of the operation makes a breach stop the program at the place of the
 // mistake instead of corrupting memory somewhere later. It is on when NDEBUG
-// is not defined (Debug builds) or when the collector's checks are
-// (TW_GC_CHECK, the heap-checked build the tests run), and compiles to
-// nothing otherwise: the condition is then not evaluated, so it must have no
-// effect of its own.
+// is not defined (Debug builds), when the collector's checks are
+// (TW_GC_CHECK, the heap-checked build the tests run), or when the build asks
+// for it (TW_ASSERTS, the sanitized build, where every suite runs with its
+// contracts checked), and compiles to nothing otherwise: the condition is
+// then not evaluated, so it must have no effect of its own.
 //
 // A breach is a programming error, never bad input: input is checked with an
 // ordinary test and a clear error or fallback. The report goes to standard
@@ -19,7 +20,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#if !defined(NDEBUG) || defined(TW_GC_CHECK)
+#if !defined(NDEBUG) || defined(TW_GC_CHECK) || defined(TW_ASSERTS)
 #define TW_ASSERTS_ON 1
 #else
 #define TW_ASSERTS_ON 0

@@ -287,7 +287,7 @@ void FinishGreying() {
 
 // Greys a white object inside a drain: the colour now, the move later.
 void GreyInDrain(gc_object* x) {
-  x->sizeColour ^= 1;
+  x->Reach();
   __builtin_prefetch(x->listPrev, 1);
   __builtin_prefetch(x->listNext, 1);
   if (greyingEnd - greyingFirst == PipelineDepth) MoveToGrey(greying[greyingFirst++ % PipelineDepth]);
@@ -295,7 +295,7 @@ void GreyInDrain(gc_object* x) {
 }
 
 void TraceOne(gc_object* x) {
-  if ((x->sizeColour & 3) == gcWhiteColour) GreyInDrain(x);
+  if (x->Colour() == gcWhiteColour) GreyInDrain(x);
 }
 
 // Reads the colour of every traced reference still waiting, in order.
@@ -323,7 +323,7 @@ void GcTraceQueued(gc_object* x) {
 void GcEnqueueSlow(gc_object* x) {
   TW_ASSERT(x != nullptr && x->Colour() == gcWhiteColour);
   if (!gcDraining) {
-    x->sizeColour ^= 1;
+    x->Reach();
     MoveToGrey(x);
     return;
   }
@@ -335,13 +335,13 @@ void GcMarkNowSlow(gc_object* x) {
   TW_ASSERT(x != nullptr && x->Colour() == gcWhiteColour);
   if (gcDraining) {
     FinishTracing();
-    if ((x->sizeColour & 3) != gcWhiteColour) return;
+    if (x->Colour() != gcWhiteColour) return;
   }
   FinishTracedRun();
-  x->sizeColour ^= 1;
+  x->Reach();
   Unlink(x);
   AppendTo(gcBlackList, x);
-  gcBlackBytes += x->sizeColour & ~7;
+  gcBlackBytes += x->StorageSize();
   x->TraceRefs();
 }
 
@@ -359,7 +359,7 @@ void GcDrain(int32_t target) {
     }
     // The next object to trace is fetched while this one is traced.
     __builtin_prefetch(x->listNext);
-    gcBlackBytes += x->sizeColour & ~7;
+    gcBlackBytes += x->StorageSize();
     tracedLast = x;
     x->TraceRefs();
     // A GcMarkNow during the tracing has moved the run, x with it.
@@ -381,7 +381,7 @@ void GcSweep() {
   }
   MakeEmpty(gcWhiteList);
   SpliceAll(gcBlackList, gcWhiteList);
-  gcWhiteColour ^= 1;
+  gcWhiteColour ^= GcReachFlip;  // the reached become white, the white dead
   gcLiveBytes = gcBlackBytes;
   gcBlackBytes = 0;
 }
@@ -461,9 +461,10 @@ int64_t CheckList(const char* where, const gc_object& list, int expectColour, co
   const gc_object* prev = &list;
   for (const gc_object* x = list.listNext; x != &list; prev = x, x = x->listNext) {
     if (x->listPrev != prev) HeapBreach(where, name);
-    int32_t size = x->sizeColour & ~7;
-    if (size <= 0 || (x->sizeColour & 4)) HeapBreach(where, "object header holds a bad size");
-    if (expectColour >= 0 && (x->sizeColour & 3) != expectColour) HeapBreach(where, name);
+    int32_t size = x->StorageSize();
+    bool zeroBitSet = x->sizeColour & ~(GcSizeBits | GcColourBits);
+    if (size <= 0 || zeroBitSet) HeapBreach(where, "object header holds a bad size");
+    if (expectColour >= 0 && x->Colour() != expectColour) HeapBreach(where, name);
     bytes += size;
   }
   if (list.listPrev != prev) HeapBreach(where, name);
@@ -506,7 +507,7 @@ void CheckPools(const char* where) {
 }  // namespace
 
 void GcCheckHeap(const char* where) {
-  int32_t reached = gcWhiteColour ^ 1;
+  int32_t reached = gcWhiteColour ^ GcReachFlip;
   int64_t white = CheckList(where, gcWhiteList, gcWhiteColour, "white list broken or miscoloured");
   int64_t grey = CheckList(where, gcGreyQueue, reached, "grey queue broken or miscoloured");
   int64_t black = CheckList(where, gcBlackList, reached, "black list broken or miscoloured");

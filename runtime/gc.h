@@ -40,7 +40,7 @@ class gc_object {
  public:
   gc_object* listNext;  // next in its list, or next free block while pooled
   gc_object* listPrev;  // previous in its list
-  int32_t sizeColour;   // bits 3..31 storage size, bit 2 zero, bits 0..1 colour
+  int32_t sizeColour;   // storage size and colour: see "Colours" below
 
   inline gc_object();  // takes the header GcAllocate left for this storage
   gc_object(const gc_object&) = delete;
@@ -52,18 +52,18 @@ class gc_object {
   // Greys every collected object and array this object references.
   virtual void TraceRefs();
 
-  int32_t StorageSize() const { return sizeColour & ~7; }
-  int32_t Colour() const { return sizeColour & 3; }
+  inline int32_t StorageSize() const;
+  inline int32_t Colour() const;
+  // Makes a white object reached (grey or black by the list it then joins).
+  inline void Reach();
 
-  // For static records: the permanent empty arrays (colour 3, in no list).
+  // For static records: the permanent empty arrays (in no list).
   struct PermanentTag {};
-  constexpr explicit gc_object(PermanentTag)
-      : listNext(nullptr), listPrev(nullptr), sizeColour(3) {}
+  constexpr explicit gc_object(PermanentTag);
   // For the list sentinels: constant-initialised as empty lists, so the
   // collector is usable even before GcInit runs.
   struct SentinelTag {};
-  constexpr gc_object(SentinelTag, gc_object* self)
-      : listNext(self), listPrev(self), sizeColour(3) {}
+  constexpr gc_object(SentinelTag, gc_object* self);
   // For released storage waiting in a size pool: a bare header that keeps
   // the block's size and links to the pool's next block.
   struct FreeTag {};
@@ -78,12 +78,40 @@ class Object : public gc_object {
   virtual String DebugText();
 };
 
-// ---- [SECTION] Collector state, exposed so that tests and the heap checker can read it
+// ---- [SECTION] Colours
+//
+// An object's header word sizeColour holds its storage size (a multiple of
+// 8) in bits 3..31, a zero in bit 2, and its colour in bits 0..1:
+// - white is gcWhiteColour, 0 or 1; every sweep flips it, so the survivors
+//   of a cycle, reached in it, are white for the next without a pass over
+//   them;
+// - reached is the other of 0 and 1, gcWhiteColour ^ GcReachFlip. Grey and
+//   black share it and differ by list: grey objects wait in gcGreyQueue,
+//   black ones, already traced, sit in gcBlackList;
+// - GcPermanentColour, 3, marks records the collector never frees and that
+//   sit in no list (the permanent empty arrays, the list sentinels). It is
+//   never white, so the barrier passes over them.
+// A new object is white; only the collector changes colours.
 
-constexpr int32_t GcCycleThreshold = 8388608;
+constexpr int32_t GcColourBits = 3;
+constexpr int32_t GcSizeBits = ~7;
+constexpr int32_t GcReachFlip = 1;
 constexpr int32_t GcPermanentColour = 3;
 
 extern int32_t gcWhiteColour;
+
+inline int32_t gc_object::StorageSize() const { return sizeColour & GcSizeBits; }
+inline int32_t gc_object::Colour() const { return sizeColour & GcColourBits; }
+inline void gc_object::Reach() { sizeColour ^= GcReachFlip; }
+constexpr gc_object::gc_object(PermanentTag)
+    : listNext(nullptr), listPrev(nullptr), sizeColour(GcPermanentColour) {}
+constexpr gc_object::gc_object(SentinelTag, gc_object* self)
+    : listNext(self), listPrev(self), sizeColour(GcPermanentColour) {}
+
+// ---- [SECTION] Collector state, exposed so that tests and the heap checker can read it
+
+constexpr int32_t GcCycleThreshold = 8388608;
+
 extern gc_object gcWhiteList;  // sentinels of the four circular lists
 extern gc_object gcGreyQueue;
 extern gc_object gcBlackList;
@@ -166,7 +194,7 @@ void GcCheckHeap(const char* where);
 
 // The barrier test is inline; the rare slow path lives in gc.cpp.
 inline void GcEnqueue(gc_object* x) {
-  if (x && (x->sizeColour & 3) == gcWhiteColour) GcEnqueueSlow(x);
+  if (x && x->Colour() == gcWhiteColour) GcEnqueueSlow(x);
 }
 
 // GcEnqueue as a TraceRefs does it (Ref::Trace, ArrayRef::Trace). Inside a
@@ -185,13 +213,13 @@ inline void GcTrace(gc_object* x) {
   }
 }
 inline void GcMarkNow(gc_object* x) {
-  if (x && (x->sizeColour & 3) == gcWhiteColour) GcMarkNowSlow(x);
+  if (x && x->Colour() == gcWhiteColour) GcMarkNowSlow(x);
 }
 
 inline void* GcAllocate(int32_t n) {
   if (n < 0 || n > INT32_MAX - 7) GcAllocationTooLarge();
   if (gcPendingHeader.storage) GcSettlePendingHeader();
-  const int32_t size = (n + 7) & ~7;
+  const int32_t size = (n + 7) & GcSizeBits;
   gcBytesSinceCycle += size;
   if (gcDeadBytes > 0) GcDestroyDead(size);
   gc_object* x;

@@ -4,9 +4,10 @@
 #
 #   game -> framework -> graphics, audio -> host -> decode, runtime
 #
-# A folder may include its own headers and those of any folder below it;
-# graphics and audio are siblings and do not include each other; the game
-# sees only the framework and the runtime. GLFW belongs to the window host,
+# A folder may include its own headers and those of the folders listed for
+# it below; graphics and audio are siblings and do not include each other;
+# only the host reaches the decoders (the layers above load files through
+# it); the game sees only the framework and the runtime. GLFW belongs to the window host,
 # OpenGL to the renderer's call table, OpenAL to the audio device, and the decoder
 # libraries (stb_image, vorbisfile) to the decoders.
 # Usage: scripts/check-layers.sh   (prints each breach; exit 1 if any)
@@ -19,8 +20,8 @@ declare -A allowed=(
   [decode]="runtime"
   [host]="runtime decode"
   [graphics]="runtime host"
-  [audio]="runtime host decode"
-  [framework]="runtime host graphics audio decode"
+  [audio]="runtime host"
+  [framework]="runtime host graphics audio"
   [game]="runtime framework"
 )
 # Platform headers, by the folder (and file name pattern) allowed to use them.

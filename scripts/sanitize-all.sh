@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
 # Builds the whole program (runtime, host, graphics, audio, framework, game,
 # the executable, the asset generator and every test) with AddressSanitizer
-# and UndefinedBehaviorSanitizer, and runs every suite: the display suites
-# each in their own Xvfb, the end-to-end suite driving the sanitized program.
+# and UndefinedBehaviorSanitizer, with every TW_ASSERT contract checked, and
+# runs every suite: the display suites each in their own Xvfb, the end-to-end
+# suite driving the sanitized program.
 #
-# Any sanitizer report fails the run, wherever it came from: a test, a forked
-# child whose exit status the test does not look at, the program started by
+# Any sanitizer report fails the run, wherever it came from: a test, a
+# child run whose exit status the test does not look at, the program started by
 # the end-to-end suite, or the asset generator the build runs. Every report
 # goes to a log file in BUILD_DIR/sanitizer-reports (log_path), and the run
 # fails when that folder is not empty at the end. Leaks are checked at every
@@ -41,7 +42,7 @@ export LSAN_OPTIONS="suppressions=$root/tests/sanitizer/lsan.supp:print_suppress
 
 start=$(date +%s)
 printf '==== configuring %s with %s and %s\n' "$dir" "$CC" "$CXX"
-cmake -S . -B "$dir" -DTW_SANITIZE=ON -DTW_TESTS=ON -DTW_RUNTIME_ONLY=OFF -DTW_BENCH=OFF \
+cmake -S . -B "$dir" -DTW_SANITIZE=ON -DTW_ASSERTS=ON -DTW_TESTS=ON -DTW_RUNTIME_ONLY=OFF -DTW_BENCH=OFF \
   -DTW_GC_CHECK=OFF -DTW_GC_STRESS=OFF >/dev/null
 printf '==== building\n'
 cmake --build "$dir" -j"$jobs"

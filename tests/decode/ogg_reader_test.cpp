@@ -7,7 +7,9 @@
 #include <cstdlib>
 
 #include "decode/ogg_reader.h"
-#include "tests/audio/support/sound_fixtures.h"
+#include "host/glfw_game.h"
+#include "tests/decode/support/sound_files.h"
+#include "tests/support/host/fake_platform.h"
 
 namespace {
 

@@ -10,7 +10,9 @@
 #include "decode/sound_decoder.h"
 #include "decode/wav_reader.h"
 #include "runtime/sanitizers.h"
-#include "tests/audio/support/sound_fixtures.h"
+#include "host/glfw_game.h"
+#include "tests/decode/support/sound_files.h"
+#include "tests/support/host/fake_platform.h"
 
 // Records the largest allocation request and can refuse large ones, to see
 // that a lying data size is refused before it is allocated. Everything else
