@@ -1,7 +1,6 @@
 // A whole run through the program entry and the real frame loop, ended by a
-// close request. It runs in a forked child of a process that has not touched
-// GLFW yet, so the child starts from a clean slate without starting a new
-// program (which an emulated 32-bit test could not do).
+// close request. It runs in a child run of the test program, which starts
+// from a clean slate: GLFW not yet touched.
 #include <gtest/gtest.h>
 
 #include <sstream>

@@ -3,7 +3,7 @@
 // naming the call, raised before one pixel is read or written; ranges that
 // end exactly at an edge store what they should. No window is needed: a
 // surface without a texture keeps its pixels in memory only, and the checks
-// come before any GL call (so the forked children never touch GL).
+// come before any GL call (so the children that end fatally never touch GL).
 #include <gtest/gtest.h>
 
 #include <cctype>
