@@ -4,7 +4,6 @@
 #include <string>
 
 #include "framework/app.h"
-#include "framework/image.h"
 #include "host/file_ops.h"
 #include "runtime/convert.h"
 
@@ -30,6 +29,15 @@ std::vector<String> PlainPaths(const TextFileSet& set) {
 }
 
 }  // namespace
+
+String ResolveDataPath(const String& path) {
+  // A colon-slash whose slash is the path's first slash marks an absolute
+  // path with a scheme or drive letter ("kelvaran://...", "c:/...").
+  int32_t schemeAt = path.IndexOf(String(":/"));
+  if (schemeAt >= 0 && path.IndexOf(String("/")) == schemeAt + 1) return path;
+  if (path.HasPrefix(String("./")) || path.HasPrefix(String("/"))) return path;
+  return String(DataFolder) + path;
+}
 
 String LoadDataText(const String& path) {
   if (!gameHost) return String();

@@ -26,6 +26,11 @@
 // files. The one spelling of it above the host.
 constexpr const char* DataFolder = "kelvaran://data/";
 
+// Bare asset names go to the data folder: returns path unchanged when it is
+// absolute (a scheme or drive such as "kelvaran://" or "c:/", or a leading
+// "/") or starts with "./"; otherwise DataFolder + path.
+String ResolveDataPath(const String& path);
+
 // A whole text file, decoded as the host decodes text (byte-order mark,
 // UTF-8, Latin-1 fallback); the empty text when it cannot be read or when no
 // host exists.

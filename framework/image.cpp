@@ -101,15 +101,6 @@ void c_Image::SetOrigin(float x, float y) {
   flags &= ~ImageFlagCenter;
 }
 
-String ResolveDataPath(const String& path) {
-  // A colon-slash whose slash is the path's first slash marks an absolute
-  // path with a scheme or drive letter ("kelvaran://...", "c:/...").
-  int32_t schemeAt = path.IndexOf(String(":/"));
-  if (schemeAt >= 0 && path.IndexOf(String("/")) == schemeAt + 1) return path;
-  if (path.HasPrefix(String("./")) || path.HasPrefix(String("/"))) return path;
-  return String(DataFolder) + path;
-}
-
 c_Image* LoadImageStrip(const String& path, int32_t frameCount, int32_t flags) {
   gxtkSurface* surface = OpenImageSurface(path);
   if (surface == nullptr) return nullptr;

@@ -67,10 +67,6 @@ class c_Image : public Object {
   void TraceRefs() override;
 };
 
-// Bare asset names go to the data folder: returns path unchanged when it is
-// absolute (a scheme or drive such as "kelvaran://" or "c:/", or a leading
-// "/") or starts with "./"; otherwise "kelvaran://data/" + path.
-String ResolveDataPath(const String& path);
 // frameCount frames side by side; null when the file cannot be loaded.
 c_Image* LoadImageStrip(const String& path, int32_t frameCount, int32_t flags);
 // Frames of the given size, left to right wrapping to the next row of cells;

@@ -1,6 +1,6 @@
 #include "framework/sound.h"
 
-#include "framework/image.h"
+#include "framework/files.h"
 
 GlobalRef<gxtkAudio> audioDevice;
 

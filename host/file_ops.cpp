@@ -19,10 +19,7 @@
 namespace {
 
 // The mapped path in the platform's encoding, or empty when unmappable.
-std::string NativePath(const String& path) {
-  String mapped = currentHost ? currentHost->MapPath(path) : path;
-  return EncodePathBytes(mapped);
-}
+std::string NativePath(const String& path) { return NativePathBytes(currentHost, path); }
 
 bool WriteAllBytes(int fd, const char* bytes, ssize_t n) {
   while (n > 0) {
@@ -99,20 +96,26 @@ bool WriteSyncedFile(const std::string& path, const std::string& bytes, const st
 }
 
 std::string MarkerPath(const std::string& folder, const String& setName) {
-  return folder + EncodePathBytes(setName) + ".commit";
+  return folder + NativePathBytes(nullptr, setName) + ".commit";
 }
 
 }  // namespace
 
 FileSetUpdate::FileSetUpdate(const MappedFileSet& set) {
   folder_ = NativePath(set.folder);
-  for (const String& name : set.names) names_.push_back(EncodePathBytes(name));
+  for (const String& name : set.names) names_.push_back(NativePathBytes(nullptr, name));
   marker_ = MarkerPath(folder_, set.setName);
   if (folder_.empty()) {
     Fail(EncodePathBytes(set.folder), ENOENT);
     return;
   }
-  std::string lock = folder_ + EncodePathBytes(set.setName) + ".lock";
+  bool nameRefused = NativePathBytes(nullptr, set.setName).empty();
+  for (const std::string& name : names_) nameRefused = nameRefused || name.empty();
+  if (nameRefused) {  // an empty name, or one the path door refused
+    Fail(folder_, EINVAL);
+    return;
+  }
+  std::string lock = folder_ + NativePathBytes(nullptr, set.setName) + ".lock";
   lockFd_ = ::open(lock.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
   if (lockFd_ < 0) {
     Fail(folder_, errno);
@@ -209,7 +212,7 @@ std::vector<String> FileSetReadPaths(const MappedFileSet& set) {
   bool committed = !folder.empty() && Exists(MarkerPath(folder, set.setName));
   std::vector<String> paths;
   for (const String& name : set.names) {
-    bool fresh = committed && Exists(folder + EncodePathBytes(name) + NewSuffix);
+    bool fresh = committed && Exists(folder + NativePathBytes(nullptr, name) + NewSuffix);
     paths.push_back(set.folder + name + (fresh ? String(NewSuffix) : String()));
   }
   return paths;
@@ -223,7 +226,7 @@ bool MappedFolderWritable(const String& folder) {
 }
 
 bool MakePrivateFolder(const String& folder, std::string* why) {
-  std::string path = EncodePathBytes(folder);
+  std::string path = NativePathBytes(nullptr, folder);
   // Each folder on the way, from the top down; existing ones are left as they are.
   for (size_t slash = path.find('/', 1);; slash = path.find('/', slash + 1)) {
     std::string part = path.substr(0, slash);

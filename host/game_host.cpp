@@ -86,16 +86,19 @@ void* QzGame::ReadSoundData(const String&, int32_t*, int32_t*, int32_t*, int32_t
 
 // ---- [SECTION] Files: opening, whole files, state file
 
-std::FILE* QzGame::OpenMappedFile(const String& path, const String& mode) {
-  String mapped = MapPath(path);
-  if (mapped.IsEmpty()) return nullptr;
+std::string NativePathBytes(QzGame* host, const String& path) {
+  String mapped = host ? host->MapPath(path) : path;
   // Paths are bytes on this platform, encoded so that a folder name that is
   // not UTF-8 or holds characters outside the basic plane comes back exactly.
-  // A NUL unit would silently cut the path short and open some other file,
-  // so such a path opens nothing.
   for (int32_t i = 0; i < mapped.UnitCount(); ++i)
-    if (mapped.UnitAt(i) == 0) return nullptr;
-  return std::fopen(EncodePathBytes(mapped).c_str(), mode.ToNarrow().c_str());
+    if (mapped.UnitAt(i) == 0) return std::string();
+  return EncodePathBytes(mapped);
+}
+
+std::FILE* QzGame::OpenMappedFile(const String& path, const String& mode) {
+  std::string native = NativePathBytes(this, path);
+  if (native.empty()) return nullptr;
+  return std::fopen(native.c_str(), mode.ToNarrow().c_str());
 }
 
 uint8_t* QzGame::ReadFileBytes(const String& path, int32_t* length) {

@@ -148,3 +148,10 @@ class QzGame {
 
 // The state file, relative to the working directory.
 constexpr const char* StateFileName = "./.kelvaranstate";
+
+// The one door from the game's paths to the file system: the native bytes of
+// a "kelvaran://" path or a plain one, mapped by `host` (MapPath; with no
+// host, taken as it is) and encoded as the platform's path bytes
+// (EncodePathBytes). Empty when the host cannot map it, or when it holds a
+// NUL unit, which would cut the name short and open some other file.
+std::string NativePathBytes(QzGame* host, const String& path);

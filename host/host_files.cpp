@@ -37,6 +37,14 @@ String ExecutableDirectory() {
   return path.SubRange(0, cut);
 }
 
+// The rest of `path` after `prefix` when it starts with it; false otherwise.
+bool AfterPrefix(const String& path, const char* prefix, String* rest) {
+  const String head(prefix);
+  if (!path.HasPrefix(head)) return false;
+  *rest = path.SubRange(head.UnitCount());
+  return true;
+}
+
 }  // namespace
 
 const String& QzGlfwGame::AppDir() {
@@ -47,12 +55,13 @@ const String& QzGlfwGame::AppDir() {
 String QzGlfwGame::MapPath(const String& path) {
   const String& dir = AppDir();
   if (!path.HasPrefix("kelvaran:")) return path;
-  if (path.HasPrefix("kelvaran://data/")) return dir + "/data/" + path.SubRange(16);
-  if (path.HasPrefix("kelvaran://internal/")) {
+  String rest;
+  if (AfterPrefix(path, "kelvaran://data/", &rest)) return dir + "/data/" + rest;
+  if (AfterPrefix(path, "kelvaran://internal/", &rest)) {
     if (internalDir.IsEmpty()) internalDir = dir + "/internal";
-    return internalDir + "/" + path.SubRange(20);
+    return internalDir + "/" + rest;
   }
-  if (path.HasPrefix("kelvaran://external/")) return dir + "/external/" + path.SubRange(20);
+  if (AfterPrefix(path, "kelvaran://external/", &rest)) return dir + "/external/" + rest;
   return String();
 }
 

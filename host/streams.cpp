@@ -23,7 +23,8 @@ namespace {
 // Files open through the host's path scheme; without a host, as plain paths.
 std::FILE* OpenThroughHost(const String& path, const char* mode) {
   if (currentHost) return currentHost->OpenMappedFile(path, mode);
-  return std::fopen(EncodePathBytes(path).c_str(), mode);
+  std::string native = NativePathBytes(nullptr, path);
+  return native.empty() ? nullptr : std::fopen(native.c_str(), mode);
 }
 
 QzFileStream* firstOpenStream = nullptr;

@@ -18,6 +18,7 @@
 
 #include "framework/app.h"
 #include "framework/drawing.h"
+#include "framework/files.h"
 #include "framework/font.h"
 #include "framework/image.h"
 #include "host/glfw_game.h"

@@ -214,6 +214,24 @@ TEST_F(StreamTest, UnmappablePathOpensNothing) {
   EXPECT_EQ(CreateFileStream("kelvaran://cloud/x", "w"), nullptr);
 }
 
+// A NUL unit would cut the path short at the platform and reach another
+// file ("a"): every way from a path to the file system refuses it, through
+// the host or with none.
+TEST_F(StreamTest, APathHoldingANulOpensNothingWithOrWithoutAHost) {
+  const uint16_t units[] = {'a', 0, 'b'};
+  const String cut = String::FromUnits(units, 3);
+  EXPECT_EQ(NativePathBytes(&host, cut), "");
+  EXPECT_EQ(NativePathBytes(nullptr, cut), "");
+  EXPECT_EQ(host.OpenMappedFile(cut, "w"), nullptr);
+  QzGame* saved = currentHost;
+  for (QzGame* through : {saved, static_cast<QzGame*>(nullptr)}) {
+    currentHost = through;
+    EXPECT_EQ(CreateFileStream(cut, "w"), nullptr) << (through ? "host" : "none");
+  }
+  currentHost = saved;
+  EXPECT_NE(access((dir + "/a").c_str(), F_OK), 0);
+}
+
 // ---- [SECTION] Threads
 
 class Worker : public QzThread {
