@@ -40,7 +40,12 @@ struct CallHistory {
   int calls = 0;
   std::map<int, ChildResult> results;
 };
-CallHistory history;
+// Made at first use and never destroyed (static objects come and go in no
+// order with this file's statics).
+CallHistory& History() {
+  static CallHistory* history = new CallHistory;
+  return *history;
+}
 
 std::vector<std::string> Lines(const std::string& text) {
   std::vector<std::string> lines;
@@ -53,7 +58,7 @@ std::vector<std::string> Lines(const std::string& text) {
 // temporary folders to take over.
 class CallCounter : public testing::EmptyTestEventListener {
   void OnTestStart(const testing::TestInfo&) override {
-    history = CallHistory();
+    History() = CallHistory();
     const char* folder = std::getenv(RunFolderVariable);
     StartTestFolders(folder ? Lines(ReadFile(std::string(folder) + "/folders")) : std::vector<std::string>());
   }
@@ -221,7 +226,7 @@ std::string MakeWorkFolder() {
 void PrepareWorkFolder(const std::string& work, const std::string& test, int call) {
   WriteFile(work + "/test", test);
   WriteFile(work + "/call", std::to_string(call));
-  for (const auto& [index, result] : history.results) {
+  for (const auto& [index, result] : History().results) {
     WriteResult(work + "/result-" + std::to_string(index), result);
   }
   std::string folders;
@@ -272,14 +277,14 @@ ChildResult ChildRun::Wait() {
     std::error_code ignored;
     std::filesystem::remove_all(r.work, ignored);
   }
-  history.results[r.call] = r.result;
+  History().results[r.call] = r.result;
   return r.result;
 }
 
 ChildRun StartInChild(const std::function<void()>& body, const std::string& input) {
   (void)counterInstalled;
   auto running = std::make_unique<ChildRun::Running>();
-  running->call = history.calls++;
+  running->call = History().calls++;
   if (const char* folder = std::getenv(RunFolderVariable)) {
     // A child run: an earlier call returns what it returned in the parent
     // (a call still running there when this run started has no result, and

@@ -20,21 +20,26 @@ struct TestFolders {
   std::vector<std::string> made;
   std::vector<std::string> parents;
 };
-TestFolders testFolders;
+// Made at first use and never destroyed: folders held by static objects are
+// made and go in no order with this file's statics.
+TestFolders& Folders() {
+  static TestFolders* folders = new TestFolders;
+  return *folders;
+}
 }  // namespace
 
-std::vector<std::string> FoldersOfThisTest() { return testFolders.made; }
+std::vector<std::string> FoldersOfThisTest() { return Folders().made; }
 
 void StartTestFolders(const std::vector<std::string>& parents) {
-  testFolders.generation++;
-  testFolders.made.clear();
-  testFolders.parents = parents;
+  Folders().generation++;
+  Folders().made.clear();
+  Folders().parents = parents;
 }
 
 TempFolder::TempFolder(const std::string& prefix, const std::string& base)
-    : ownerPid_(::getpid()), generation_(testFolders.generation), index_(testFolders.made.size()) {
-  if (index_ < testFolders.parents.size() && !testFolders.parents[index_].empty()) {
-    root_ = testFolders.parents[index_];
+    : ownerPid_(::getpid()), generation_(Folders().generation), index_(Folders().made.size()) {
+  if (index_ < Folders().parents.size() && !Folders().parents[index_].empty()) {
+    root_ = Folders().parents[index_];
     ownerPid_ = -1;
   } else {
     fs::path folder = base.empty() ? fs::temp_directory_path() : fs::path(base);
@@ -45,11 +50,13 @@ TempFolder::TempFolder(const std::string& prefix, const std::string& base)
     }
     root_ = pattern;
   }
-  testFolders.made.push_back(root_);
+  Folders().made.push_back(root_);
 }
 
 TempFolder::~TempFolder() {
-  if (generation_ == testFolders.generation) testFolders.made[index_].clear();
+  if (generation_ == Folders().generation && index_ < Folders().made.size()) {
+    Folders().made[index_].clear();
+  }
   if (::getpid() != ownerPid_ || std::getenv("TW_KEEP_TEMP")) return;
   std::error_code ignored;
   fs::remove_all(root_, ignored);
