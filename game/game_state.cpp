@@ -2,6 +2,7 @@
 #include "game/game_state.h"
 
 #include "framework/files.h"
+#include "game/controls.h"
 #include "game/playfield.h"
 
 GlobalArray<Array<int32_t>> board;
@@ -56,6 +57,7 @@ void InitGameState() {
   birdClock = 0;
   endedScoreKept = false;
   endedScore = 0;
+  InitControls();
   tableNames = Array<String>::NewArray(HiddenSlot + 1);
   tableScores = Array<int32_t>::NewArray(HiddenSlot + 1);
   imgBlocks = nullptr;

@@ -39,6 +39,7 @@ constexpr std::array<uint8_t, 314> BuildKeyTable() {
   set(GLFW_KEY_GRAVE_ACCENT, KeyGraveAccent);
   set(126, KeyGraveAccent);  // never reported by GLFW
   set(GLFW_KEY_ESCAPE, KeyEscape);
+  set(GLFW_KEY_PAUSE, KeyPause);
   set(GLFW_KEY_ENTER, KeyEnter);
   set(GLFW_KEY_TAB, KeyTab);
   set(GLFW_KEY_BACKSPACE, KeyBackspace);
@@ -171,6 +172,7 @@ void QzGlfwGame::OpenWindow(int32_t width, int32_t height, int32_t flags) {
   glfwSetCursorPosCallback(windowHandle, OnCursorPosition);
   glfwSetWindowCloseCallback(windowHandle, OnCloseRequest);
   glfwSetWindowSizeCallback(windowHandle, OnWindowSize);
+  platform->WatchJoysticks(OnJoystickConnection);
 }
 
 // A key held while the window is replaced would otherwise stay down forever:

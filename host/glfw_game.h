@@ -36,6 +36,16 @@ struct QzVideoMode {
   int32_t refreshRate = 0;
 };
 
+// A joystick as GLFW's gamepad mappings see it: 15 buttons in GLFW's
+// gamepad order (A, B, X, Y, left and right shoulder, back, start, guide,
+// left and right stick, d-pad up, right, down, left), each 1 while pressed,
+// and 6 axes (left x and y, right x and y, left and right trigger) with y
+// pointing down and triggers running from -1 released to 1 pressed.
+struct QzGamepadState {
+  unsigned char buttons[15] = {};
+  float axes[6] = {};
+};
+
 // The platform questions of the desktop host that tests replace.
 class HostPlatform {
  public:
@@ -51,6 +61,11 @@ class HostPlatform {
   // Null when the joystick is absent; *count is set otherwise.
   virtual const float* JoystickAxes(int32_t id, int32_t* count);
   virtual const unsigned char* JoystickButtons(int32_t id, int32_t* count);
+  // The joystick's state through GLFW's gamepad mapping; false when GLFW
+  // has no mapping for it (or it is absent).
+  virtual bool GamepadState(int32_t id, QzGamepadState* state);
+  // Has changed() called whenever a joystick is connected or disconnected.
+  virtual void WatchJoysticks(void (*changed)(int id, int event));
   // The primary monitor's modes in GLFW's order; empty with no monitor.
   virtual std::vector<QzVideoMode> VideoModes();
   // The primary monitor's current mode; false (and *mode untouched) when
@@ -141,6 +156,8 @@ class QzGlfwGame : public QzGame {
   static void OnScroll(GLFWwindow* window, double x, double y);
   static void OnCloseRequest(GLFWwindow* window);
   static void OnWindowSize(GLFWwindow* window, int width, int height);
+  // A joystick connected or disconnected: the next read scans again.
+  static void OnJoystickConnection(int id, int event);
 
  private:
   void ReleaseHeldKeys();

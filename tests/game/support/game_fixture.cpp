@@ -47,6 +47,7 @@ void GameTest::SetUp() {
   dataFolder = std::make_unique<twtest::TempFolder>("tw-game");
   dataDir = dataFolder->Root();
   TheFolderHost().dataFolder = dataDir;
+  TheFolderHost().millis = 0;
   Restart();
 }
 

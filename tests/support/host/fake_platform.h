@@ -27,6 +27,11 @@ struct FakeJoystick {
   bool readable = true;  // false: present but its lists are unavailable
 };
 
+// A pad GLFW has a mapping for; present through `joysticks` as well.
+struct FakeGamepad {
+  QzGamepadState state;
+};
+
 class FakePlatform : public HostPlatform {
  public:
   double now = 100.0;
@@ -35,6 +40,8 @@ class FakePlatform : public HostPlatform {
   std::vector<int32_t> sleeps;
   std::vector<bool> waits;
   std::map<int32_t, FakeJoystick> joysticks;
+  std::map<int32_t, FakeGamepad> gamepads;  // ids that GLFW would map
+  void (*joystickWatcher)(int, int) = nullptr;
   std::vector<QzVideoMode> modes;
   bool hasCurrentMode = true;
   QzVideoMode currentMode{1024, 768, 8, 8, 8, 0};
@@ -49,6 +56,11 @@ class FakePlatform : public HostPlatform {
   bool JoystickPresent(int32_t id) override { return joysticks.count(id) != 0; }
   const float* JoystickAxes(int32_t id, int32_t* count) override;
   const unsigned char* JoystickButtons(int32_t id, int32_t* count) override;
+  bool GamepadState(int32_t id, QzGamepadState* state) override;
+  void WatchJoysticks(void (*changed)(int, int)) override { joystickWatcher = changed; }
+  // Plugs a mapped pad in at id (unplugs it with connected false) and tells
+  // the watcher as GLFW would.
+  void ConnectGamepad(int32_t id, bool connected);
   std::vector<QzVideoMode> VideoModes() override { return modes; }
   bool CurrentVideoMode(QzVideoMode* mode) override;
 };
