@@ -46,6 +46,15 @@ struct QzGamepadState {
   float axes[6] = {};
 };
 
+// A monitor as the host places windows on it.
+struct QzMonitorInfo {
+  void* handle = nullptr;    // the GLFWmonitor
+  float contentScale = 1;    // the desktop's scale for it (2 on a 192 dpi screen)
+  int32_t x = 0, y = 0;      // its place on the desktop
+  QzVideoMode mode;          // its current (desktop) mode
+  int32_t workWidth = 0, workHeight = 0;  // its area not taken by panels
+};
+
 // The platform questions of the desktop host that tests replace.
 class HostPlatform {
  public:
@@ -71,6 +80,9 @@ class HostPlatform {
   // The primary monitor's current mode; false (and *mode untouched) when
   // there is no monitor or no current mode.
   virtual bool CurrentVideoMode(QzVideoMode* mode);
+  // The monitor holding the window's centre (the primary one when it lies
+  // on none, or with no window); false with no monitor at all.
+  virtual bool WindowMonitor(GLFWwindow* window, QzMonitorInfo* monitor);
 };
 
 // The process-wide GLFW implementation of HostPlatform.
@@ -113,6 +125,15 @@ class QzGlfwGame : public QzGame {
   double nextUpdateTime = 0; // on the platform timer; 0 means not scheduled
   String appDir;             // executable's directory, no trailing slash; lazy
   String internalDir;        // appDir + "/internal"; lazy
+  // The picture (windowWidth x windowHeight, what the game draws) is shown
+  // enlarged by a whole scale: pictureScale in a window, fullScale in full
+  // screen, centred on black. The window's own size is the picture's times
+  // the scale; the game never sees it.
+  int32_t pictureScale = 1;
+  bool fullScreen = false;
+  int32_t fullScale = 1;
+  int32_t windowedX = 0, windowedY = 0;  // where the window goes back to
+  bool pictureFixed = false;  // the host has sized the window itself
   int32_t joystickIds[4] = {0, 0, 0, 0};
   int32_t joystickCount = 0;
   bool joysticksScanned = false;
@@ -140,6 +161,22 @@ class QzGlfwGame : public QzGame {
   // Defined in sound_data.cpp.
   void* ReadSoundData(const String& path, int32_t* length, int32_t* channels, int32_t* format,
                       int32_t* hertz) override;
+
+  // The scale the picture takes when the window opens: the monitor's
+  // content scale rounded (at least 1), lowered while the window would not
+  // fit the monitor's work area.
+  int32_t StartScale(int32_t width, int32_t height);
+  // The largest whole scale at which a picture fits the monitor's work area.
+  int32_t LargestScale(const QzMonitorInfo& monitor) const;
+  // One step of the window's scale (Ctrl+plus, Ctrl+minus), kept within 1
+  // and the largest that fits.
+  void StepScale(int32_t step);
+  // Full screen on the window's monitor at its desktop mode, and back.
+  void ToggleFullScreen();
+  // The window's own keys (scale, full screen); true when the key was one.
+  bool HandleWindowKey(int key, int mods);
+  // A pointer position in window coordinates, in picture pixels.
+  void ToPicture(double* x, double* y) const;
 
   // Opens the default window, delivers the start event and runs the frame
   // loop until the window reports that it should close.

@@ -91,6 +91,44 @@ bool HostPlatform::CurrentVideoMode(QzVideoMode* mode) {
   return true;
 }
 
+namespace {
+bool MonitorInfo(GLFWmonitor* monitor, QzMonitorInfo* info) {
+  const GLFWvidmode* mode = monitor ? glfwGetVideoMode(monitor) : nullptr;
+  if (!mode) return false;
+  info->handle = monitor;
+  float sx = 1, sy = 1;
+  glfwGetMonitorContentScale(monitor, &sx, &sy);
+  info->contentScale = sx;
+  glfwGetMonitorPos(monitor, &info->x, &info->y);
+  info->mode = FromGlfw(*mode);
+  int wx = 0, wy = 0, ww = 0, wh = 0;
+  glfwGetMonitorWorkarea(monitor, &wx, &wy, &ww, &wh);
+  info->workWidth = ww > 0 ? ww : mode->width;
+  info->workHeight = wh > 0 ? wh : mode->height;
+  return true;
+}
+}  // namespace
+
+bool HostPlatform::WindowMonitor(GLFWwindow* window, QzMonitorInfo* info) {
+  if (window) {
+    int x = 0, y = 0, w = 0, h = 0;
+    glfwGetWindowPos(window, &x, &y);
+    glfwGetWindowSize(window, &w, &h);
+    int cx = x + w / 2, cy = y + h / 2;
+    int count = 0;
+    GLFWmonitor** monitors = glfwGetMonitors(&count);
+    for (int i = 0; monitors && i < count; ++i) {
+      QzMonitorInfo m;
+      if (!MonitorInfo(monitors[i], &m)) continue;
+      if (cx >= m.x && cx < m.x + m.mode.width && cy >= m.y && cy < m.y + m.mode.height) {
+        *info = m;
+        return true;
+      }
+    }
+  }
+  return MonitorInfo(glfwGetPrimaryMonitor(), info);
+}
+
 HostPlatform* DefaultHostPlatform() {
   static HostPlatform glfwPlatform;
   return &glfwPlatform;

@@ -59,6 +59,16 @@ bool FakePlatform::CurrentVideoMode(QzVideoMode* mode) {
   return hasCurrentMode;
 }
 
+bool FakePlatform::WindowMonitor(GLFWwindow* window, QzMonitorInfo* monitor) {
+  if (!hasCurrentMode) return false;
+  monitor->handle = window ? glfwGetPrimaryMonitor() : nullptr;
+  monitor->contentScale = contentScale;
+  monitor->mode = currentMode;
+  monitor->workWidth = currentMode.width;
+  monitor->workHeight = currentMode.height;
+  return true;
+}
+
 QzGlfwGame* HeadlessHost() {
   static FakePlatform* platform = &(new FakePlatform)->NoMonitor();
   static QzGlfwGame* host = new QzKelvaranGame(platform);

@@ -45,6 +45,7 @@ class FakePlatform : public HostPlatform {
   std::vector<QzVideoMode> modes;
   bool hasCurrentMode = true;
   QzVideoMode currentMode{1024, 768, 8, 8, 8, 0};
+  float contentScale = 1;  // the one monitor's; its work area is currentMode's size
 
   // No monitor at all: no modes and no current mode.
   FakePlatform& NoMonitor();
@@ -63,6 +64,9 @@ class FakePlatform : public HostPlatform {
   void ConnectGamepad(int32_t id, bool connected);
   std::vector<QzVideoMode> VideoModes() override { return modes; }
   bool CurrentVideoMode(QzVideoMode* mode) override;
+  // The one monitor (currentMode, contentScale) on which every window lies;
+  // its handle is GLFW's primary monitor when GLFW has one.
+  bool WindowMonitor(GLFWwindow* window, QzMonitorInfo* monitor) override;
 };
 
 // The process-wide host without a display (see above); it is currentHost.
