@@ -77,8 +77,6 @@ void DrawScoreLine() {
     DrawTextAt(String("score ") + name, 4, 424, 0, 0);
   }
   DrawTextAt(String::FromInt(score), 4, 444, 0, 0);
-  // Right of the score, clear of five digits and within the window.
-  if (enteringName) DrawTextAt(String("enter name"), 92, 444, 0, 0);
 }
 
 void DrawPauseSign() {
@@ -100,6 +98,9 @@ void DrawTitleOverlay() {
   for (int32_t entry = 1; entry <= TableEntries; ++entry)
     DrawTextAt(TableRow(entry), 0, 100 + 20 * (entry - 1), 0, 0);
   SetDrawColor(255.0f, 255.0f, 255.0f);
+  // Between the table and the start prompt, the one free line of the title
+  // screen, steady while the score line blinks for the name.
+  if (enteringName) DrawTextAt(String("type your name"), 12, 300, 0, 0);
   if (BlinkOn()) {
     DrawTextAt(String("PRESS SPACE"), -2, 320, 0, 0);
     DrawTextAt(String(" TO START"), -2, 336, 0, 0);

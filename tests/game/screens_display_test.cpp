@@ -108,16 +108,15 @@ TEST_F(ScreensTest, ScoreLineBlinksOnlyWhileANameIsTyped) {
 }
 
 TEST_F(ScreensTest, TheNamePromptShowsOnlyWhileANameIsEntered) {
-  score = 12300;
+  inTitle = true;
   auto without = game.RenderFrame();
-  EXPECT_EQ(CountWhite(without, WX(92), WY(444), 120, 16), 0);
+  EXPECT_EQ(CountWhite(without, WX(0), WY(300), 192, 16), 0);
   enteringName = true;
   for (int32_t t : {0, 4}) {
     tick = t;  // steady: shown whether the score line blinks on or off
     auto with = game.RenderFrame();
-    EXPECT_GT(CountWhite(with, WX(92), WY(444), 120, 16), 100) << "enter name, tick " << t;
-    EXPECT_EQ(CountWhite(with, WX(92) + 120, WY(444), 240 - WX(92) - 120, 16), 0)
-        << "inside the window";
+    EXPECT_GT(CountWhite(with, WX(12), WY(300), 168, 16), 150) << "type your name, tick " << t;
+    EXPECT_EQ(CountWhite(with, WX(4) + 16, WY(444), 184, 16), 0) << "nothing beside the score 0";
   }
 }
 
