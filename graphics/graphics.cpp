@@ -45,10 +45,12 @@ int32_t gxtkGraphics::StartFrame() {
     fbWidth = placement.width;
     fbHeight = placement.height;
     viewBottom = placement.frameHeight - placement.height;
+    viewPlaced = true;
   } else {
     HostWindowSize(&viewWidth, &viewHeight);
     HostFramebufferSize(&fbWidth, &fbHeight);
     viewBottom = 0;
+    viewPlaced = false;
   }
   glCalls.Viewport(0, viewBottom, fbWidth, fbHeight);
   // One unit is one window coordinate, y down, whatever the framebuffer's size.
@@ -232,7 +234,14 @@ int32_t gxtkGraphics::ChangeClip(int32_t x, int32_t y, int32_t width, int32_t he
   int32_t fullWidth = ViewWidth();
   int32_t fullHeight = ViewHeight();
   if (x == 0 && y == 0 && width == fullWidth && height == fullHeight) {
-    glCalls.Disable(GL_SCISSOR_TEST);
+    if (viewPlaced) {
+      // The view is part of a larger framebuffer: clearing the view must
+      // not clear (and cost) the rest of it.
+      glCalls.Enable(GL_SCISSOR_TEST);
+      glCalls.Scissor(0, viewBottom, fullWidth, fullHeight);
+    } else {
+      glCalls.Disable(GL_SCISSOR_TEST);
+    }
   } else {
     glCalls.Enable(GL_SCISSOR_TEST);
     // GL counts rows bottom-up, from the framebuffer's bottom edge.

@@ -60,6 +60,7 @@ class gxtkGraphics : public Object {
   // rules as in a window of the picture's own size, so the enlarged frame is
   // the scale-1 frame exactly).
   int32_t viewBottom = 0;
+  bool viewPlaced = false;  // the view is the picture within a larger framebuffer
   // The texture the picture is copied into to be shown enlarged, and the
   // context it belongs to (0: none made yet).
   uint32_t enlargeTexture = 0;

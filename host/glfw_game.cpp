@@ -305,6 +305,7 @@ void QzGlfwGame::ToggleFullScreen() {
   fullScale = std::max(1, std::min(monitor.mode.width / windowWidth,
                                    monitor.mode.height / windowHeight));
   fullScreen = true;
+  wholeSwapsLeft = 2;
   glfwSetWindowMonitor(windowHandle, static_cast<GLFWmonitor*>(monitor.handle), 0, 0,
                        monitor.mode.width, monitor.mode.height, monitor.mode.refreshRate);
   glfwSetInputMode(windowHandle, GLFW_CURSOR, GLFW_CURSOR_HIDDEN);
@@ -403,7 +404,7 @@ void QzGlfwGame::RunGameLoop() {
 // state the previous pass left.
 void QzGlfwGame::RunFramePass() {
   DispatchRender();
-  glfwSwapBuffers(windowHandle);
+  PresentFrame();
   if (nextUpdateTime != 0) {
     double wait = nextUpdateTime - platform->Time();
     if (wait > 0) platform->SleepMillis(static_cast<int32_t>(wait * 1000.0));

@@ -134,6 +134,8 @@ class QzGlfwGame : public QzGame {
   int32_t fullScale = 1;
   int32_t windowedX = 0, windowedY = 0;  // where the window goes back to
   bool pictureFixed = false;  // the host has sized the window itself
+  int32_t wholeSwapsLeft = 0;        // whole-screen swaps still due in full screen
+  int32_t framesSinceWholeSwap = 0;
   int32_t joystickIds[4] = {0, 0, 0, 0};
   int32_t joystickCount = 0;
   bool joysticksScanned = false;
@@ -181,6 +183,8 @@ class QzGlfwGame : public QzGame {
   // Opens the default window, delivers the start event and runs the frame
   // loop until the window reports that it should close.
   void RunGameLoop();
+  // Shows the frame just rendered (defined in present.cpp).
+  void PresentFrame();
   // One pass of the frame loop: render and swap, sleep until the next update
   // is due, events, focus, then 0 to 4 updates.
   void RunFramePass();
