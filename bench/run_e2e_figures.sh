@@ -6,7 +6,10 @@
 # to the first frame, peak resident memory, CPU use over a stretch on the
 # title screen (and, for the game, while playing), and for the game alone the
 # CPU time of each update and render while playing (p50, p99, max) and its
-# largest collector step then, from the game built with a timing host.
+# largest collector step then, from the game built with a timing host. Last,
+# CPU while playing with the picture at scale 1, at scale 2 (a 192 dpi
+# screen) and in full screen (scale 4), each on a 3840 x 2160 screen of its
+# own; the aim is full screen at most 1.5 times scale 1.
 # Usage: bench/run_e2e_figures.sh [BUILD_DIR] [SECONDS]   (default build, 60)
 # Needs a display; run it as scripts/with-xvfb.sh bench/run_e2e_figures.sh.
 set -u
@@ -109,3 +112,40 @@ while read -r name p50 p99 max; do
   esac
   printf '  %-60s %8s %8s %8s\n' "$label" "$p50" "$p99" "$max"
 done <"$work/probe.txt"
+
+# CPU while playing on a fresh 3840 x 2160 Xvfb: dpi 96 or 192, and "full"
+# to switch to full screen (F11) before measuring.
+big_screen_play() {  # dpi [full]
+  local fifo xpid display pid wid t0 t1 hz end
+  fifo=$(mktemp -u "$work/xvfb.XXXXXX")
+  mkfifo "$fifo"
+  Xvfb -screen 0 3840x2160x24 -r -noreset -nolisten tcp -displayfd 3 3>"$fifo" >/dev/null 2>&1 &
+  xpid=$!
+  read -r -t 20 display <"$fifo"
+  rm -f "$fifo"
+  [ -n "${display:-}" ] || { echo nan; kill "$xpid" 2>/dev/null; return; }
+  (
+    export DISPLAY=":$display"
+    echo "Xft.dpi: $1" | xrdb -merge
+    (cd "$work" && exec ./tumblewick >/dev/null 2>&1) &
+    pid=$!
+    first_frame "$pid" "Tumblewick v1.0" "$(now)" >/dev/null
+    wid=$(xdotool search --onlyvisible --name "^Tumblewick v1.0\$" | head -n1)
+    xdotool windowfocus --sync "$wid" 2>/dev/null
+    if [ "${2:-}" = full ]; then xdotool key F11; sleep 1; fi
+    hz=$(getconf CLK_TCK)
+    t0=$(ticks "$pid")
+    end=$(( $(date +%s) + seconds ))
+    while [ "$(date +%s)" -lt "$end" ]; do play_keys; done
+    t1=$(ticks "$pid")
+    echo "($t1 - $t0) / $hz / $seconds * 100" | bc -l
+    kill "$pid"; wait "$pid" 2>/dev/null
+  )
+  kill "$xpid"; wait "$xpid" 2>/dev/null
+}
+
+k1=$(big_screen_play 96)
+k2=$(big_screen_play 192)
+kf=$(big_screen_play 96 full)
+echo "CPU while playing on a 3840 x 2160 screen (%):   scale 1   scale 2   full screen   full / scale 1"
+printf '  %-46s %8.2f %9.2f %13.2f %16s\n' "" "$k1" "$k2" "$kf" "$(ratio "$kf" "$k1")"

@@ -89,7 +89,10 @@ void c_GameDelegate::HandleStart() {
 
 void c_GameDelegate::HandleSuspend() { audio->SuspendAll(); }
 
-void c_GameDelegate::HandleResume() { audio->ResumeAll(); }
+// A game that holds its sounds (its pause) keeps them held across focus.
+void c_GameDelegate::HandleResume() {
+  if (!SoundsHeld()) audio->ResumeAll();
+}
 
 // ---- [SECTION] Delegate: update and render
 

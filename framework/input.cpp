@@ -174,8 +174,10 @@ void c_InputDevice::ApplyMotionEvent(int32_t event, int32_t data, float x, float
 void c_InputDevice::PollJoypads() {
   for (int32_t port = 0; port < JoyPortCount; ++port) {
     c_JoyState* joy = joypads[port];
-    if (!gameHost->ReadJoystick(port, joy->axisX, joy->axisY, joy->axisZ, joy->buttonDown))
-      return;  // the remaining ports keep their last values
+    if (!gameHost->ReadJoystick(port, joy->axisX, joy->axisY, joy->axisZ, joy->buttonDown)) {
+      ReleaseJoypads(port);
+      return;
+    }
     for (int32_t b = 0; b < JoyButtonCount; ++b) {
       int32_t code = KeyCodeJoyBase + JoyButtonCount * port + b;
       if (!joy->buttonDown[b]) {
@@ -184,6 +186,23 @@ void c_InputDevice::PollJoypads() {
         keyIsDown[code] = true;
         QueueKeyHit(code);
       }
+    }
+  }
+}
+
+// Ports without a joystick read as at rest: no stick deflected, no button
+// held. With no joystick ever connected this changes nothing.
+void c_InputDevice::ReleaseJoypads(int32_t firstPort) {
+  for (int32_t port = firstPort; port < JoyPortCount; ++port) {
+    c_JoyState* joy = joypads[port];
+    for (int32_t stick = 0; stick < 2; ++stick) {
+      joy->axisX[stick] = 0;
+      joy->axisY[stick] = 0;
+      joy->axisZ[stick] = 0;
+    }
+    for (int32_t b = 0; b < JoyButtonCount; ++b) {
+      joy->buttonDown[b] = false;
+      keyIsDown[KeyCodeJoyBase + JoyButtonCount * port + b] = false;
     }
   }
 }
@@ -210,6 +229,8 @@ int32_t c_InputDevice::TakeCharFrom() {
   return c;
 }
 
+int32_t c_InputDevice::CharsWaitingOn() { return charWriteIndex - charReadIndex; }
+
 void InstallInputDevice(c_InputDevice* device) { inputDevice = device; }
 
 int32_t KeyIsDown(int32_t code) { return inputDevice ? inputDevice->IsKeyDownOn(code) : 0; }
@@ -217,3 +238,24 @@ int32_t KeyIsDown(int32_t code) { return inputDevice ? inputDevice->IsKeyDownOn(
 int32_t KeyHits(int32_t code) { return inputDevice ? inputDevice->KeyHitsOn(code) : 0; }
 
 int32_t TakeChar() { return inputDevice ? inputDevice->TakeCharFrom() : 0; }
+
+int32_t CharsWaiting() { return inputDevice ? inputDevice->CharsWaitingOn() : 0; }
+
+void QueueChar(int32_t code) {
+  if (inputDevice) inputDevice->ApplyKeyEvent(c_QzGameEvent::EventCharacter, code);
+}
+
+int32_t JoyKey(int32_t port, int32_t button) {
+  return KeyCodeJoyBase + JoyButtonCount * port + button;
+}
+
+namespace {
+float JoyAxis(int32_t port, int32_t stick, ArrayRef<float> c_JoyState::*axis) {
+  if (!inputDevice || port < 0 || port >= JoyPortCount || stick < 0 || stick > 1) return 0;
+  return (inputDevice->joypads[port]->*axis)[stick];
+}
+}  // namespace
+
+float JoyX(int32_t port, int32_t stick) { return JoyAxis(port, stick, &c_JoyState::axisX); }
+float JoyY(int32_t port, int32_t stick) { return JoyAxis(port, stick, &c_JoyState::axisY); }
+float JoyZ(int32_t port, int32_t stick) { return JoyAxis(port, stick, &c_JoyState::axisZ); }

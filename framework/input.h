@@ -80,7 +80,9 @@ class c_InputDevice : public Object {
   void ApplyMouseEvent(int32_t event, int32_t data, float x, float y, float z);
   void ApplyTouchEvent(int32_t event, int32_t index, float x, float y);
   void ApplyMotionEvent(int32_t event, int32_t data, float x, float y, float z);
-  // Reads ports 0-3 from the host, stopping at the first absent joystick.
+  // Reads ports 0-3 from the host, stopping at the first absent joystick;
+  // that port and the ones after it read released (a pad unplugged while a
+  // button was held must not leave the button held).
   void PollJoypads();
   // Forgets the hits and characters of the update that just ran.
   void ClearHits();
@@ -89,12 +91,15 @@ class c_InputDevice : public Object {
   int32_t KeyHitsOn(int32_t code);
   // The next character typed since the last update, or 0.
   int32_t TakeCharFrom();
+  // Characters queued and not yet taken in this update.
+  int32_t CharsWaitingOn();
 
  private:
   void SetKeyDown(int32_t code);
   void SetKeyUp(int32_t code);
   void SetPointer(float x, float y, float z);
   void SetTouch(int32_t index, float x, float y);
+  void ReleaseJoypads(int32_t firstPort);
 };
 
 extern GlobalRef<c_InputDevice> inputDevice;
@@ -105,3 +110,36 @@ void InstallInputDevice(c_InputDevice* device);
 int32_t KeyIsDown(int32_t code);
 int32_t KeyHits(int32_t code);
 int32_t TakeChar();
+// How many typed characters TakeChar still has for this update.
+int32_t CharsWaiting();
+// Queues a character as if it had been typed (a pad's on-screen typing), so
+// it follows exactly the rules of typed characters; dropped when the queue
+// is full.
+void QueueChar(int32_t code);
+
+// Joystick buttons, in the order every host fills them; the key code of a
+// button on a port is JoyKey(port, button).
+enum c_JoyButton : int32_t {
+  JoyButtonA = 0,
+  JoyButtonB = 1,
+  JoyButtonX = 2,
+  JoyButtonY = 3,
+  JoyButtonLeftShoulder = 4,
+  JoyButtonRightShoulder = 5,
+  JoyButtonBack = 6,
+  JoyButtonStart = 7,
+  JoyButtonDpadLeft = 8,
+  JoyButtonDpadUp = 9,
+  JoyButtonDpadRight = 10,
+  JoyButtonDpadDown = 11,
+  JoyButtonLeftStick = 12,
+  JoyButtonRightStick = 13,
+};
+int32_t JoyKey(int32_t port, int32_t button);
+// A stick's axes on a port as last polled (stick 0 the left, 1 the right):
+// x right-positive, y up-positive, z the trigger on that side (0 released,
+// 1 fully pressed, for pads the host knows). 0 for a port or stick out of
+// range and for a port whose joystick is absent.
+float JoyX(int32_t port, int32_t stick);
+float JoyY(int32_t port, int32_t stick);
+float JoyZ(int32_t port, int32_t stick);

@@ -32,6 +32,17 @@ void InitSoundGlobals();
 void InstallAudioDevice(gxtkAudio* device);
 // Loads path (bare names from the data folder); null when it cannot be read.
 c_Sound* LoadSoundFile(const String& path);
-// Plays sound on channel (0-31); non-zero flags loop. Null plays nothing.
+// Plays sound on channel (0-31); non-zero flags loop. Null plays nothing,
+// and so does any sound while sounds are switched off.
 // Always returns 0: a start that found no free source is silent.
 int32_t PlaySoundOn(c_Sound* sound, int32_t channel, int32_t flags);
+
+// The game's pause: held, every playing channel pauses as it does when the
+// window loses focus, and regaining focus does not start them again; let go,
+// they go on where they stopped.
+void HoldSounds(bool held);
+bool SoundsHeld();
+// The sound switch: off stops every channel at once and keeps later sounds
+// from starting, so nothing started while off is heard after switching on.
+void SwitchSoundOn(bool on);
+bool SoundSwitchedOn();

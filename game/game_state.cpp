@@ -1,6 +1,7 @@
 // The game's state variables, their start-up values and the random generator.
 #include "game/game_state.h"
 
+#include "game/controls.h"
 #include "game/high_scores.h"
 #include "game/playfield.h"
 
@@ -56,6 +57,7 @@ void InitGameState() {
   birdClock = 0;
   endedScoreKept = false;
   endedScore = 0;
+  InitControls();
   tableNames = Array<String>::NewArray(HiddenSlot + 1);
   tableScores = Array<int32_t>::NewArray(HiddenSlot + 1);
   imgBlocks = nullptr;

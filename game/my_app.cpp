@@ -7,6 +7,7 @@
 #include "framework/image.h"
 #include "framework/input.h"
 #include "framework/sound.h"
+#include "game/controls.h"
 #include "game/game_state.h"
 #include "game/high_scores.h"
 #include "game/matching.h"
@@ -41,16 +42,6 @@ void LoadAssets() {
   sndBonus = LoadSoundFile(String("bonus.wav"));
 }
 
-void ReadControls() {
-  if (KeyIsDown(KeyLeft) && pieceColumn > 0) ShiftPiece(pieceColumn - 1);
-  if (KeyIsDown(KeyRight) && pieceColumn < BoardColumns - 1) ShiftPiece(pieceColumn + 1);
-  if (KeyIsDown(KeyDown)) tick = 0;
-  if (KeyHits(KeySpace) > 0) {
-    CyclePiece();
-    PlaySoundOn(sndCycle, 1, 0);
-  }
-}
-
 }  // namespace
 
 void StartGame() {
@@ -71,31 +62,34 @@ int32_t c_MyApp::OnAppCreate() {
 }
 
 int32_t c_MyApp::OnAppUpdate() {
+  if (ReadPauseAndSoundSwitch()) return 0;
   tick += 1;
   if (tick > LastTick) tick = 0;
   if (!inTitle) {
-    ReadControls();
-  } else if (KeyHits(KeySpace) > 0) {
+    ReadPlayControls();
+  } else if (StartPressed()) {
     StartGame();
   }
-  if (enteringName) NameEntryStep();
+  if (enteringName) ReadNameEntry();
   return 0;
 }
 
 int32_t c_MyApp::OnAppRender() {
   TranslateDraw(BoardOffsetX, BoardOffsetY);
-  MatchAndSettle();
+  // A paused game changes nothing: the board is only drawn.
+  if (!paused) MatchAndSettle();
   ClearScreen(0, 0, 0);
   DrawImageAt(imgBackground, 0, 0, 0);
   DrawBirds();
   DrawGrid();
   SetDrawColor(255.0f, 255.0f, 255.0f);
   DrawBoard();
-  if (tick == 0 && !inTitle) FallStep();
+  if (tick == 0 && !inTitle && !paused) FallStep();
   DrawBlock(pieceBottom, pieceColumn, pieceRow);
   DrawBlock(pieceMiddle, pieceColumn, pieceRow - 1);
   DrawBlock(pieceTop, pieceColumn, pieceRow - 2);
   DrawScoreLine();
   if (inTitle) DrawTitleOverlay();
+  if (paused) DrawPauseSign();
   return 0;
 }

@@ -4,6 +4,7 @@
 #include "framework/app.h"
 #include "framework/drawing.h"
 #include "framework/font.h"
+#include "game/controls.h"
 #include "game/game_state.h"
 #include "game/high_scores.h"
 
@@ -47,12 +48,14 @@ void DrawBoard() {
     for (int32_t c = 0; c < BoardColumns; ++c) DrawBlock(board[c][r], c, r);
 }
 
+// The birds keep the game's clock, so a pause holds them where they are.
 void DrawBirds() {
-  if (birdClock + BirdsAwayMillis < AppMillis() && birdClock + BirdCycleMillis - 1 >= AppMillis()) {
+  if (birdClock + BirdsAwayMillis < PlayMillis() &&
+      birdClock + BirdCycleMillis - 1 >= PlayMillis()) {
     for (const BirdPlace& bird : Flock)
       DrawImageAt(imgBirds, bird.x + 2 * tick, bird.y, tick);
   }
-  if (birdClock + BirdCycleMillis < AppMillis()) birdClock = AppMillis();
+  if (birdClock + BirdCycleMillis < PlayMillis()) birdClock = PlayMillis();
 }
 
 void DrawGrid() {
@@ -66,8 +69,23 @@ void DrawGrid() {
 }
 
 void DrawScoreLine() {
-  if (!enteringName || BlinkOn()) DrawTextAt(String("score ") + playerName, 4, 424, 0, 0);
+  if (!enteringName || BlinkOn()) {
+    String name = playerName;
+    // The character a pad is choosing shows after the name as it changes.
+    if (padNameChoice >= 0 && name.UnitCount() < NameLength)
+      name = name + String::FromUnit(NameAlphabet[padNameChoice]);
+    DrawTextAt(String("score ") + name, 4, 424, 0, 0);
+  }
   DrawTextAt(String::FromInt(score), 4, 444, 0, 0);
+}
+
+void DrawPauseSign() {
+  // A black bar behind the word, so it reads over any blocks.
+  constexpr float Left = 52, Right = 140, Top = 196, Height = 24;
+  SetDrawColor(0.0f, 0.0f, 0.0f);
+  for (float y = 0; y < Height; ++y) DrawLineSegment(Left, Top + y + 0.5f, Right, Top + y + 0.5f);
+  SetDrawColor(255.0f, 255.0f, 255.0f);
+  DrawTextAt(String("paused"), 60, 200, 0, 0);
 }
 
 void DrawTitleOverlay() {
@@ -80,6 +98,9 @@ void DrawTitleOverlay() {
   for (int32_t entry = 1; entry <= TableEntries; ++entry)
     DrawTextAt(TableRow(entry), 0, 100 + 20 * (entry - 1), 0, 0);
   SetDrawColor(255.0f, 255.0f, 255.0f);
+  // Between the table and the start prompt, the one free line of the title
+  // screen, steady while the score line blinks for the name.
+  if (enteringName) DrawTextAt(String("type your name"), 12, 300, 0, 0);
   if (BlinkOn()) {
     DrawTextAt(String("PRESS SPACE"), -2, 320, 0, 0);
     DrawTextAt(String(" TO START"), -2, 336, 0, 0);

@@ -25,9 +25,12 @@ void DrawBoard();
 void DrawBirds();
 // The horizontal lines from magenta to light blue, then the vertical lines.
 void DrawGrid();
-// "score " and the player's name (blinking while a name is typed), and the
-// score below it.
+// "score " and the player's name (blinking while a name is typed, with the
+// character a pad is choosing after it), and the score below it.
 void DrawScoreLine();
-// The game's name, the high-score table in a random colour per frame and the
+// The "paused" sign over the middle of the board.
+void DrawPauseSign();
+// The game's name, the high-score table in a random colour per frame, the
+// "type your name" line while a name is entered after a game, and the
 // blinking start prompt.
 void DrawTitleOverlay();

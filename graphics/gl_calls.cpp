@@ -9,7 +9,7 @@ constexpr GlCallTable RealGlTable = {
     glVertexPointer, glTexCoordPointer, glColorPointer, glDrawArrays,   glDrawElements,
     glClearColor,    glClear,           glReadPixels,   glGenTextures,  glDeleteTextures,
     glBindTexture,   glTexParameteri,   glTexImage2D,   glTexSubImage2D, glPixelStorei,
-    glGetError,
+    glGetError,      glCopyTexSubImage2D,
 };
 }  // namespace
 

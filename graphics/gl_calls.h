@@ -40,6 +40,8 @@ struct GlCallTable {
                         GLsizei height, GLenum format, GLenum type, const GLvoid* pixels);
   void (*PixelStorei)(GLenum name, GLint value);
   GLenum (*GetError)();
+  void (*CopyTexSubImage2D)(GLenum target, GLint level, GLint xOffset, GLint yOffset, GLint x,
+                            GLint y, GLsizei width, GLsizei height);
 };
 
 // The table in use. Tests may overwrite entries; RestoreGlCalls puts the real

@@ -32,11 +32,27 @@ gxtkGraphics::gxtkGraphics()
 int32_t gxtkGraphics::ViewWidth() { return viewWidth; }
 int32_t gxtkGraphics::ViewHeight() { return viewHeight; }
 
+// Where the window scales the picture up (or centres it in full screen), the
+// frame is drawn one to one into the framebuffer's top-left corner and
+// FinishFrame shows it enlarged. Otherwise the frame is drawn straight to
+// the window, exactly as without scaling.
 int32_t gxtkGraphics::StartFrame() {
   int32_t fbWidth = 0, fbHeight = 0;
-  HostWindowSize(&viewWidth, &viewHeight);
-  HostFramebufferSize(&fbWidth, &fbHeight);
-  glCalls.Viewport(0, 0, fbWidth, fbHeight);
+  HostPicture placement;
+  if (HostPicturePlacement(&placement)) {
+    viewWidth = placement.width;
+    viewHeight = placement.height;
+    fbWidth = placement.width;
+    fbHeight = placement.height;
+    viewBottom = placement.frameHeight - placement.height;
+    viewPlaced = true;
+  } else {
+    HostWindowSize(&viewWidth, &viewHeight);
+    HostFramebufferSize(&fbWidth, &fbHeight);
+    viewBottom = 0;
+    viewPlaced = false;
+  }
+  glCalls.Viewport(0, viewBottom, fbWidth, fbHeight);
   // One unit is one window coordinate, y down, whatever the framebuffer's size.
   glCalls.MatrixMode(GL_PROJECTION);
   glCalls.LoadIdentity();
@@ -58,8 +74,73 @@ int32_t gxtkGraphics::StartFrame() {
   return 1;
 }
 
+namespace {
+
+int32_t PowerOfTwoFrom(int32_t n) {
+  int32_t p = 1;
+  while (p < n) p *= 2;
+  return p;
+}
+
+// The picture, drawn one to one at the framebuffer's top left, copied into
+// a texture and drawn back as one quad of whole-pixel scale on black. Nearest
+// sampling at a whole scale makes every picture pixel exactly scale x scale
+// framebuffer pixels: the enlarged frame is the frame, pixel for pixel.
+void PresentEnlarged(gxtkGraphics& g, const HostPicture& p) {
+  if (g.enlargeSerial != glContextSerial) {
+    GLuint name = 0;
+    glCalls.GenTextures(1, &name);
+    g.enlargeTexture = name;
+    g.enlargeSerial = glContextSerial;
+    g.enlargeTextureWidth = 0;
+  }
+  glCalls.Enable(GL_TEXTURE_2D);
+  glCalls.BindTexture(GL_TEXTURE_2D, g.enlargeTexture);
+  int32_t tw = PowerOfTwoFrom(p.width), th = PowerOfTwoFrom(p.height);
+  if (tw != g.enlargeTextureWidth || th != g.enlargeTextureHeight) {
+    glCalls.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    glCalls.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glCalls.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glCalls.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glCalls.TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, tw, th, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    g.enlargeTextureWidth = tw;
+    g.enlargeTextureHeight = th;
+  }
+  glCalls.Disable(GL_SCISSOR_TEST);
+  glCalls.CopyTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, 0, g.viewBottom, p.width, p.height);
+
+  glCalls.Viewport(0, 0, p.frameWidth, p.frameHeight);
+  glCalls.MatrixMode(GL_PROJECTION);
+  glCalls.LoadIdentity();
+  glCalls.Ortho(0, p.frameWidth, p.frameHeight, 0, -1, 1);
+  glCalls.MatrixMode(GL_MODELVIEW);
+  glCalls.LoadIdentity();
+  glCalls.ClearColor(0, 0, 0, 1);
+  glCalls.Clear(GL_COLOR_BUFFER_BIT);
+  glCalls.Disable(GL_BLEND);
+
+  // The texture's rows run bottom-up: its row 0 is the picture's last.
+  float left = static_cast<float>(p.left), top = static_cast<float>(p.top);
+  float right = left + static_cast<float>(p.width * p.scale);
+  float bottom = top + static_cast<float>(p.height * p.scale);
+  float u = static_cast<float>(p.width) / static_cast<float>(tw);
+  float v = static_cast<float>(p.height) / static_cast<float>(th);
+  gxtkVertex* q = g.vertexBuffer;
+  q[0] = {left, top, 0, v, 0xffffffffu};
+  q[1] = {right, top, u, v, 0xffffffffu};
+  q[2] = {right, bottom, u, 0, 0xffffffffu};
+  q[3] = {left, bottom, 0, 0, 0xffffffffu};
+  glCalls.DrawArrays(GL_TRIANGLE_FAN, 0, 4);
+  glCalls.Disable(GL_TEXTURE_2D);
+  glCalls.Enable(GL_BLEND);
+}
+
+}  // namespace
+
 int32_t gxtkGraphics::FinishFrame() {
   if (batchCount != 0) FlushBatch();
+  HostPicture placement;
+  if (HostPicturePlacement(&placement)) PresentEnlarged(*this, placement);
   return 0;
 }
 
@@ -153,10 +234,18 @@ int32_t gxtkGraphics::ChangeClip(int32_t x, int32_t y, int32_t width, int32_t he
   int32_t fullWidth = ViewWidth();
   int32_t fullHeight = ViewHeight();
   if (x == 0 && y == 0 && width == fullWidth && height == fullHeight) {
-    glCalls.Disable(GL_SCISSOR_TEST);
+    if (viewPlaced) {
+      // The view is part of a larger framebuffer: clearing the view must
+      // not clear (and cost) the rest of it.
+      glCalls.Enable(GL_SCISSOR_TEST);
+      glCalls.Scissor(0, viewBottom, fullWidth, fullHeight);
+    } else {
+      glCalls.Disable(GL_SCISSOR_TEST);
+    }
   } else {
     glCalls.Enable(GL_SCISSOR_TEST);
-    glCalls.Scissor(x, fullHeight - y - height, width, height);  // GL counts rows bottom-up
+    // GL counts rows bottom-up, from the framebuffer's bottom edge.
+    glCalls.Scissor(x, viewBottom + fullHeight - y - height, width, height);
   }
   return 0;
 }

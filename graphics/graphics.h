@@ -54,6 +54,18 @@ class gxtkGraphics : public Object {
   int32_t batchKind;
   int32_t batchCount;
   gxtkSurface* batchSurface;  // not traced; see above
+  // GL row of the view's bottom edge in the framebuffer: 0 when the view is
+  // the window; while the window shows the picture enlarged, the view sits
+  // at the framebuffer's top left (its rows then fall on the same pixel
+  // rules as in a window of the picture's own size, so the enlarged frame is
+  // the scale-1 frame exactly).
+  int32_t viewBottom = 0;
+  bool viewPlaced = false;  // the view is the picture within a larger framebuffer
+  // The texture the picture is copied into to be shown enlarged, and the
+  // context it belongs to (0: none made yet).
+  uint32_t enlargeTexture = 0;
+  int32_t enlargeSerial = 0;
+  int32_t enlargeTextureWidth = 0, enlargeTextureHeight = 0;
 
   // Sized to the host's window when it has one, else 0 x 0.
   gxtkGraphics();

@@ -53,8 +53,8 @@ int32_t gxtkGraphics::CapturePixels(const Array<int32_t>& pixels, int32_t x, int
   if (width <= 0 || height <= 0) return 0;
   // Read as BGRA bytes, each 32-bit value is ARGB on a little-endian machine.
   std::vector<int32_t> buffer(static_cast<size_t>(width) * static_cast<size_t>(height));
-  glCalls.ReadPixels(x, viewHeight - y - height, width, height, GL_BGRA, GL_UNSIGNED_BYTE,
-                     buffer.data());
+  glCalls.ReadPixels(x, viewBottom + viewHeight - y - height, width, height, GL_BGRA,
+                     GL_UNSIGNED_BYTE, buffer.data());
   int32_t* out = pixels.begin();
   for (int32_t i = 0; i < height; ++i) {  // GL rows run bottom-up
     const int32_t* row = buffer.data() + static_cast<size_t>(height - 1 - i) * width;

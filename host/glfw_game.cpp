@@ -7,6 +7,8 @@
 #include "host/glfw_game.h"
 
 #include <GLFW/glfw3.h>
+#include <algorithm>
+#include <cmath>
 #include <spawn.h>
 #include <sys/wait.h>
 
@@ -39,6 +41,7 @@ constexpr std::array<uint8_t, 314> BuildKeyTable() {
   set(GLFW_KEY_GRAVE_ACCENT, KeyGraveAccent);
   set(126, KeyGraveAccent);  // never reported by GLFW
   set(GLFW_KEY_ESCAPE, KeyEscape);
+  set(GLFW_KEY_PAUSE, KeyPause);
   set(GLFW_KEY_ENTER, KeyEnter);
   set(GLFW_KEY_TAB, KeyTab);
   set(GLFW_KEY_BACKSPACE, KeyBackspace);
@@ -124,6 +127,28 @@ void QzGlfwGame::SetCursorShown(bool shown) {
   glfwSetInputMode(windowHandle, GLFW_CURSOR, shown ? GLFW_CURSOR_NORMAL : GLFW_CURSOR_HIDDEN);
 }
 
+// The picture is shown one to one, drawn straight to the window, only at
+// scale 1 in a window whose framebuffer is no larger than the picture
+// (while a scale step is under way the framebuffer may still have its old
+// size: the picture then sits at its top left, on black, for that frame).
+bool HostPicturePlacement(HostPicture* placement) {
+  QzGlfwGame* host = currentGlfwHost;
+  if (!host || !host->windowHandle) return false;
+  int fw = 0, fh = 0;
+  glfwGetFramebufferSize(host->windowHandle, &fw, &fh);
+  int32_t scale = host->fullScreen ? host->fullScale : host->pictureScale;
+  if (!host->fullScreen && scale == 1 && fw <= host->windowWidth && fh <= host->windowHeight)
+    return false;
+  placement->width = host->windowWidth;
+  placement->height = host->windowHeight;
+  placement->scale = scale;
+  placement->frameWidth = fw;
+  placement->frameHeight = fh;
+  placement->left = host->fullScreen ? (fw - host->windowWidth * scale) / 2 : 0;
+  placement->top = host->fullScreen ? (fh - host->windowHeight * scale) / 2 : 0;
+  return true;
+}
+
 // The renderer asks GLFW itself rather than the cached size, which changes
 // only when the size callback has run.
 bool HostWindowSize(int32_t* width, int32_t* height) {
@@ -171,6 +196,7 @@ void QzGlfwGame::OpenWindow(int32_t width, int32_t height, int32_t flags) {
   glfwSetCursorPosCallback(windowHandle, OnCursorPosition);
   glfwSetWindowCloseCallback(windowHandle, OnCloseRequest);
   glfwSetWindowSizeCallback(windowHandle, OnWindowSize);
+  platform->WatchJoysticks(OnJoystickConnection);
 }
 
 // A key held while the window is replaced would otherwise stay down forever:
@@ -218,7 +244,10 @@ void QzGlfwGame::CreateWindow(int32_t width, int32_t height, int32_t flags) {
   SetWindowHints(flags);
   bool fullscreen = (flags & WindowFullscreen) != 0;
   GLFWmonitor* monitor = fullscreen ? FullscreenMonitor(flags) : nullptr;
-  windowHandle = glfwCreateWindow(width, height, WindowTitle, monitor, nullptr);
+  // A desktop window shows the picture at its scale; full screen keeps the
+  // size asked for.
+  int32_t k = fullscreen ? 1 : pictureScale;
+  windowHandle = glfwCreateWindow(width * k, height * k, WindowTitle, monitor, nullptr);
   if (!windowHandle) {
     PrintLine("glfwCreateWindow FAILED!");
     std::abort();
@@ -227,17 +256,94 @@ void QzGlfwGame::CreateWindow(int32_t width, int32_t height, int32_t flags) {
   windowHeight = height;
   glContextSerial += 1;
   if (fullscreen) return;
-  glfwSetWindowPos(windowHandle, (desktopMode.width - width) / 2, (desktopMode.height - height) / 2);
+  int32_t w = width * pictureScale, h = height * pictureScale;
+  glfwSetWindowPos(windowHandle, (desktopMode.width - w) / 2, (desktopMode.height - h) / 2);
   glfwShowWindow(windowHandle);
+}
+
+// ---- [SECTION] Scale and full screen
+
+int32_t QzGlfwGame::LargestScale(const QzMonitorInfo& monitor) const {
+  if (windowWidth <= 0 || windowHeight <= 0) return 1;
+  int32_t k = std::min(monitor.workWidth / windowWidth, monitor.workHeight / windowHeight);
+  return std::max(k, 1);
+}
+
+int32_t QzGlfwGame::StartScale(int32_t width, int32_t height) {
+  QzMonitorInfo monitor;
+  if (!platform->WindowMonitor(nullptr, &monitor) || width <= 0 || height <= 0) return 1;
+  int32_t k = static_cast<int32_t>(std::lround(monitor.contentScale));
+  while (k > 1 && (width * k > monitor.workWidth || height * k > monitor.workHeight)) --k;
+  return std::max(k, 1);
+}
+
+void QzGlfwGame::StepScale(int32_t step) {
+  if (!windowHandle || fullScreen) return;
+  QzMonitorInfo monitor;
+  int32_t largest = platform->WindowMonitor(windowHandle, &monitor) ? LargestScale(monitor) : 1;
+  int32_t k = std::max(1, std::min(pictureScale + step, largest));
+  if (k == pictureScale) return;
+  pictureScale = k;
+  pictureFixed = true;
+  glfwSetWindowSize(windowHandle, windowWidth * k, windowHeight * k);
+}
+
+void QzGlfwGame::ToggleFullScreen() {
+  if (!windowHandle) return;
+  pictureFixed = true;
+  if (fullScreen) {
+    fullScreen = false;
+    glfwSetWindowMonitor(windowHandle, nullptr, windowedX, windowedY, windowWidth * pictureScale,
+                         windowHeight * pictureScale, 0);
+    glfwSetInputMode(windowHandle, GLFW_CURSOR, GLFW_CURSOR_NORMAL);
+    return;
+  }
+  QzMonitorInfo monitor;
+  if (!platform->WindowMonitor(windowHandle, &monitor)) return;
+  glfwGetWindowPos(windowHandle, &windowedX, &windowedY);
+  // The whole monitor at its desktop mode: no mode change, whatever fits.
+  fullScale = std::max(1, std::min(monitor.mode.width / windowWidth,
+                                   monitor.mode.height / windowHeight));
+  fullScreen = true;
+  wholeSwapsLeft = 2;
+  glfwSetWindowMonitor(windowHandle, static_cast<GLFWmonitor*>(monitor.handle), 0, 0,
+                       monitor.mode.width, monitor.mode.height, monitor.mode.refreshRate);
+  glfwSetInputMode(windowHandle, GLFW_CURSOR, GLFW_CURSOR_HIDDEN);
+}
+
+bool QzGlfwGame::HandleWindowKey(int key, int mods) {
+  bool control = (mods & GLFW_MOD_CONTROL) != 0, alt = (mods & GLFW_MOD_ALT) != 0;
+  if (key == GLFW_KEY_F11 || (alt && (key == GLFW_KEY_ENTER || key == GLFW_KEY_KP_ENTER))) {
+    ToggleFullScreen();
+    return true;
+  }
+  if (control && (key == GLFW_KEY_EQUAL || key == GLFW_KEY_KP_ADD)) {
+    StepScale(1);
+    return true;
+  }
+  if (control && (key == GLFW_KEY_MINUS || key == GLFW_KEY_KP_SUBTRACT)) {
+    StepScale(-1);
+    return true;
+  }
+  return false;
+}
+
+void QzGlfwGame::ToPicture(double* x, double* y) const {
+  HostPicture p;
+  if (!HostPicturePlacement(&p)) return;
+  *x = (*x - p.left) / p.scale;
+  *y = (*y - p.top) / p.scale;
 }
 
 // ---- [SECTION] Window callbacks
 // GLFW runs these inside the loop's event poll, on the main thread.
 
-void QzGlfwGame::OnKey(GLFWwindow*, int key, int, int action, int) {
+void QzGlfwGame::OnKey(GLFWwindow*, int key, int, int action, int mods) {
+  QzGlfwGame* host = currentGlfwHost;
+  // The window's own keys never reach the game (Alt+Enter is not an enter).
+  if ((action == GLFW_PRESS || action == GLFW_REPEAT) && host->HandleWindowKey(key, mods)) return;
   int32_t code = TranslateKey(key);
   if (code == 0) return;
-  QzGlfwGame* host = currentGlfwHost;
   if (action == GLFW_RELEASE) {
     host->DispatchKey(QzEventCodes::EventKeyUp, code);
   } else if (action == GLFW_PRESS || action == GLFW_REPEAT) {
@@ -254,11 +360,13 @@ void QzGlfwGame::OnMouseButton(GLFWwindow* window, int button, int action, int) 
   if (button < 0 || button > 2) return;
   double x = 0, y = 0;
   glfwGetCursorPos(window, &x, &y);
+  currentGlfwHost->ToPicture(&x, &y);
   int32_t event = action == GLFW_PRESS ? QzEventCodes::EventButtonDown : QzEventCodes::EventButtonUp;
   currentGlfwHost->DispatchMouse(event, button, static_cast<float>(x), static_cast<float>(y), 0);
 }
 
 void QzGlfwGame::OnCursorPosition(GLFWwindow*, double x, double y) {
+  currentGlfwHost->ToPicture(&x, &y);
   currentGlfwHost->DispatchMouse(QzEventCodes::EventPointerMove, -1, static_cast<float>(x),
                                  static_cast<float>(y), 0);
 }
@@ -274,7 +382,10 @@ void QzGlfwGame::OnCloseRequest(GLFWwindow* window) {
   currentGlfwHost->DispatchKey(QzEventCodes::EventKeyUp, KeyCodeClose);
 }
 
+// Once the host sizes the window itself (a scale, full screen), the window's
+// size is the picture's times the scale and the picture keeps its size.
 void QzGlfwGame::OnWindowSize(GLFWwindow*, int width, int height) {
+  if (currentGlfwHost->pictureFixed) return;
   currentGlfwHost->windowWidth = width;
   currentGlfwHost->windowHeight = height;
 }
@@ -282,6 +393,8 @@ void QzGlfwGame::OnWindowSize(GLFWwindow*, int width, int height) {
 // ---- [SECTION] Frame loop
 
 void QzGlfwGame::RunGameLoop() {
+  pictureScale = StartScale(DefaultWindowWidth, DefaultWindowHeight);
+  pictureFixed = pictureScale != 1;
   OpenWindow(DefaultWindowWidth, DefaultWindowHeight, WindowDecorated);
   DispatchStart();
   while (!glfwWindowShouldClose(windowHandle)) RunFramePass();
@@ -291,7 +404,7 @@ void QzGlfwGame::RunGameLoop() {
 // state the previous pass left.
 void QzGlfwGame::RunFramePass() {
   DispatchRender();
-  glfwSwapBuffers(windowHandle);
+  PresentFrame();
   if (nextUpdateTime != 0) {
     double wait = nextUpdateTime - platform->Time();
     if (wait > 0) platform->SleepMillis(static_cast<int32_t>(wait * 1000.0));

@@ -36,6 +36,25 @@ struct QzVideoMode {
   int32_t refreshRate = 0;
 };
 
+// A joystick as GLFW's gamepad mappings see it: 15 buttons in GLFW's
+// gamepad order (A, B, X, Y, left and right shoulder, back, start, guide,
+// left and right stick, d-pad up, right, down, left), each 1 while pressed,
+// and 6 axes (left x and y, right x and y, left and right trigger) with y
+// pointing down and triggers running from -1 released to 1 pressed.
+struct QzGamepadState {
+  unsigned char buttons[15] = {};
+  float axes[6] = {};
+};
+
+// A monitor as the host places windows on it.
+struct QzMonitorInfo {
+  void* handle = nullptr;    // the GLFWmonitor
+  float contentScale = 1;    // the desktop's scale for it (2 on a 192 dpi screen)
+  int32_t x = 0, y = 0;      // its place on the desktop
+  QzVideoMode mode;          // its current (desktop) mode
+  int32_t workWidth = 0, workHeight = 0;  // its area not taken by panels
+};
+
 // The platform questions of the desktop host that tests replace.
 class HostPlatform {
  public:
@@ -51,11 +70,19 @@ class HostPlatform {
   // Null when the joystick is absent; *count is set otherwise.
   virtual const float* JoystickAxes(int32_t id, int32_t* count);
   virtual const unsigned char* JoystickButtons(int32_t id, int32_t* count);
+  // The joystick's state through GLFW's gamepad mapping; false when GLFW
+  // has no mapping for it (or it is absent).
+  virtual bool GamepadState(int32_t id, QzGamepadState* state);
+  // Has changed() called whenever a joystick is connected or disconnected.
+  virtual void WatchJoysticks(void (*changed)(int id, int event));
   // The primary monitor's modes in GLFW's order; empty with no monitor.
   virtual std::vector<QzVideoMode> VideoModes();
   // The primary monitor's current mode; false (and *mode untouched) when
   // there is no monitor or no current mode.
   virtual bool CurrentVideoMode(QzVideoMode* mode);
+  // The monitor holding the window's centre (the primary one when it lies
+  // on none, or with no window); false with no monitor at all.
+  virtual bool WindowMonitor(GLFWwindow* window, QzMonitorInfo* monitor);
 };
 
 // The process-wide GLFW implementation of HostPlatform.
@@ -98,6 +125,17 @@ class QzGlfwGame : public QzGame {
   double nextUpdateTime = 0; // on the platform timer; 0 means not scheduled
   String appDir;             // executable's directory, no trailing slash; lazy
   String internalDir;        // appDir + "/internal"; lazy
+  // The picture (windowWidth x windowHeight, what the game draws) is shown
+  // enlarged by a whole scale: pictureScale in a window, fullScale in full
+  // screen, centred on black. The window's own size is the picture's times
+  // the scale; the game never sees it.
+  int32_t pictureScale = 1;
+  bool fullScreen = false;
+  int32_t fullScale = 1;
+  int32_t windowedX = 0, windowedY = 0;  // where the window goes back to
+  bool pictureFixed = false;  // the host has sized the window itself
+  int32_t wholeSwapsLeft = 0;        // whole-screen swaps still due in full screen
+  int32_t framesSinceWholeSwap = 0;
   int32_t joystickIds[4] = {0, 0, 0, 0};
   int32_t joystickCount = 0;
   bool joysticksScanned = false;
@@ -126,9 +164,27 @@ class QzGlfwGame : public QzGame {
   void* ReadSoundData(const String& path, int32_t* length, int32_t* channels, int32_t* format,
                       int32_t* hertz) override;
 
+  // The scale the picture takes when the window opens: the monitor's
+  // content scale rounded (at least 1), lowered while the window would not
+  // fit the monitor's work area.
+  int32_t StartScale(int32_t width, int32_t height);
+  // The largest whole scale at which a picture fits the monitor's work area.
+  int32_t LargestScale(const QzMonitorInfo& monitor) const;
+  // One step of the window's scale (Ctrl+plus, Ctrl+minus), kept within 1
+  // and the largest that fits.
+  void StepScale(int32_t step);
+  // Full screen on the window's monitor at its desktop mode, and back.
+  void ToggleFullScreen();
+  // The window's own keys (scale, full screen); true when the key was one.
+  bool HandleWindowKey(int key, int mods);
+  // A pointer position in window coordinates, in picture pixels.
+  void ToPicture(double* x, double* y) const;
+
   // Opens the default window, delivers the start event and runs the frame
   // loop until the window reports that it should close.
   void RunGameLoop();
+  // Shows the frame just rendered (defined in present.cpp).
+  void PresentFrame();
   // One pass of the frame loop: render and swap, sleep until the next update
   // is due, events, focus, then 0 to 4 updates.
   void RunFramePass();
@@ -141,6 +197,8 @@ class QzGlfwGame : public QzGame {
   static void OnScroll(GLFWwindow* window, double x, double y);
   static void OnCloseRequest(GLFWwindow* window);
   static void OnWindowSize(GLFWwindow* window, int width, int height);
+  // A joystick connected or disconnected: the next read scans again.
+  static void OnJoystickConnection(int id, int event);
 
  private:
   void ReleaseHeldKeys();

@@ -45,6 +45,21 @@ const unsigned char* HostPlatform::JoystickButtons(int32_t id, int32_t* count) {
   return buttons;
 }
 
+bool HostPlatform::GamepadState(int32_t id, QzGamepadState* state) {
+  GLFWgamepadstate pad;
+  if (glfwJoystickIsGamepad(id) != GLFW_TRUE || glfwGetGamepadState(id, &pad) != GLFW_TRUE)
+    return false;
+  static_assert(sizeof(pad.buttons) == sizeof(state->buttons), "15 gamepad buttons");
+  static_assert(sizeof(pad.axes) == sizeof(state->axes), "6 gamepad axes");
+  for (int i = 0; i <= GLFW_GAMEPAD_BUTTON_LAST; ++i) state->buttons[i] = pad.buttons[i];
+  for (int i = 0; i <= GLFW_GAMEPAD_AXIS_LAST; ++i) state->axes[i] = pad.axes[i];
+  return true;
+}
+
+void HostPlatform::WatchJoysticks(void (*changed)(int id, int event)) {
+  glfwSetJoystickCallback(changed);
+}
+
 namespace {
 QzVideoMode FromGlfw(const GLFWvidmode& m) {
   QzVideoMode mode;
@@ -74,6 +89,44 @@ bool HostPlatform::CurrentVideoMode(QzVideoMode* mode) {
   if (!current) return false;
   *mode = FromGlfw(*current);
   return true;
+}
+
+namespace {
+bool MonitorInfo(GLFWmonitor* monitor, QzMonitorInfo* info) {
+  const GLFWvidmode* mode = monitor ? glfwGetVideoMode(monitor) : nullptr;
+  if (!mode) return false;
+  info->handle = monitor;
+  float sx = 1, sy = 1;
+  glfwGetMonitorContentScale(monitor, &sx, &sy);
+  info->contentScale = sx;
+  glfwGetMonitorPos(monitor, &info->x, &info->y);
+  info->mode = FromGlfw(*mode);
+  int wx = 0, wy = 0, ww = 0, wh = 0;
+  glfwGetMonitorWorkarea(monitor, &wx, &wy, &ww, &wh);
+  info->workWidth = ww > 0 ? ww : mode->width;
+  info->workHeight = wh > 0 ? wh : mode->height;
+  return true;
+}
+}  // namespace
+
+bool HostPlatform::WindowMonitor(GLFWwindow* window, QzMonitorInfo* info) {
+  if (window) {
+    int x = 0, y = 0, w = 0, h = 0;
+    glfwGetWindowPos(window, &x, &y);
+    glfwGetWindowSize(window, &w, &h);
+    int cx = x + w / 2, cy = y + h / 2;
+    int count = 0;
+    GLFWmonitor** monitors = glfwGetMonitors(&count);
+    for (int i = 0; monitors && i < count; ++i) {
+      QzMonitorInfo m;
+      if (!MonitorInfo(monitors[i], &m)) continue;
+      if (cx >= m.x && cx < m.x + m.mode.width && cy >= m.y && cy < m.y + m.mode.height) {
+        *info = m;
+        return true;
+      }
+    }
+  }
+  return MonitorInfo(glfwGetPrimaryMonitor(), info);
 }
 
 HostPlatform* DefaultHostPlatform() {
@@ -136,7 +189,35 @@ struct JoystickReading {
   }
 };
 
+// Pads GLFW knows: its gamepad buttons in the framework's order (A, B, X, Y,
+// shoulders, back, start, d-pad left, up, right, down, stick clicks).
+constexpr int32_t GamepadButtonMap[MappedButtons] = {
+    GLFW_GAMEPAD_BUTTON_A,          GLFW_GAMEPAD_BUTTON_B,
+    GLFW_GAMEPAD_BUTTON_X,          GLFW_GAMEPAD_BUTTON_Y,
+    GLFW_GAMEPAD_BUTTON_LEFT_BUMPER, GLFW_GAMEPAD_BUTTON_RIGHT_BUMPER,
+    GLFW_GAMEPAD_BUTTON_BACK,       GLFW_GAMEPAD_BUTTON_START,
+    GLFW_GAMEPAD_BUTTON_DPAD_LEFT,  GLFW_GAMEPAD_BUTTON_DPAD_UP,
+    GLFW_GAMEPAD_BUTTON_DPAD_RIGHT, GLFW_GAMEPAD_BUTTON_DPAD_DOWN,
+    GLFW_GAMEPAD_BUTTON_LEFT_THUMB, GLFW_GAMEPAD_BUTTON_RIGHT_THUMB};
+
+// The six stick values in layout A's places and signs: y up-positive, and
+// each trigger from 0 released to 1 pressed on its own side's z.
+void GamepadSticks(const QzGamepadState& pad, float s[6]) {
+  s[0] = pad.axes[GLFW_GAMEPAD_AXIS_LEFT_X];
+  s[1] = -pad.axes[GLFW_GAMEPAD_AXIS_LEFT_Y];
+  s[2] = (pad.axes[GLFW_GAMEPAD_AXIS_LEFT_TRIGGER] + 1.0f) * 0.5f;
+  s[3] = pad.axes[GLFW_GAMEPAD_AXIS_RIGHT_X];
+  s[4] = -pad.axes[GLFW_GAMEPAD_AXIS_RIGHT_Y];
+  s[5] = (pad.axes[GLFW_GAMEPAD_AXIS_RIGHT_TRIGGER] + 1.0f) * 0.5f;
+}
+
 }  // namespace
+
+void QzGlfwGame::OnJoystickConnection(int id, int event) {
+  (void)id;
+  (void)event;
+  if (currentGlfwHost) currentGlfwHost->joysticksScanned = false;
+}
 
 int32_t QzGlfwGame::JoystickCount(bool rescan) {
   if (!rescan && joysticksScanned) return joystickCount;
@@ -150,21 +231,36 @@ int32_t QzGlfwGame::JoystickCount(bool rescan) {
 bool QzGlfwGame::ReadJoystick(int32_t port, Array<float> x, Array<float> y, Array<float> z,
                               Array<bool> buttons) {
   if (port < 0 || port >= JoystickCount(false)) return false;
+  // A pad GLFW has a mapping for reads through it; any other joystick
+  // through the two fixed layouts.
+  QzGamepadState pad;
+  bool mapped = platform->GamepadState(joystickIds[port], &pad);
   JoystickReading r{};
-  r.axes = platform->JoystickAxes(joystickIds[port], &r.axisCount);
-  r.buttons = platform->JoystickButtons(joystickIds[port], &r.buttonCount);
-  if (!r.axes || !r.buttons) return false;
-  const JoystickLayout& layout = (r.axisCount == 5 && r.buttonCount == 14) ? LayoutA : LayoutB;
+  const JoystickLayout* layout = nullptr;
   float s[6];
-  for (int32_t i = 0; i < 6; ++i) s[i] = r.Convert(layout.axes[i]);
+  if (mapped) {
+    GamepadSticks(pad, s);
+  } else {
+    r.axes = platform->JoystickAxes(joystickIds[port], &r.axisCount);
+    r.buttons = platform->JoystickButtons(joystickIds[port], &r.buttonCount);
+    if (!r.axes || !r.buttons) return false;
+    layout = (r.axisCount == 5 && r.buttonCount == 14) ? &LayoutA : &LayoutB;
+    for (int32_t i = 0; i < 6; ++i) s[i] = r.Convert(layout->axes[i]);
+  }
   // The arrays are the framework's fixed-size records; write only what fits.
   Array<float>* targets[3] = {&x, &y, &z};
   for (int32_t stick = 0; stick < 2; ++stick)
     for (int32_t k = 0; k < 3; ++k)
       if (stick < targets[k]->Length()) (*targets[k])[stick] = s[stick * 3 + k];
   int32_t slots = buttons.Length() < JoystickButtonSlots ? buttons.Length() : JoystickButtonSlots;
-  for (int32_t k = 0; k < slots; ++k)
-    buttons[k] = k < MappedButtons && r.Pressed(layout.buttons[k]);
+  for (int32_t k = 0; k < slots; ++k) {
+    if (k >= MappedButtons)
+      buttons[k] = false;
+    else if (mapped)
+      buttons[k] = pad.buttons[GamepadButtonMap[k]] == GLFW_PRESS;
+    else
+      buttons[k] = r.Pressed(layout->buttons[k]);
+  }
   return true;
 }
 

@@ -20,3 +20,17 @@ bool HostWindowSize(int32_t* width, int32_t* height);
 // The window's framebuffer size in pixels; false (and both zero) while the
 // host has no window.
 bool HostFramebufferSize(int32_t* width, int32_t* height);
+
+// Where the window shows the picture when it does not simply fill it: the
+// picture (the size the game draws at) enlarged by a whole scale, each
+// picture pixel scale x scale framebuffer pixels, with its top-left corner
+// at (left, top) of a framebuffer of frameWidth x frameHeight, black around.
+struct HostPicture {
+  int32_t width = 0, height = 0;
+  int32_t scale = 1;
+  int32_t left = 0, top = 0;
+  int32_t frameWidth = 0, frameHeight = 0;
+};
+// False when the picture fills the window one to one (scale 1 in a window,
+// and while there is no window): the renderer then draws straight to it.
+bool HostPicturePlacement(HostPicture* placement);

@@ -47,6 +47,7 @@ constexpr int32_t KeyTab = 9;
 constexpr int32_t KeyEnter = 13;
 constexpr int32_t KeyShift = 16;    // left and right alike
 constexpr int32_t KeyControl = 17;  // left and right alike
+constexpr int32_t KeyPause = 19;
 constexpr int32_t KeyEscape = 27;
 constexpr int32_t KeySpace = 32;
 constexpr int32_t KeyPageUp = 33;

@@ -5,7 +5,7 @@ set -eu
 what=${1:-test}
 build_pkgs="cmake g++ make pkg-config libglfw3-dev libopenal-dev libstb-dev libgl-dev libgtest-dev libgmock-dev libbenchmark-dev"
 run_pkgs="xvfb xauth"
-test_pkgs="xvfb xauth xdotool wmctrl openbox x11-apps x11-utils imagemagick sox vorbis-tools libx11-dev
+test_pkgs="xvfb xauth xdotool wmctrl openbox x11-apps x11-utils x11-xserver-utils imagemagick sox vorbis-tools libx11-dev
   g++-multilib qemu-user libgc-dev libsdl2-dev valgrind bc"
 test_pkgs="$test_pkgs desktop-file-utils appstream"  # validators of the installed desktop entry and metainfo
 # The Debian package: dpkg-dev's dpkg-shlibdeps computes its Depends, file and

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <utility>
 #include <functional>
 #include <vector>
 
@@ -208,12 +209,44 @@ TEST_F(InputTest, JoystickButtonsBecomeKeysUntilAPortIsMissing) {
   EXPECT_EQ(KeyIsDown(256 + 32 + 2), 0);
   EXPECT_EQ(KeyIsDown(256 + 32 + 31), 1);
 
-  // A port that goes missing keeps its last state.
+  // A port that goes missing (a pad unplugged with a button held) reads
+  // released: no button stays held, no stick stays deflected.
   host.presentPorts = 1;
   host.pressed[0] = {};
   dev()->PollJoypads();
   EXPECT_EQ(KeyIsDown(256), 0);
-  EXPECT_EQ(KeyIsDown(256 + 32 + 31), 1);
+  EXPECT_EQ(KeyIsDown(256 + 32 + 31), 0);
+  EXPECT_FALSE(dev()->joypads[1]->buttonDown[31]);
+  EXPECT_EQ(JoyX(1, 0), 0.0f);
+  EXPECT_EQ(JoyX(0, 0), 0.5f);
+  EXPECT_EQ(JoyY(0, 0), -0.5f);
+}
+
+TEST_F(InputTest, StickQueriesOutOfRangeReadZero) {
+  host.presentPorts = 1;
+  dev()->PollJoypads();
+  EXPECT_EQ(JoyX(0, 0), 0.5f);
+  for (auto [port, stick] : {std::pair{-1, 0}, {4, 0}, {0, -1}, {0, 2}}) {
+    EXPECT_EQ(JoyX(port, stick), 0.0f) << port << "," << stick;
+    EXPECT_EQ(JoyY(port, stick), 0.0f);
+    EXPECT_EQ(JoyZ(port, stick), 0.0f);
+  }
+  EXPECT_EQ(JoyKey(1, JoyButtonStart), 256 + 32 + 7);
+}
+
+TEST_F(InputTest, QueuedCharactersFollowTypedOnesAndCountAsWaiting) {
+  Key(Event::EventCharacter, 'a');
+  QueueChar('b');
+  EXPECT_EQ(CharsWaiting(), 2);
+  EXPECT_EQ(TakeChar(), 'a');
+  EXPECT_EQ(CharsWaiting(), 1);
+  EXPECT_EQ(TakeChar(), 'b');
+  EXPECT_EQ(CharsWaiting(), 0);
+  Update();
+  for (int i = 0; i < 40; ++i) QueueChar('c');
+  EXPECT_EQ(CharsWaiting(), 32) << "the queue's limit holds for queued characters too";
+  Update();
+  EXPECT_EQ(CharsWaiting(), 0);
 }
 
 // The device is held by its root only; everything it holds must come

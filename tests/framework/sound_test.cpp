@@ -11,6 +11,7 @@
 #include <fstream>
 #include <thread>
 
+#include "framework/app.h"
 #include "framework/sound.h"
 #include "host/glfw_game.h"
 #include "tests/support/heap_fixture.h"
@@ -95,6 +96,48 @@ TEST_F(SoundApi, ReplayingOnAChannelRestartsIt) {
   EXPECT_LT(Offset(1), before);
   EXPECT_EQ(audioDevice->QueryChannel(1), 1);
   audioDevice->HaltChannel(1);
+}
+
+ALint SourceState(int32_t channel) {
+  ALint state = 0;
+  alGetSourcei(audioDevice->channels[channel].source, AL_SOURCE_STATE, &state);
+  return state;
+}
+
+TEST_F(SoundApi, HeldSoundsStayPausedThroughAFocusChange) {
+  c_Sound* sound = LoadSoundFile("beep.wav");
+  ASSERT_NE(sound, nullptr);
+  PlaySoundOn(sound, 4, 1);
+  c_GameDelegate* delegate = GcNew<c_GameDelegate>();
+  delegate->audio = audioDevice.get();
+  HoldSounds(true);
+  EXPECT_EQ(SourceState(4), AL_PAUSED);
+  delegate->HandleSuspend();
+  delegate->HandleResume();
+  EXPECT_EQ(SourceState(4), AL_PAUSED) << "focus back while held: still paused";
+  HoldSounds(false);
+  EXPECT_EQ(SourceState(4), AL_PLAYING);
+  delegate->HandleSuspend();
+  delegate->HandleResume();
+  EXPECT_EQ(SourceState(4), AL_PLAYING) << "focus alone still pauses and resumes";
+  audioDevice->HaltChannel(4);
+}
+
+TEST_F(SoundApi, SwitchedOffSilencesAllAndNothingStartedMeanwhileComesBack) {
+  c_Sound* sound = LoadSoundFile("beep.wav");
+  ASSERT_NE(sound, nullptr);
+  PlaySoundOn(sound, 5, 1);
+  ASSERT_EQ(audioDevice->QueryChannel(5), 1);
+  SwitchSoundOn(false);
+  EXPECT_EQ(audioDevice->QueryChannel(5), 0) << "what was playing stops";
+  PlaySoundOn(sound, 6, 1);
+  EXPECT_EQ(audioDevice->QueryChannel(6), 0) << "nothing starts while off";
+  SwitchSoundOn(true);
+  EXPECT_EQ(audioDevice->QueryChannel(5), 0);
+  EXPECT_EQ(audioDevice->QueryChannel(6), 0) << "started while off: silent after too";
+  PlaySoundOn(sound, 6, 1);
+  EXPECT_EQ(audioDevice->QueryChannel(6), 1) << "sounds play again once on";
+  audioDevice->HaltChannel(6);
 }
 
 TEST_F(SoundApi, TwoSoundsPlayAtOnce) {

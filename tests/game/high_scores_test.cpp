@@ -287,7 +287,7 @@ struct TypingCase {
   bool stillEntering;
 };
 
-TEST_F(GameTest, NameEntryTakesOneCharacterPerUpdate) {
+TEST_F(GameTest, NameEntryTakesEveryCharacterTypedInOrder) {
   const TypingCase cases[] = {
       {"three letters", {{'a'}, {'b'}, {'c'}}, "abc", true},
       {"upper case ignored", {{'A'}, {'b'}, {' '}, {'?'}}, "b", true},
@@ -298,7 +298,10 @@ TEST_F(GameTest, NameEntryTakesOneCharacterPerUpdate) {
       {"backspace on an empty name", {{8}, {'x'}}, "x", true},
       {"enter before the third character", {{'a'}, {'b'}, {13}}, "ab", true},
       {"enter after three", {{'a'}, {'b'}, {'c'}, {13}}, "abc", false},
-      {"two characters in one update: the first only", {{'a', 'b'}, {'c'}}, "ac", true},
+      {"two characters in one update: both", {{'a', 'b'}, {'c'}}, "abc", true},
+      {"a quickly typed name and enter in one update", {{'x', 'y', 'z', 13}}, "xyz", false},
+      {"enter, then more typing in the same update", {{'a', 'b', 'c', 13, 8}}, "abc", false},
+      {"backspace between characters of one update", {{'a', 'b', 8, 'c'}}, "ac", true},
   };
   for (const TypingCase& c : cases) {
     Restart();

@@ -4,6 +4,7 @@
 
 #include <ostream>
 
+#include "game/controls.h"
 #include "game/game_state.h"
 #include "game/high_scores.h"
 #include "game/playfield.h"
@@ -105,6 +106,40 @@ TEST_F(ScreensTest, ScoreLineBlinksOnlyWhileANameIsTyped) {
   tick = 4;
   auto on = game.RenderFrame();
   EXPECT_GT(CountWhite(on, WX(4), WY(424), 96, 16), 80);
+}
+
+TEST_F(ScreensTest, TheNamePromptShowsOnlyWhileANameIsEntered) {
+  inTitle = true;
+  auto without = game.RenderFrame();
+  EXPECT_EQ(CountWhite(without, WX(0), WY(300), 192, 16), 0);
+  enteringName = true;
+  for (int32_t t : {0, 4}) {
+    tick = t;  // steady: shown whether the score line blinks on or off
+    auto with = game.RenderFrame();
+    EXPECT_GT(CountWhite(with, WX(12), WY(300), 168, 16), 150) << "type your name, tick " << t;
+    EXPECT_EQ(CountWhite(with, WX(4) + 16, WY(444), 184, 16), 0) << "nothing beside the score 0";
+  }
+}
+
+TEST_F(ScreensTest, ThePadsChoiceShowsAfterTheNameAndThePauseSignOverTheBoard) {
+  enteringName = true;
+  tick = 4;
+  playerName = String("ab");
+  auto before = game.RenderFrame();
+  EXPECT_EQ(CountWhite(before, WX(4) + 96, WY(424), 12, 16), 0);
+  padNameChoice = 2;  // 'c'
+  auto choosing = game.RenderFrame();
+  EXPECT_GT(CountWhite(choosing, WX(4) + 96, WY(424), 12, 16), 10) << "the third character";
+  padNameChoice = -1;
+  enteringName = false;
+  inTitle = false;
+  auto playing = game.RenderFrame();
+  EXPECT_EQ(CountWhite(playing, WX(60), WY(200), 72, 16), 0);
+  paused = true;
+  auto sign = game.RenderFrame();
+  paused = false;
+  EXPECT_GT(CountWhite(sign, WX(60), WY(200), 72, 16), 60) << "paused";
+  EXPECT_GT(CountBlack(sign, WX(52), WY(196), 88, 24), 88 * 24 / 2) << "on a black bar";
 }
 
 TEST_F(ScreensTest, TitleOverlayShowsTheTableInOneRandomColourAndBlinksThePrompt) {

@@ -1,4 +1,5 @@
 // Joystick layouts and ports, and display modes, through the fake platform.
+#include <GLFW/glfw3.h>
 #include <gtest/gtest.h>
 
 #include "host/glfw_game.h"
@@ -98,6 +99,58 @@ TEST_F(JoystickTest, UnpluggedJoystickReadsFalse) {
   ASSERT_TRUE(Read(0));
   platform.joysticks[0].readable = false;
   EXPECT_FALSE(Read(0));
+}
+
+// ---- [SECTION] Pads GLFW has a mapping for
+
+// A common pad on Linux as GLFW's gamepad mapping reports it. Its raw lists
+// (11 buttons and a hat) would fall to layout B and read wrongly; the mapping
+// wins whenever GLFW has one.
+TEST_F(JoystickTest, MappedPadFillsTheFrameworkOrderAndLayoutASigns) {
+  platform.ConnectGamepad(0, true);
+  platform.joysticks[0] = {std::vector<float>(6, 0.9f), ButtonsDown(15, {0, 1, 2}), true};
+  QzGamepadState& pad = platform.gamepads[0].state;
+  struct ButtonCase {
+    int glfwButton;
+    int frameworkButton;
+  };
+  const ButtonCase cases[] = {
+      {GLFW_GAMEPAD_BUTTON_A, 0},           {GLFW_GAMEPAD_BUTTON_B, 1},
+      {GLFW_GAMEPAD_BUTTON_X, 2},           {GLFW_GAMEPAD_BUTTON_Y, 3},
+      {GLFW_GAMEPAD_BUTTON_LEFT_BUMPER, 4}, {GLFW_GAMEPAD_BUTTON_RIGHT_BUMPER, 5},
+      {GLFW_GAMEPAD_BUTTON_BACK, 6},        {GLFW_GAMEPAD_BUTTON_START, 7},
+      {GLFW_GAMEPAD_BUTTON_DPAD_LEFT, 8},   {GLFW_GAMEPAD_BUTTON_DPAD_UP, 9},
+      {GLFW_GAMEPAD_BUTTON_DPAD_RIGHT, 10}, {GLFW_GAMEPAD_BUTTON_DPAD_DOWN, 11},
+      {GLFW_GAMEPAD_BUTTON_LEFT_THUMB, 12}, {GLFW_GAMEPAD_BUTTON_RIGHT_THUMB, 13},
+      {GLFW_GAMEPAD_BUTTON_GUIDE, -1},
+  };
+  for (const ButtonCase& c : cases) {
+    pad = QzGamepadState{};
+    pad.buttons[c.glfwButton] = GLFW_PRESS;
+    ASSERT_TRUE(Read(0));
+    std::vector<int> expected;
+    if (c.frameworkButton >= 0) expected.push_back(c.frameworkButton);
+    EXPECT_EQ(Pressed(), expected) << "GLFW gamepad button " << c.glfwButton;
+  }
+  // Left stick right and up, right stick left and down, left trigger half,
+  // right trigger released: y is up-positive, triggers 0..1.
+  pad = QzGamepadState{};
+  float axes[6] = {0.75f, -1.0f, -0.5f, 0.25f, 0.0f, -1.0f};
+  for (int i = 0; i < 6; ++i) pad.axes[i] = axes[i];
+  ASSERT_TRUE(Read(0));
+  EXPECT_EQ(Sticks(), (std::vector<float>{0.75f, 1.0f, 0.5f, -0.5f, -0.25f, 0.0f}));
+}
+
+TEST_F(JoystickTest, ConnectionsAreFoundAndAnUnpluggedPadReadsFalse) {
+  platform.WatchJoysticks(QzGlfwGame::OnJoystickConnection);
+  EXPECT_FALSE(Read(0)) << "nothing connected at the first scan";
+  platform.ConnectGamepad(2, true);
+  platform.gamepads[2].state.buttons[GLFW_GAMEPAD_BUTTON_START] = GLFW_PRESS;
+  ASSERT_TRUE(Read(0)) << "a pad plugged in after the first scan is found";
+  EXPECT_EQ(Pressed(), std::vector<int>{7});
+  platform.ConnectGamepad(2, false);
+  EXPECT_FALSE(Read(0)) << "unplugged with Start held: no reading, so nothing stays held";
+  EXPECT_EQ(host.JoystickCount(false), 0);
 }
 
 // ---- [SECTION] Display modes

@@ -68,6 +68,7 @@ const KeyCase keyCases[] = {
     {"caps lock", GLFW_KEY_CAPS_LOCK, 0},
     {"num lock", GLFW_KEY_NUM_LOCK, 0},
     {"print screen", GLFW_KEY_PRINT_SCREEN, 0},
+    {"pause", GLFW_KEY_PAUSE, 19},
     {"world 1", GLFW_KEY_WORLD_1, 0},
     {"unknown", GLFW_KEY_UNKNOWN, 0},
     {"past the table", 346, 0},

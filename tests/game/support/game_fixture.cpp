@@ -48,6 +48,7 @@ void GameTest::SetUp() {
   dataDir = dataFolder->Root();
   TheFolderHost().dataFolder = dataDir;
   TheFolderHost().userFolder.clear();
+  TheFolderHost().millis = 0;
   Restart();
 }
 

@@ -25,8 +25,10 @@ class FolderHost : public QzGame {
  public:
   std::string dataFolder;  // no trailing slash
   std::string userFolder;  // the per-user data folder, ending in "/"; empty: none
+  int32_t millis = 0;      // the clock: moves only when a test moves it
   String MapPath(const String& path) override;
   String UserDataFolder() override { return String::FromUtf8(userFolder); }
+  int32_t ElapsedMillis() override { return millis; }
   // Decodes sound files as the desktop host does, so tests can load the
   // game's real sounds into a real audio device.
   void* ReadSoundData(const String& path, int32_t* length, int32_t* channels, int32_t* format,

@@ -36,9 +36,37 @@ const unsigned char* FakePlatform::JoystickButtons(int32_t id, int32_t* count) {
   return it->second.buttons.empty() ? &none : it->second.buttons.data();
 }
 
+bool FakePlatform::GamepadState(int32_t id, QzGamepadState* state) {
+  auto it = gamepads.find(id);
+  if (it == gamepads.end() || joysticks.count(id) == 0) return false;
+  *state = it->second.state;
+  return true;
+}
+
+void FakePlatform::ConnectGamepad(int32_t id, bool connected) {
+  if (connected) {
+    joysticks[id] = FakeJoystick{std::vector<float>(6, 0.0f), std::vector<unsigned char>(15, 0), true};
+    gamepads[id] = FakeGamepad{};
+  } else {
+    joysticks.erase(id);
+    gamepads.erase(id);
+  }
+  if (joystickWatcher) joystickWatcher(id, connected ? GLFW_CONNECTED : GLFW_DISCONNECTED);
+}
+
 bool FakePlatform::CurrentVideoMode(QzVideoMode* mode) {
   if (hasCurrentMode) *mode = currentMode;
   return hasCurrentMode;
+}
+
+bool FakePlatform::WindowMonitor(GLFWwindow* window, QzMonitorInfo* monitor) {
+  if (!hasCurrentMode) return false;
+  monitor->handle = window ? glfwGetPrimaryMonitor() : nullptr;
+  monitor->contentScale = contentScale;
+  monitor->mode = currentMode;
+  monitor->workWidth = currentMode.width;
+  monitor->workHeight = currentMode.height;
+  return true;
 }
 
 QzGlfwGame* HeadlessHost() {

@@ -27,6 +27,11 @@ struct FakeJoystick {
   bool readable = true;  // false: present but its lists are unavailable
 };
 
+// A pad GLFW has a mapping for; present through `joysticks` as well.
+struct FakeGamepad {
+  QzGamepadState state;
+};
+
 class FakePlatform : public HostPlatform {
  public:
   double now = 100.0;
@@ -35,9 +40,12 @@ class FakePlatform : public HostPlatform {
   std::vector<int32_t> sleeps;
   std::vector<bool> waits;
   std::map<int32_t, FakeJoystick> joysticks;
+  std::map<int32_t, FakeGamepad> gamepads;  // ids that GLFW would map
+  void (*joystickWatcher)(int, int) = nullptr;
   std::vector<QzVideoMode> modes;
   bool hasCurrentMode = true;
   QzVideoMode currentMode{1024, 768, 8, 8, 8, 0};
+  float contentScale = 1;  // the one monitor's; its work area is currentMode's size
 
   // No monitor at all: no modes and no current mode.
   FakePlatform& NoMonitor();
@@ -49,8 +57,16 @@ class FakePlatform : public HostPlatform {
   bool JoystickPresent(int32_t id) override { return joysticks.count(id) != 0; }
   const float* JoystickAxes(int32_t id, int32_t* count) override;
   const unsigned char* JoystickButtons(int32_t id, int32_t* count) override;
+  bool GamepadState(int32_t id, QzGamepadState* state) override;
+  void WatchJoysticks(void (*changed)(int, int)) override { joystickWatcher = changed; }
+  // Plugs a mapped pad in at id (unplugs it with connected false) and tells
+  // the watcher as GLFW would.
+  void ConnectGamepad(int32_t id, bool connected);
   std::vector<QzVideoMode> VideoModes() override { return modes; }
   bool CurrentVideoMode(QzVideoMode* mode) override;
+  // The one monitor (currentMode, contentScale) on which every window lies;
+  // its handle is GLFW's primary monitor when GLFW has one.
+  bool WindowMonitor(GLFWwindow* window, QzMonitorInfo* monitor) override;
 };
 
 // The process-wide host without a display (see above); it is currentHost.

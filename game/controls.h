@@ -1,0 +1,42 @@
+// How the player steers the game: keyboard and gamepad during play, the
+// start of a game, name entry by pad, the pause and the sound switch.
+//
+// Keyboard and pad lead to the same moves. A shift comes from a held key or
+// pad direction (one column per update, the designed repeat) or from a press
+// seen since the last update (a tap shorter than an update still moves the
+// piece once). Every joystick port plays.
+//
+// While paused, no update of the game runs: nothing falls, the tick and the
+// birds' clock stand still, the sounds are held, and only the pause keys and
+// the sound switch are read. The pause and the sound switch last for the run;
+// neither is saved.
+#pragma once
+
+#include <cstdint>
+
+// A game in play is paused.
+extern bool paused;
+// The pad's pending name character: an index into NameAlphabet, or -1 when
+// the pad is not choosing one.
+extern int32_t padNameChoice;
+// A stick counts as pushed past this much of its travel.
+constexpr float StickDeadZone = 0.5f;
+
+// Resets the pause, the pad's stick memory and its name choice (the sound
+// switch belongs to the framework and lasts for the run).
+void InitControls();
+
+// The pause keys and the sound switch. True while the game is paused: the
+// rest of the update must not run.
+bool ReadPauseAndSoundSwitch();
+// Shifts, faster drop and cycling for a game in play.
+void ReadPlayControls();
+// Space, or a pad's Start or A when no name is being entered.
+bool StartPressed();
+// Pad editing of the name, then every character typed in this update, in
+// order, until the name is accepted.
+void ReadNameEntry();
+
+// The millisecond clock less the time spent paused: the game's own timers
+// (the birds) run on it so that a pause stops them.
+int32_t PlayMillis();
