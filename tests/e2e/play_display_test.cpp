@@ -121,7 +121,7 @@ struct Table {
 
 Table ReadTable(const fs::path& data) {
   Table t;
-  std::string names = ReadFile(data / "score_names.dat"), scores = ReadFile(data / "score_data.dat");
+  const auto [names, scores] = ReadScoreFiles(data);
   for (size_t i = 0; i < 10; ++i) {
     t.names.push_back(i * 3 < names.size() ? names.substr(i * 3, 3) : "");
     t.scores.push_back(i * 5 < scores.size() ? std::atoi(scores.substr(i * 5, 5).c_str()) : 0);

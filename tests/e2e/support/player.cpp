@@ -6,11 +6,13 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/file.h>
 #include <stb_image_write.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -330,6 +332,15 @@ Recording GameRun::Sound() const {
   rec.hertz = wav.hertz;
   rec.samples = std::move(wav.samples);
   return rec;
+}
+
+ScoreTexts ReadScoreFiles(const fs::path& folder) {
+  int lock = ::open((folder / "score_files.lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+  while (lock >= 0 && ::flock(lock, LOCK_SH) != 0 && errno == EINTR) {
+  }
+  ScoreTexts texts{ReadFile(folder / "score_names.dat"), ReadFile(folder / "score_data.dat")};
+  if (lock >= 0) ::close(lock);
+  return texts;
 }
 
 }  // namespace e2e

@@ -121,4 +121,12 @@ bool WaitUntil(const std::function<bool()>& done, double seconds = 30);
 using twtest::ReadFile;
 using twtest::WriteFile;
 
+// The two score files of `folder` as one save left them: read under the lock
+// every save holds while it replaces them, so never the names of one save
+// with the scores of another.
+struct ScoreTexts {
+  std::string names, scores;
+};
+ScoreTexts ReadScoreFiles(const fs::path& folder);
+
 }  // namespace e2e

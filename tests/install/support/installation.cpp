@@ -99,11 +99,10 @@ void PlayAndKeepScore(e2e::GameRun& game, const fs::path& scoreFolder) {
     }
   }
   ASSERT_TRUE(scored) << "no round scored";
-  ASSERT_TRUE(e2e::WaitUntil([&] { return e2e::ReadFile(scoreFolder / "score_names.dat") == "abc"; }))
+  ASSERT_TRUE(e2e::WaitUntil([&] { return e2e::ReadScoreFiles(scoreFolder).names == "abc"; }))
       << "the name was not saved in " << scoreFolder;
 
-  std::string names = e2e::ReadFile(scoreFolder / "score_names.dat");
-  std::string scores = e2e::ReadFile(scoreFolder / "score_data.dat");
+  const auto [names, scores] = e2e::ReadScoreFiles(scoreFolder);
   EXPECT_EQ(names, "abc");
   ASSERT_EQ(scores.size(), 5u) << scores;
   EXPECT_GE(std::atoi(scores.c_str()), 100) << scores;
