@@ -17,8 +17,6 @@ int32_t padNameChoice = -1;
 namespace {
 
 constexpr int32_t KeyM = KeyA + ('m' - 'a');
-constexpr int32_t CharBackspace = 8;
-constexpr int32_t CharEnter = 13;
 
 int32_t pauseStartedAt = 0;  // AppMillis when the pause began
 int32_t pausedMillis = 0;    // time spent in earlier pauses

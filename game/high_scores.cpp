@@ -175,8 +175,8 @@ void NameEntryStep() {
   if (c == 0) return;
   if (playerName.UnitCount() < NameLength && IsNameChar(c))
     playerName = playerName + String::FromUnit(c);
-  if ((c == 8 || c == 127) && !playerName.IsEmpty()) RemoveLastCharacter();
-  if (c == 13 && playerName.UnitCount() == NameLength) {
+  if ((c == CharBackspace || c == CharDelete) && !playerName.IsEmpty()) RemoveLastCharacter();
+  if (c == CharEnter && playerName.UnitCount() == NameLength) {
     enteringName = false;
     SaveHighScores();
   }

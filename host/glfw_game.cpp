@@ -88,10 +88,13 @@ int32_t TranslateKey(int32_t glfwKey) {
 int32_t KeyCharacter(int32_t keyCode) {
   switch (keyCode) {
     case KeyBackspace:
+      return CharBackspace;
     case KeyTab:
+      return CharTab;
     case KeyEnter:
+      return CharEnter;
     case KeyEscape:
-      return keyCode;
+      return CharEscape;
     case KeyDelete:
       return CharDelete;
     default:

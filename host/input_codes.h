@@ -86,5 +86,10 @@ constexpr int32_t KeyApostrophe = 222;
 // Navigation keys (page up to down arrow, insert) arrive as characters
 // above the 16-bit range, so that they never collide with a typed character.
 constexpr int32_t NavigationCharBase = 65536;
-// Delete arrives as this character after its key-down.
+// Backspace, tab, enter and escape arrive as characters of their own key
+// codes after their key-down; delete arrives as 127.
+constexpr int32_t CharBackspace = KeyBackspace;
+constexpr int32_t CharTab = KeyTab;
+constexpr int32_t CharEnter = KeyEnter;
+constexpr int32_t CharEscape = KeyEscape;
 constexpr int32_t CharDelete = 127;
