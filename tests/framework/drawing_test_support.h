@@ -4,7 +4,6 @@
 // device that records the calls the drawing API makes.
 #pragma once
 
-#include <stb_image_write.h>
 
 #include <GLFW/glfw3.h>
 #include <gtest/gtest.h>
@@ -24,6 +23,7 @@
 #include "host/glfw_game.h"
 #include "tests/support/heap_fixture.h"
 #include "tests/support/host/fake_platform.h"
+#include "tests/support/host/png_writer.h"
 #include "tests/support/temp_folder.h"
 
 namespace drawtest {
@@ -111,18 +111,11 @@ class ImageFolder {
   // A w x h RGBA PNG whose pixel (x, y) is pixel(x, y) as 0xAARRGGBB.
   String WritePng(const std::string& name, int w, int h,
                   const std::function<uint32_t(int, int)>& pixel) const {
-    std::vector<unsigned char> bytes(static_cast<size_t>(w) * h * 4);
-    for (int y = 0; y < h; ++y) {
-      for (int x = 0; x < w; ++x) {
-        uint32_t p = pixel(x, y);
-        unsigned char* out = &bytes[(static_cast<size_t>(y) * w + x) * 4];
-        out[0] = (p >> 16) & 255;
-        out[1] = (p >> 8) & 255;
-        out[2] = p & 255;
-        out[3] = (p >> 24) & 255;
-      }
-    }
-    if (!stbi_write_png(File(name).c_str(), w, h, 4, bytes.data(), w * 4)) std::abort();
+    std::vector<uint32_t> argb;
+    argb.reserve(static_cast<size_t>(w) * h);
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x) argb.push_back(pixel(x, y));
+    if (!twtest::WriteArgbPng(File(name), w, h, argb, true)) std::abort();
     return Str(name);
   }
   // A plain opaque w x h PNG.

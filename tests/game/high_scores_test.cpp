@@ -136,8 +136,8 @@ TEST_F(GameTest, SavedFilesHoldTheTableAndReadBackTheSame) {
   ASSERT_TRUE(WriteHighScoreFiles(String("kelvaran://data/")));
   EXPECT_EQ(ReadFile(dataDir + "/score_names.dat"), "abcz!9qqq");
   EXPECT_EQ(ReadFile(dataDir + "/score_data.dat"), "999990250000100");
-  EXPECT_EQ(ReadFile(dataDir + "/score_names.dat.tmp"), "<missing>");
-  EXPECT_EQ(ReadFile(dataDir + "/score_data.dat.tmp"), "<missing>");
+  EXPECT_FALSE(twtest::FileExists(dataDir + "/score_names.dat.tmp"));
+  EXPECT_FALSE(twtest::FileExists(dataDir + "/score_data.dat.tmp"));
 
   Restart();
   EXPECT_EQ(savedNamesText.ToUtf8(), "abcz!9qqq");
@@ -383,7 +383,7 @@ TEST_F(GameTest, AFailedSaveLeavesTheOldFilesAndKeepsTheEntry) {
     EXPECT_TRUE(S_ISDIR(info.st_mode)) << c.name;
     for (const char* leftover : {"/score_names.dat.tmp", "/score_data.dat.tmp",
                                  "/score_names.dat.bak", "/score_data.dat.bak"})
-      EXPECT_EQ(ReadFile(dataDir + leftover), "<missing>") << c.name << leftover;
+      EXPECT_FALSE(twtest::FileExists(dataDir + leftover)) << c.name << leftover;
   }
 }
 
@@ -515,7 +515,7 @@ class ReadOnlyDataTest : public GameTest {
   void ExpectShippedFilesUntouched() {
     EXPECT_EQ(ReadFile(dataDir + "/score_names.dat"), "shp");
     EXPECT_EQ(ReadFile(dataDir + "/score_data.dat"), "00500");
-    EXPECT_EQ(ReadFile(dataDir + "/score_files.lock"), "<missing>");
+    EXPECT_FALSE(twtest::FileExists(dataDir + "/score_files.lock"));
   }
 
   std::unique_ptr<twtest::TempFolder> home;

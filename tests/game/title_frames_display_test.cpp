@@ -9,7 +9,6 @@
 // so that two builds (the 32-bit and the 64-bit one) can be compared pixel
 // for pixel.
 #include <gtest/gtest.h>
-#include <stb_image_write.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -25,6 +24,7 @@
 #include "tests/game/support/game_fixture.h"
 #include "tests/game/support/window_game.h"
 #include "tests/support/child_process.h"
+#include "tests/support/host/png_writer.h"
 
 namespace {
 
@@ -36,17 +36,6 @@ std::string FrameName(int pass) {
   char name[32];
   std::snprintf(name, sizeof name, "title-%03d.png", pass);
   return name;
-}
-
-bool SavePng(const std::string& path, const std::vector<uint32_t>& argb) {
-  std::vector<uint8_t> rgb;
-  rgb.reserve(argb.size() * 3);
-  for (uint32_t p : argb) {
-    rgb.push_back(static_cast<uint8_t>(p >> 16));
-    rgb.push_back(static_cast<uint8_t>(p >> 8));
-    rgb.push_back(static_cast<uint8_t>(p));
-  }
-  return stbi_write_png(path.c_str(), W, H, 3, rgb.data(), W * 3) != 0;
 }
 
 // Starts the game in a child process, runs the loop and writes every sampled
@@ -64,7 +53,7 @@ std::vector<uint32_t> DrawTitleInChild(const std::string& pngDir, std::string& e
         if (pass % SampleEvery == 0) {
           std::vector<uint32_t> frame = game.RenderFrame();
           std::fwrite(frame.data(), sizeof frame[0], frame.size(), stdout);
-          if (!pngDir.empty() && !SavePng(pngDir + "/" + FrameName(pass), frame)) return;
+          if (!pngDir.empty() && !twtest::WriteArgbPng(pngDir + "/" + FrameName(pass), W, H, frame, false)) return;
         }
         game.Pass();
       }

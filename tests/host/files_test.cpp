@@ -10,6 +10,7 @@
 #include "host/glfw_game.h"
 #include "tests/host/support/host_fakes.h"
 #include "tests/host/support/temp_dir.h"
+#include "tests/support/host/png_writer.h"
 
 namespace {
 
@@ -187,9 +188,9 @@ class ImageTest : public FilesTest {
 TEST_F(ImageTest, DecodesWithTheFilesOwnComponents) {
   const unsigned char rgba[3 * 2 * 4] = {255, 0, 0, 255, 0, 255, 0, 128, 0, 0, 255, 0,
                                          1,   2, 3, 4,   5, 6,   7, 8,   9, 10, 11, 12};
-  ASSERT_TRUE(stbi_write_png("rgba.png", 3, 2, 4, rgba, 3 * 4));
+  ASSERT_TRUE(twtest::WritePng("rgba.png", 3, 2, 4, rgba));
   const unsigned char grey[2] = {10, 200};
-  ASSERT_TRUE(stbi_write_png("grey.png", 2, 1, 1, grey, 2));
+  ASSERT_TRUE(twtest::WritePng("grey.png", 2, 1, 1, grey));
 
   int32_t before = gcExternalBytes.load();
   unsigned char* pixels = Load("rgba.png");

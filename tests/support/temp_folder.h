@@ -51,8 +51,10 @@ class TempFolder {
 std::vector<std::string> FoldersOfThisTest();
 void StartTestFolders(const std::vector<std::string>& parents);
 
-// A whole file's bytes; empty when it cannot be read.
+// A whole file's bytes; empty when it cannot be read (FileExists tells a
+// missing file from an empty one).
 std::string ReadFile(const std::string& path);
+bool FileExists(const std::string& path);
 // Writes a whole file; aborts the test program when it cannot.
 void WriteFile(const std::string& path, const std::string& bytes);
 // Waits until a file exists (a mark another process leaves); false after

@@ -7,7 +7,6 @@
 #include <signal.h>
 #include <spawn.h>
 #include <sys/file.h>
-#include <stb_image_write.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -23,6 +22,7 @@
 #include <thread>
 #include <utility>
 
+#include "tests/support/host/png_writer.h"
 #include "tests/support/riff.h"
 
 extern char** environ;
@@ -101,7 +101,7 @@ Rgb Screenshot::At(int x, int y) const {
 }
 
 bool Screenshot::SavePng(const fs::path& path) const {
-  return stbi_write_png(path.c_str(), width, height, 3, rgb.data(), width * 3) != 0;
+  return twtest::WritePng(path.string(), width, height, 3, rgb.data());
 }
 
 int Recording::Peak(double from, double to) const {

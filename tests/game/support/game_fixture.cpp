@@ -37,11 +37,6 @@ FolderHost& TheFolderHost() {
   return *host;
 }
 
-std::string ReadFile(const std::string& path) {
-  struct stat info;
-  return ::stat(path.c_str(), &info) == 0 ? twtest::ReadFile(path) : "<missing>";
-}
-
 void GameTest::SetUp() {
   HeapTest::SetUp();
   dataFolder = std::make_unique<twtest::TempFolder>("tw-game");

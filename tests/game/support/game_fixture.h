@@ -38,9 +38,8 @@ class FolderHost : public QzGame {
 // The process's one FolderHost (made on first use; it becomes currentHost).
 FolderHost& TheFolderHost();
 
+using twtest::ReadFile;
 using twtest::WriteFile;
-// The whole file, or "<missing>" when there is none.
-std::string ReadFile(const std::string& path);
 
 // Every test starts from the state the program has after start-up, with the
 // data folder an empty temporary directory, an input device installed and a

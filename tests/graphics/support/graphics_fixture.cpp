@@ -1,7 +1,7 @@
 #include "tests/graphics/support/graphics_fixture.h"
 
 #include <GLFW/glfw3.h>
-#include <stb_image_write.h>
+#include "tests/support/host/png_writer.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -158,7 +158,7 @@ const twtest::TempFolder& TestFolder() {
 std::string WritePng(const std::string& name, int w, int h, int components,
                      const std::vector<uint8_t>& bytes) {
   std::string path = TestFolder().Path(name);
-  if (!stbi_write_png(path.c_str(), w, h, components, bytes.data(), w * components)) {
+  if (!twtest::WritePng(path, w, h, components, bytes.data())) {
     ADD_FAILURE() << "cannot write " << path;
   }
   return path;
