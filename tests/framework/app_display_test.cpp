@@ -14,6 +14,7 @@
 #include "framework/drawing.h"
 #include "host/glfw_game.h"
 #include "tests/support/heap_fixture.h"
+#include "tests/support/host/fake_platform.h"
 
 namespace {
 
@@ -62,8 +63,7 @@ QzKelvaranGame* host;
 class AppDisplayTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    ASSERT_TRUE(glfwInit());
-    host = new QzKelvaranGame();
+    host = twtest::StartDisplayHost();
     twtest::StartCollector();
     InitFrameworkGlobals();
     GcNew<FramingApp>();

@@ -36,8 +36,7 @@ inline void StartHost(bool display) {
   twtest::StartCollector();
   if (currentHost == nullptr) {
     if (display) {
-      if (!glfwInit()) std::abort();
-      new QzKelvaranGame();
+      twtest::StartDisplayHost();
     } else {
       twtest::HeadlessHost();
     }

@@ -14,6 +14,7 @@
 #include "game/my_app.h"
 #include "tests/game/support/game_fixture.h"
 #include "tests/support/heap_fixture.h"
+#include "tests/support/host/fake_platform.h"
 
 namespace gametest {
 
@@ -45,11 +46,10 @@ void WindowGame::Start(const std::vector<std::string>& omit) {
     std::string from = std::string(build) + "/data/" + asset;
     ASSERT_EQ(symlink(from.c_str(), DataPath(asset).c_str()), 0) << from;
   }
-  ASSERT_TRUE(glfwInit());
   // The clock moves only when the loop sleeps; events and focus are real.
   clock.now = 0;
   clock.pollRealEvents = true;
-  host = new QzKelvaranGame(&clock);
+  host = twtest::StartDisplayHost(&clock);
   host->appDir = String::FromUtf8(programDir);
   twtest::StartCollector();
   InitFrameworkGlobals();

@@ -1,6 +1,7 @@
 #include "tests/graphics/support/graphics_fixture.h"
 
 #include <GLFW/glfw3.h>
+#include "tests/support/host/fake_platform.h"
 #include "tests/support/host/png_writer.h"
 
 #include <cstdio>
@@ -82,11 +83,7 @@ GLenum RecGetError() {
 QzGlfwGame* TestHost() {
   if (host) return host;
   GcInit();
-  if (!glfwInit()) {
-    std::fprintf(stderr, "glfwInit failed (no DISPLAY?)\n");
-    std::abort();
-  }
-  host = new QzKelvaranGame();
+  host = twtest::StartDisplayHost();
   return host;
 }
 

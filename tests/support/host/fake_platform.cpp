@@ -1,5 +1,8 @@
 #include "tests/support/host/fake_platform.h"
 
+#include <cstdio>
+#include <cstdlib>
+
 #include <GLFW/glfw3.h>
 
 namespace twtest {
@@ -73,6 +76,14 @@ QzGlfwGame* HeadlessHost() {
   static FakePlatform* platform = &(new FakePlatform)->NoMonitor();
   static QzGlfwGame* host = new QzKelvaranGame(platform);
   return host;
+}
+
+QzKelvaranGame* StartDisplayHost(HostPlatform* platform) {
+  if (!glfwInit()) {
+    std::fprintf(stderr, "glfwInit failed: no display to start a desktop host on (DISPLAY unset?)\n");
+    std::abort();
+  }
+  return new QzKelvaranGame(platform);
 }
 
 }  // namespace twtest

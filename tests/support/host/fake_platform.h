@@ -72,4 +72,11 @@ class FakePlatform : public HostPlatform {
 // The process-wide host without a display (see above); it is currentHost.
 QzGlfwGame* HeadlessHost();
 
+// A desktop host over the real display (GLFW started first; the test program
+// ends with a message when there is no display to start it on), with the
+// real platform or the one given (a fake clock over the real one). No window
+// yet; it becomes currentHost. The one start-up of a display host in the
+// suites: each harness adds its own collector, globals and window.
+QzKelvaranGame* StartDisplayHost(HostPlatform* platform = DefaultHostPlatform());
+
 }  // namespace twtest
