@@ -5,11 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdint>
-#include <cstdio>
-#include <cstdlib>
 #include <string>
-#include <vector>
 
 #include "audio/audio.h"
 #include "host/glfw_game.h"
@@ -17,12 +13,7 @@
 #include "tests/support/riff.h"
 #include "tests/support/temp_folder.h"
 
-using twtest::Bytes;
-using twtest::Chunk;
-using twtest::ChunkDeclaring;
-using twtest::FmtChunk;
 using twtest::PcmWav;
-using twtest::Riff;
 using twtest::TempFolder;
 using twtest::ToneWav;
 
