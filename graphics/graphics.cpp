@@ -1,32 +1,63 @@
-// The batching renderer's device side: the frame, the batch and the GL
-// state. The primitives that write vertices into the batch live in
+// The batching renderer's device side: the frame, the batch's GL backend
+// and the GL state. The primitives that write vertices into the batch live in
 // primitives.cpp, surfaces' file loading and pixel transfer in
 // surface_io.cpp. Index:
+// [SECTION] The GL backend
 // [SECTION] Construction and frame
-// [SECTION] Batch: reserve, flush, draw
+// [SECTION] Batch: restart, flush
 // [SECTION] State: clear, colour, blend, clip, matrix
 #include "graphics/graphics.h"
 
 #include "graphics/gl_calls.h"
 #include "host/host_window.h"
 
+// ---- [SECTION] The GL backend
+
+namespace {
+// Draws a batch with OpenGL: the vertex arrays point at the device's
+// vertexBuffer (StartFrame), so each of the batch's draw calls is one GL call.
+class GlBatchBackend final : public BatchBackend {
+ public:
+  void DrawBatch(const gxtkBatch& batch) override {
+    gxtkSurface* surface = batch.batchSurface;
+    if (surface) {
+      glCalls.Enable(GL_TEXTURE_2D);
+      surface->BindTexture();
+    }
+    batch.ForEachDraw([&batch](const BatchDraw& draw) {
+      switch (draw.shape) {
+        case BatchShape::Points:
+          glCalls.DrawArrays(GL_POINTS, draw.first, draw.count);
+          break;
+        case BatchShape::Lines:
+          glCalls.DrawArrays(GL_LINES, draw.first, draw.count);
+          break;
+        case BatchShape::Triangles:
+          glCalls.DrawArrays(GL_TRIANGLES, draw.first, draw.count);
+          break;
+        case BatchShape::Quads:
+          glCalls.DrawElements(GL_TRIANGLES, draw.count / 4 * 6, GL_UNSIGNED_SHORT,
+                               batch.quadIndexTable + draw.first / 4 * 6);
+          break;
+        case BatchShape::Fan:
+          glCalls.DrawArrays(GL_TRIANGLE_FAN, draw.first, draw.count);
+          break;
+      }
+    });
+    if (surface) glCalls.Disable(GL_TEXTURE_2D);
+  }
+};
+
+GlBatchBackend glBatchBackend;
+}  // namespace
+
 // ---- [SECTION] Construction and frame
 
 gxtkGraphics::gxtkGraphics()
     : viewWidth(0), viewHeight(0), packedColor(0xffffffffu), red(255), green(255), blue(255),
-      alpha(1), a(1), b(0), c(0), d(1), tx(0), ty(0), isTransformed(false), batchKind(0),
-      batchCount(0), batchSurface(nullptr) {
+      alpha(1), a(1), b(0), c(0), d(1), tx(0), ty(0), isTransformed(false),
+      batchBackend(&glBatchBackend) {
   HostWindowSize(&viewWidth, &viewHeight);
-  for (int32_t q = 0; q < MaxQuads; ++q) {
-    uint16_t base = static_cast<uint16_t>(q * 4);
-    uint16_t* entry = quadIndexTable + q * 6;
-    entry[0] = base;
-    entry[1] = static_cast<uint16_t>(base + 1);
-    entry[2] = static_cast<uint16_t>(base + 2);
-    entry[3] = base;
-    entry[4] = static_cast<uint16_t>(base + 2);
-    entry[5] = static_cast<uint16_t>(base + 3);
-  }
 }
 
 int32_t gxtkGraphics::ViewWidth() { return viewWidth; }
@@ -146,7 +177,7 @@ int32_t gxtkGraphics::FinishFrame() {
 
 int32_t gxtkGraphics::ReleaseGraphics() { return 0; }
 
-// ---- [SECTION] Batch: reserve, flush, draw
+// ---- [SECTION] Batch: restart, flush
 
 gxtkVertex* gxtkGraphics::RestartBatch(int32_t kind, int32_t count, gxtkSurface* surface) {
   if (batchCount != 0) FlushBatch();
@@ -157,35 +188,8 @@ gxtkVertex* gxtkGraphics::RestartBatch(int32_t kind, int32_t count, gxtkSurface*
 }
 
 void gxtkGraphics::FlushBatch() {
-  gxtkSurface* surface = batchSurface;
-  if (surface) {
-    glCalls.Enable(GL_TEXTURE_2D);
-    surface->BindTexture();
-  }
-  DrawBatch();
-  if (surface) glCalls.Disable(GL_TEXTURE_2D);
+  batchBackend->DrawBatch(*this);
   batchCount = 0;
-}
-
-void gxtkGraphics::DrawBatch() {
-  switch (batchKind) {
-    case 1:
-      glCalls.DrawArrays(GL_POINTS, 0, batchCount);
-      break;
-    case 2:
-      glCalls.DrawArrays(GL_LINES, 0, batchCount);
-      break;
-    case 3:
-      glCalls.DrawArrays(GL_TRIANGLES, 0, batchCount);
-      break;
-    case 4:
-      glCalls.DrawElements(GL_TRIANGLES, batchCount / 4 * 6, GL_UNSIGNED_SHORT, quadIndexTable);
-      break;
-    default:  // fans of batchKind vertices each
-      for (int32_t first = 0; first < batchCount; first += batchKind)
-        glCalls.DrawArrays(GL_TRIANGLE_FAN, first, batchKind);
-      break;
-  }
 }
 
 // ---- [SECTION] State: clear, colour, blend, clip, matrix

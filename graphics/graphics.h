@@ -1,16 +1,14 @@
 // gxtkGraphics: the batching 2D renderer over OpenGL 1.1 fixed function.
 //
 // Every primitive is turned on the CPU into transformed, coloured vertices
-// appended to one batch (`vertexBuffer`, drawn through client arrays). The
-// batch is drawn with one GL call when the next primitive differs in kind or
-// texture, when it is full, before blend or scissor changes, before a pixel
-// read and at the end of the frame. Colour, alpha and matrix changes never
-// draw: the colour lives in the vertices and the matrix is applied on the CPU.
-//
-// Batch kinds: 1 points, 2 lines, 3 triangles, 4 quads (drawn through the
-// fixed quad index table), n >= 5 fans of n vertices each (ellipses,
-// polygons). Vertex colours are premultiplied by alpha, matching the blend
-// functions (ONE, ONE_MINUS_SRC_ALPHA) and (ONE, ONE).
+// appended to the batch (graphics/batch.h: plain data, drawn through client
+// arrays). The batch is drawn, by the device's backend, when the next
+// primitive differs in kind or texture, when it is full, before blend or
+// scissor changes, before a pixel read and at the end of the frame. Colour,
+// alpha and matrix changes never draw: the colour lives in the vertices and
+// the matrix is applied on the CPU. Vertex colours are premultiplied by
+// alpha, matching the blend functions (ONE, ONE_MINUS_SRC_ALPHA) and
+// (ONE, ONE).
 //
 // Ownership: one device per process, a collected object made by the
 // framework's start handler. `batchSurface` is deliberately not traced: it
@@ -20,28 +18,15 @@
 
 #include <cstdint>
 
+#include "graphics/batch.h"
 #include "graphics/surface.h"
 #include "runtime/array.h"
 #include "runtime/assert.h"
 #include "runtime/gc.h"
 #include "runtime/string.h"
 
-// One batch vertex; its 20-byte layout is the interface with GL's client
-// arrays (position, texture coordinate, colour bytes R, G, B, A).
-struct gxtkVertex {
-  float x;
-  float y;
-  float u;  // left as it was by untextured primitives
-  float v;
-  uint32_t colour;  // packedColor: premultiplied R in bits 0-7 ... A in 24-31
-};
-static_assert(sizeof(gxtkVertex) == 20, "vertex layout is shared with GL");
-
-class gxtkGraphics : public Object {
+class gxtkGraphics : public Object, public gxtkBatch {
  public:
-  static constexpr int32_t MaxVertices = 1024;
-  static constexpr int32_t MaxQuads = MaxVertices / 4;
-
   int32_t viewWidth;
   int32_t viewHeight;
   uint32_t packedColor;
@@ -49,11 +34,8 @@ class gxtkGraphics : public Object {
   float alpha;             // 0 to 1
   float a, b, c, d, tx, ty;
   bool isTransformed;
-  gxtkVertex vertexBuffer[MaxVertices];
-  uint16_t quadIndexTable[MaxQuads * 6];
-  int32_t batchKind;
-  int32_t batchCount;
-  gxtkSurface* batchSurface;  // not traced; see above
+  // Draws the batches: OpenGL (GlBatchBackend) unless replaced.
+  BatchBackend* batchBackend;
   // GL row of the view's bottom edge in the framebuffer: 0 when the view is
   // the window; while the window shows the picture enlarged, the view sits
   // at the framebuffer's top left (its rows then fall on the same pixel
@@ -118,13 +100,14 @@ class gxtkGraphics : public Object {
                               int32_t pitch);
 
   // ---- [SECTION] Non-virtual operations
-  // Draws and empties the batch; kind and surface keep their values.
+  // Draws (through the backend) and empties the batch; kind and surface keep
+  // their values.
   void FlushBatch();
   // Room for `count` new vertices of `kind` and `surface`, drawing the batch
   // first when it cannot take them. count must be 1 to MaxVertices.
   gxtkVertex* ReserveVertices(int32_t kind, int32_t count, gxtkSurface* surface) {
     TW_ASSERT(count >= 1 && count <= MaxVertices);
-    if (kind == batchKind && surface == batchSurface && batchCount + count <= MaxVertices) {
+    if (Takes(kind, count, surface)) {
       gxtkVertex* place = vertexBuffer + batchCount;
       batchCount += count;
       return place;
@@ -134,7 +117,6 @@ class gxtkGraphics : public Object {
 
  private:
   gxtkVertex* RestartBatch(int32_t kind, int32_t count, gxtkSurface* surface);
-  void DrawBatch();
   // Quads are the hot path. Their operations test everything first and write
   // an untransformed quad into a ready batch as straight-line code. A batch
   // that is not ready (a texture not made in this context, a batch of another
@@ -142,7 +124,7 @@ class gxtkGraphics : public Object {
   // then writes the quad itself; a matrix goes to a twin that only writes.
   // Both are tail calls, so the fast path stays a leaf.
   bool QuadFits(gxtkSurface* surface) const {
-    return batchKind == 4 && batchSurface == surface && batchCount <= MaxVertices - 4;
+    return Takes(BatchQuads, 4, surface);
   }
   // QuadFits for a (non-null) surface whose texture, and so its texel size,
   // is of this context.

@@ -57,14 +57,14 @@ inline void PutTextured(gxtkVertex* out, float x, float y, float u, float v, uin
   } while (0)
 
 int32_t gxtkGraphics::PlotPoint(float x, float y) {
-  gxtkVertex* out = ReserveVertices(1, 1, nullptr);
+  gxtkVertex* out = ReserveVertices(BatchPoints, 1, nullptr);
   if (isTransformed) TW_TRANSFORM(x, y);
   Put(out, x + 0.5f, y + 0.5f, packedColor);  // pixel centre
   return 0;
 }
 
 int32_t gxtkGraphics::PlotLine(float x1, float y1, float x2, float y2) {
-  gxtkVertex* out = ReserveVertices(2, 2, nullptr);
+  gxtkVertex* out = ReserveVertices(BatchLines, 2, nullptr);
   if (isTransformed) {
     TW_TRANSFORM(x1, y1);
     TW_TRANSFORM(x2, y2);
@@ -84,7 +84,7 @@ int32_t gxtkGraphics::FillEllipse(float x, float y, float width, float height) {
   } else {
     length = std::fabs(rx) + std::fabs(ry);
   }
-  int32_t n = EllipseSegments(length);
+  int32_t n = EllipseSegments(length);  // at least 12: one fan of n
   gxtkVertex* out = ReserveVertices(n, n, nullptr);
   for (int32_t i = 0; i < n; ++i) {
     float angle = static_cast<float>(i) * FullTurn / static_cast<float>(n);
@@ -99,7 +99,7 @@ int32_t gxtkGraphics::FillEllipse(float x, float y, float width, float height) {
 int32_t gxtkGraphics::FillPolygon(const Array<float>& vertices) {
   int32_t n = vertices.Length() / 2;
   if (n < 1 || n > MaxVertices) return 0;
-  gxtkVertex* out = ReserveVertices(n, n, nullptr);
+  gxtkVertex* out = ReserveVertices(n, n, nullptr);  // n vertices: kind n (a point to a fan)
   const float* in = vertices.begin();
   for (int32_t i = 0; i < n; ++i) {
     float px = in[2 * i], py = in[2 * i + 1];
@@ -114,7 +114,7 @@ int32_t gxtkGraphics::FillTexturedPolygon(const Array<float>& vertices, gxtkSurf
   int32_t n = vertices.Length() / 4;
   if (n < 1 || n > MaxVertices) return 0;
   if (surface->contextSerial != glContextSerial) surface->BindTexture();  // texel size first
-  gxtkVertex* out = ReserveVertices(n, n, surface);
+  gxtkVertex* out = ReserveVertices(n, n, surface);  // kind n, as FillPolygon
   const float* in = vertices.begin();
   float tw = surface->texelWidth, th = surface->texelHeight;
   for (int32_t i = 0; i < n; ++i) {
@@ -143,7 +143,7 @@ TW_COLD void gxtkGraphics::PrepareQuads(gxtkSurface* surface) {
   // only once the texture has been made; making it here (rather than at the
   // flush) keeps a surface's first draw from getting all-zero coordinates.
   if (surface && surface->contextSerial != glContextSerial) surface->BindTexture();
-  if (!QuadFits(surface)) RestartBatch(4, 0, surface);
+  if (!QuadFits(surface)) RestartBatch(BatchQuads, 0, surface);
 }
 
 // Quad writers. A quad's corners are (x0, y0), (x1, y0), (x1, y1), (x0, y1),
