@@ -3,9 +3,6 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
-#include <chrono>
-#include <thread>
-
 #include "host/glfw_game.h"
 #include "tests/host/support/host_fakes.h"
 #include "tests/host/support/temp_dir.h"
@@ -33,8 +30,7 @@ class ShellTest : public TempDirTest {
   }
 
   std::string WaitForArgs() {
-    for (int i = 0; i < 300 && access("args.txt", F_OK) != 0; ++i)
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    twtest::WaitForFile("args.txt", 3000);
     return ReadBytes("args.txt");
   }
 };
@@ -43,9 +39,7 @@ TEST_F(ShellTest, TextIsOneArgumentAndNeverAShellCommand) {
   const char* text = "https://example.org/a b;touch pwned $(touch pwned2) `touch pwned3`";
   host.OpenInShell(String::FromUtf8(text));
   EXPECT_EQ(WaitForArgs(), std::string("1\n") + text + "\n");
-  EXPECT_NE(access("pwned", F_OK), 0);
-  EXPECT_NE(access("pwned2", F_OK), 0);
-  EXPECT_NE(access("pwned3", F_OK), 0);
+  for (const char* name : {"pwned", "pwned2", "pwned3"}) EXPECT_FALSE(twtest::FileExists(name)) << name;
 }
 
 TEST_F(ShellTest, UnitsAreNarrowedToTheirLowByte) {

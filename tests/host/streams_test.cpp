@@ -64,7 +64,7 @@ TEST_F(StreamTest, OpeningModes) {
     if (c.contentAfter) {
       EXPECT_EQ(ReadBytes("f.bin"), c.contentAfter);
     } else {
-      EXPECT_EQ(access("f.bin", F_OK), -1);
+      EXPECT_FALSE(twtest::FileExists("f.bin"));
     }
   }
 }
@@ -229,7 +229,7 @@ TEST_F(StreamTest, APathHoldingANulOpensNothingWithOrWithoutAHost) {
     EXPECT_EQ(CreateFileStream(cut, "w"), nullptr) << (through ? "host" : "none");
   }
   currentHost = saved;
-  EXPECT_NE(access((dir + "/a").c_str(), F_OK), 0);
+  EXPECT_FALSE(twtest::FileExists(dir + "/a"));
 }
 
 // ---- [SECTION] Threads

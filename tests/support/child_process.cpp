@@ -266,7 +266,7 @@ ChildResult ChildRun::Wait() {
   } else if (WIFSIGNALED(status)) {
     r.result.signal = WTERMSIG(status);
   }
-  if (::access((r.work + "/reached").c_str(), F_OK) != 0) {
+  if (!FileExists(r.work + "/reached")) {
     ADD_FAILURE() << "the child run of " << r.test << " never reached its call " << r.call
                   << " (the test must take the same path in every run); it wrote:\n"
                   << ReadFile(r.work + "/log");
@@ -297,7 +297,7 @@ ChildRun StartInChild(const std::function<void()>& body, const std::string& inpu
     }
     if (running->call == target) RunBodyHere(body, input, folder);
     std::string saved = std::string(folder) + "/result-" + std::to_string(running->call);
-    if (::access(saved.c_str(), F_OK) == 0) running->result = ReadResult(saved);
+    if (FileExists(saved)) running->result = ReadResult(saved);
     running->done = true;
     return ChildRun(std::move(running));
   }

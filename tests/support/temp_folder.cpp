@@ -99,10 +99,10 @@ void WriteFile(const std::string& path, const std::string& bytes) {
 
 bool WaitForFile(const std::string& path, int timeoutMs) {
   for (int waited = 0; waited < timeoutMs; waited += 5) {
-    if (::access(path.c_str(), F_OK) == 0) return true;
+    if (FileExists(path)) return true;
     ::usleep(5000);
   }
-  return ::access(path.c_str(), F_OK) == 0;
+  return FileExists(path);
 }
 
 WorkingDirectory::WorkingDirectory(const std::string& folder) {
