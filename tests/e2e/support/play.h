@@ -30,9 +30,8 @@ int GlyphsSpanned(std::pair<int, int> span, int glyphWidth);
 // Digits of the score on screen, from the width of its text.
 int ScoreDigits(const Screenshot& shot, int glyphWidth);
 // Presses one key during name entry, then waits until the name line
-// ("score " + name) shows a name of `length` characters. The game takes one
-// typed character per update and drops the rest, so a player's next key
-// waits for the last one to show.
+// ("score " + name) shows a name of `length` characters, so each key is
+// checked on screen before the next is pressed.
 bool NameKey(GameRun& game, const std::string& keysym, int length, int glyphWidth);
 // Types a whole name (alphabet characters only), a key at a time.
 bool TypeName(GameRun& game, const std::string& name, int glyphWidth);
