@@ -146,8 +146,13 @@ void PresentEnlarged(gxtkGraphics& g, const HostPicture& p) {
   glCalls.Ortho(0, p.frameWidth, p.frameHeight, 0, -1, 1);
   glCalls.MatrixMode(GL_MODELVIEW);
   glCalls.LoadIdentity();
-  glCalls.ClearColor(0, 0, 0, 1);
-  glCalls.Clear(GL_COLOR_BUFFER_BIT);
+  // Black around the picture, where it will be seen: a frame shown by its
+  // picture's rectangle alone needs none (the quad covers that rectangle),
+  // and clearing a whole screen is most of a software rasteriser's work.
+  if (!p.pictureOnly) {
+    glCalls.ClearColor(0, 0, 0, 1);
+    glCalls.Clear(GL_COLOR_BUFFER_BIT);
+  }
   glCalls.Disable(GL_BLEND);
 
   // The texture's rows run bottom-up: its row 0 is the picture's last.

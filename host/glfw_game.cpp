@@ -149,6 +149,7 @@ bool HostPicturePlacement(HostPicture* placement) {
   placement->frameHeight = fh;
   placement->left = host->fullScreen ? (fw - host->windowWidth * scale) / 2 : 0;
   placement->top = host->fullScreen ? (fh - host->windowHeight * scale) / 2 : 0;
+  placement->pictureOnly = host->CopiesPictureOnly();
   return true;
 }
 

@@ -185,6 +185,9 @@ class QzGlfwGame : public QzGame {
   void RunGameLoop();
   // Shows the frame just rendered (defined in present.cpp).
   void PresentFrame();
+  // Whether PresentFrame will show the next frame by copying only the
+  // picture's rectangle to the screen (present.cpp).
+  bool CopiesPictureOnly();
   // One pass of the frame loop: render and swap, sleep until the next update
   // is due, events, focus, then 0 to 4 updates.
   void RunFramePass();

@@ -30,6 +30,10 @@ struct HostPicture {
   int32_t scale = 1;
   int32_t left = 0, top = 0;
   int32_t frameWidth = 0, frameHeight = 0;
+  // Only the picture's rectangle of this frame reaches the screen (full
+  // screen, once the black around it is there): nothing around it needs
+  // drawing.
+  bool pictureOnly = false;
 };
 // False when the picture fills the window one to one (scale 1 in a window,
 // and while there is no window): the renderer then draws straight to it.

@@ -34,21 +34,24 @@ constexpr int32_t WholeSwapPeriod = 24;
 // In full screen only the picture changes from frame to frame: once the
 // black around it is on screen (two whole swaps, one per buffer), only the
 // picture's rectangle is copied to the screen, which saves pushing the whole
-// screen's pixels every frame. Everywhere else, and where GLX cannot copy a
-// part, the buffers are swapped as usual.
+// screen's pixels every frame (and, in the renderer, clearing them).
+// Everywhere else, and where GLX cannot copy a part, the buffers are swapped
+// as usual.
+bool QzGlfwGame::CopiesPictureOnly() {
+  return fullScreen && wholeSwapsLeft <= 0 && windowHandle && CopySubBuffer() &&
+         glfwGetX11Display() && glfwGetGLXWindow(windowHandle);
+}
+
 void QzGlfwGame::PresentFrame() {
   HostPicture p;
-  bool partial = fullScreen && wholeSwapsLeft <= 0 && HostPicturePlacement(&p);
-  CopySubBufferFunction copy = partial ? CopySubBuffer() : nullptr;
-  Display* display = copy ? glfwGetX11Display() : nullptr;
-  GLXWindow drawable = display ? glfwGetGLXWindow(windowHandle) : 0;
-  if (!drawable) {
+  if (!CopiesPictureOnly() || !HostPicturePlacement(&p)) {
     glfwSwapBuffers(windowHandle);
     if (wholeSwapsLeft > 0) --wholeSwapsLeft;
     if (fullScreen && wholeSwapsLeft <= 0) framesSinceWholeSwap = 0;
     return;
   }
   int32_t width = p.width * p.scale, height = p.height * p.scale;
-  copy(display, drawable, p.left, p.frameHeight - p.top - height, width, height);
+  CopySubBuffer()(glfwGetX11Display(), glfwGetGLXWindow(windowHandle), p.left,
+                  p.frameHeight - p.top - height, width, height);
   if (++framesSinceWholeSwap >= WholeSwapPeriod) wholeSwapsLeft = 1;
 }

@@ -7,12 +7,14 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <vector>
 
 #include "framework/app.h"
 #include "framework/drawing.h"
 #include "framework/input.h"
 #include "game/game_state.h"
+#include "host/host_window.h"
 #include "tests/game/support/window_game.h"
 
 namespace {
@@ -65,6 +67,14 @@ int Mismatches(const std::vector<uint32_t>& small, const std::vector<uint32_t>& 
       if (big[static_cast<size_t>(y) * bigWidth + x] != want) ++bad;
     }
   return bad;
+}
+
+// The 240 x 480 block of a frame `width` pixels wide at (left, top).
+std::vector<uint32_t> Block(const std::vector<uint32_t>& frame, int width, int left, int top) {
+  std::vector<uint32_t> block;
+  for (int y = top; y < top + 480; ++y)
+    for (int x = left; x < left + 240; ++x) block.push_back(frame[static_cast<size_t>(y) * width + x]);
+  return block;
 }
 
 void KeyWithMods(int key, int mods) {
@@ -141,6 +151,26 @@ TEST(Scaling, FullScreenCentresTheLargestScaleOnBlackAndComesBack) {
   EXPECT_EQ(glfwGetInputMode(game.host->windowHandle, GLFW_CURSOR), GLFW_CURSOR_HIDDEN);
   EXPECT_EQ(game.host->WindowWidth(), 240);
   EXPECT_EQ(KeyHits(KeyF1 + 10), 0);
+
+  // Once the black is on screen, a frame shown by its picture's rectangle
+  // alone draws only that rectangle: the one-to-one drawing at the
+  // framebuffer's top left stays uncleared. The next whole frame is black
+  // around the picture again.
+  const int left = (1024 - 240) / 2, top = (768 - 480) / 2;
+  game.host->wholeSwapsLeft = 0;
+  HostPicture placement;
+  ASSERT_TRUE(HostPicturePlacement(&placement));
+  if (placement.pictureOnly) {
+    full = RenderWhole(&w, &h);
+    EXPECT_EQ(Block(full, w, left, top), one) << "the picture";
+    EXPECT_EQ(Block(full, w, 0, 0), one) << "the top left was cleared all the same";
+  } else {
+    std::printf("no partial copy here: only whole frames are checked\n");
+  }
+  game.host->wholeSwapsLeft = 1;
+  ASSERT_FALSE(game.host->CopiesPictureOnly());
+  full = RenderWhole(&w, &h);
+  EXPECT_EQ(Mismatches(one, full, w, h, 1, left, top), 0) << "a whole frame after partial ones";
 
   KeyWithMods(GLFW_KEY_ENTER, GLFW_MOD_ALT);  // Alt+Enter: back, and no enter for the game
   EXPECT_FALSE(game.host->fullScreen);
