@@ -44,7 +44,7 @@ bool QzGlfwGame::CopiesPictureOnly() {
 
 void QzGlfwGame::PresentFrame() {
   HostPicture p;
-  if (!CopiesPictureOnly() || !HostPicturePlacement(&p)) {
+  if (!fullScreen || !HostPicturePlacement(&p) || !p.pictureOnly) {
     glfwSwapBuffers(windowHandle);
     if (wholeSwapsLeft > 0) --wholeSwapsLeft;
     if (fullScreen && wholeSwapsLeft <= 0) framesSinceWholeSwap = 0;

@@ -3,8 +3,6 @@
 // switched on and off around a batch, and the state changes that draw the
 // batch first. What goes into a batch is tested without a display
 // (batching_test.cpp).
-#include <string>
-
 #include <gtest/gtest.h>
 
 #include "tests/graphics/support/graphics_fixture.h"
@@ -28,23 +26,6 @@ class Batching : public testing::Test {
 };
 
 // ---- [SECTION] The GL backend: one GL call per draw of the batch
-
-// The recorded draws as "MODE first+count" (arrays) or "MODE indexed count".
-std::string Calls(const GlRecorder& gl) {
-  std::string out;
-  for (const RecordedDraw& d : gl.draws) {
-    const char* mode = d.mode == GL_POINTS      ? "POINTS"
-                       : d.mode == GL_LINES     ? "LINES"
-                       : d.mode == GL_TRIANGLES ? "TRIANGLES"
-                       : d.mode == GL_TRIANGLE_FAN ? "TRIANGLE_FAN"
-                                                   : "?";
-    if (!out.empty()) out += ' ';
-    out += mode;
-    out += d.elements ? " indexed " + std::to_string(d.count)
-                      : " " + std::to_string(d.first) + "+" + std::to_string(d.count);
-  }
-  return out;
-}
 
 TEST_F(Batching, EachKindIsDrawnWithItsGlCall) {
   struct Case {
@@ -73,7 +54,7 @@ TEST_F(Batching, EachKindIsDrawnWithItsGlCall) {
     gl.Reset();
     k.draw(device);
     device->FinishFrame();
-    EXPECT_EQ(Calls(gl), k.calls) << k.name;
+    EXPECT_EQ(gl.DrawSummary(), k.calls) << k.name;
   }
 }
 

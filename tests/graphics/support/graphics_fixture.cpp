@@ -127,9 +127,21 @@ void GlRecorder::Reset() {
 
 std::string GlRecorder::DrawSummary() const {
   std::ostringstream out;
-  for (const RecordedDraw& d : draws)
-    out << (d.elements ? "elements" : "arrays") << "(mode " << d.mode << ", " << d.first << ", "
-        << d.count << ", tex " << d.texture << ") ";
+  for (const RecordedDraw& d : draws) {
+    const char* mode = d.mode == GL_POINTS         ? "POINTS"
+                       : d.mode == GL_LINES        ? "LINES"
+                       : d.mode == GL_TRIANGLES    ? "TRIANGLES"
+                       : d.mode == GL_TRIANGLE_FAN ? "TRIANGLE_FAN"
+                                                   : "?";
+    if (out.tellp() > 0) out << ' ';
+    out << mode;
+    if (d.elements) {
+      out << " indexed " << d.count;
+    } else {
+      out << ' ' << d.first << '+' << d.count;
+    }
+    if (d.texture != 0) out << " tex " << d.texture;
+  }
   return out.str();
 }
 

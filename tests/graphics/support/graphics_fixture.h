@@ -45,7 +45,8 @@ struct GlRecorder {
   GlRecorder();
   ~GlRecorder();
   void Reset();
-  // Draws of glDrawArrays/glDrawElements as "kind:count" strings, for messages.
+  // The draws, space separated: "MODE first+count" (glDrawArrays) or "MODE
+  // indexed count" (glDrawElements), then " tex N" while texture N is bound.
   std::string DrawSummary() const;
 };
 
