@@ -54,6 +54,12 @@ TextFileSet ScoreFiles(const String& folder) {
   return TextFileSet{folder, {String(NamesFile), String(ScoresFile)}, String(ScoreSetName)};
 }
 
+// Entries 1..10 of the current table as the set's two texts.
+std::vector<String> CurrentTableTexts() {
+  HighScoreTexts formatted = FormatHighScoreTexts(CurrentHighScoreTable());
+  return {formatted.names, formatted.scores};
+}
+
 // Entries accepted since the last save that succeeded. Each save places them
 // all again into the table it reads from disk, so an entry whose save failed
 // is written by the next save that can write.
@@ -95,8 +101,7 @@ bool SavePendingEntries(String* why) {
       if (!beside && !complete) texts = LoadTextFileSet(ScoreFiles(String(DataFolder)));
       placed = true;
       if (!PlacePendingEntries(texts)) return false;
-      HighScoreTexts formatted = FormatHighScoreTexts(CurrentHighScoreTable());
-      texts = {formatted.names, formatted.scores};
+      texts = CurrentTableTexts();
       return true;
     }, why);
   }
@@ -229,10 +234,9 @@ String FormatScore(int32_t s) {
 }
 
 bool WriteHighScoreFiles(const String& folder) {
-  HighScoreTexts formatted = FormatHighScoreTexts(CurrentHighScoreTable());
   String why;
-  return UpdateTextFileSet(ScoreFiles(folder), [&](std::vector<String>& texts, bool) {
-    texts = {formatted.names, formatted.scores};
+  return UpdateTextFileSet(ScoreFiles(folder), [](std::vector<String>& texts, bool) {
+    texts = CurrentTableTexts();
     return true;
   }, &why);
 }

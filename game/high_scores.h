@@ -109,6 +109,8 @@ String FormatScore(int32_t s);
 HighScoreTable CurrentHighScoreTable();
 
 // Writes both files of the current table into folder ("kelvaran://data/"
-// for the game; it ends in a slash), all or none, under the set's lock.
-// False, with the old files untouched, when either cannot be written.
+// for the game; it ends in a slash), all or none, under the set's lock,
+// whatever the table on disk holds (a save merges into it instead; tests and
+// the scores fuzzer write whole tables with this). False, with the old files
+// untouched, when either cannot be written.
 bool WriteHighScoreFiles(const String& folder);

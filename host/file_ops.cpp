@@ -95,27 +95,27 @@ bool WriteSyncedFile(const std::string& path, const std::string& bytes, const st
   return true;
 }
 
-std::string MarkerPath(const std::string& folder, const String& setName) {
-  return folder + NativePathBytes(nullptr, setName) + ".commit";
-}
+const char* const MarkerSuffix = ".commit";
+const char* const LockSuffix = ".lock";
 
 }  // namespace
 
 FileSetUpdate::FileSetUpdate(const MappedFileSet& set) {
   folder_ = NativePath(set.folder);
   for (const String& name : set.names) names_.push_back(NativePathBytes(nullptr, name));
-  marker_ = MarkerPath(folder_, set.setName);
+  std::string setName = NativePathBytes(nullptr, set.setName);
+  marker_ = folder_ + setName + MarkerSuffix;
   if (folder_.empty()) {
     Fail(EncodePathBytes(set.folder), ENOENT);
     return;
   }
-  bool nameRefused = NativePathBytes(nullptr, set.setName).empty();
+  bool nameRefused = setName.empty();
   for (const std::string& name : names_) nameRefused = nameRefused || name.empty();
   if (nameRefused) {  // an empty name, or one the path door refused
     Fail(folder_, EINVAL);
     return;
   }
-  std::string lock = folder_ + NativePathBytes(nullptr, set.setName) + ".lock";
+  std::string lock = folder_ + setName + LockSuffix;
   lockFd_ = ::open(lock.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
   if (lockFd_ < 0) {
     Fail(folder_, errno);
@@ -209,7 +209,8 @@ bool FileSetUpdate::Commit(const std::vector<std::string>& contents) {
 
 std::vector<String> FileSetReadPaths(const MappedFileSet& set) {
   std::string folder = NativePath(set.folder);
-  bool committed = !folder.empty() && Exists(MarkerPath(folder, set.setName));
+  bool committed =
+      !folder.empty() && Exists(folder + NativePathBytes(nullptr, set.setName) + MarkerSuffix);
   std::vector<String> paths;
   for (const String& name : set.names) {
     bool fresh = committed && Exists(folder + NativePathBytes(nullptr, name) + NewSuffix);
