@@ -86,6 +86,7 @@ void SetCharacterLocale() {
 
 int KelvaranMain(void (*initGlobals)(), void (*createApplication)()) {
   glfwSetErrorCallback(OnGlfwError);  // first, so glfwInit's own errors show
+  ClearStaleWindowManagerCheck();
   if (!glfwInit()) {
     PrintLine("glfwInit failed");
     std::exit(-1);

@@ -52,7 +52,8 @@ struct QzMonitorInfo {
   float contentScale = 1;    // the desktop's scale for it (2 on a 192 dpi screen)
   int32_t x = 0, y = 0;      // its place on the desktop
   QzVideoMode mode;          // its current (desktop) mode
-  int32_t workWidth = 0, workHeight = 0;  // its area not taken by panels
+  int32_t workX = 0, workY = 0;           // the corner of its area not taken by panels
+  int32_t workWidth = 0, workHeight = 0;  // that area's size
 };
 
 // The platform questions of the desktop host that tests replace.
@@ -87,6 +88,12 @@ class HostPlatform {
 
 // The process-wide GLFW implementation of HostPlatform.
 HostPlatform* DefaultHostPlatform();
+
+// Removes the root window's _NET_SUPPORTING_WM_CHECK when the window it
+// names no longer carries it (a window manager that exited without tidying
+// up), which would make GLFW abort at its first window. Run before glfwInit;
+// does nothing without a display (window_manager_check.cpp).
+void ClearStaleWindowManagerCheck();
 
 // Window flags of OpenWindow.
 enum QzWindowFlag : int32_t {
@@ -171,7 +178,8 @@ class QzGlfwGame : public QzGame {
   // The largest whole scale at which a picture fits the monitor's work area.
   int32_t LargestScale(const QzMonitorInfo& monitor) const;
   // One step of the window's scale (Ctrl+plus, Ctrl+minus), kept within 1
-  // and the largest that fits.
+  // and the largest that fits; the window moves as little as it must to
+  // stay inside the monitor's work area.
   void StepScale(int32_t step);
   // Full screen on the window's monitor at its desktop mode, and back.
   void ToggleFullScreen();
@@ -205,6 +213,8 @@ class QzGlfwGame : public QzGame {
 
  private:
   void ReleaseHeldKeys();
+  // Moves the window, of the given size, back inside the monitor's work area.
+  void KeepInside(const QzMonitorInfo& monitor, int32_t width, int32_t height);
   void CreateWindow(int32_t width, int32_t height, int32_t flags);
   void HandleFocus();
   void RunUpdates();
