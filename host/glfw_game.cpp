@@ -290,6 +290,31 @@ void QzGlfwGame::StepScale(int32_t step) {
   pictureScale = k;
   pictureFixed = true;
   glfwSetWindowSize(windowHandle, windowWidth * k, windowHeight * k);
+  KeepInside(monitor, windowWidth * k, windowHeight * k);
+}
+
+namespace {
+
+// The start of a span of `size` (plus its frame's `before` and `after`)
+// moved as little as it must to lie within [low, low + room); a span too
+// large for the room keeps its start at the room's start.
+int32_t ClampedStart(int32_t start, int32_t size, int32_t before, int32_t after, int32_t low,
+                     int32_t room) {
+  start = std::min(start, low + room - size - after);
+  return std::max(start, low + before);
+}
+
+}  // namespace
+
+// A window grows from its top-left corner: without this, a larger scale
+// could push the board's bottom off the screen.
+void QzGlfwGame::KeepInside(const QzMonitorInfo& monitor, int32_t width, int32_t height) {
+  int x = 0, y = 0, left = 0, top = 0, right = 0, bottom = 0;
+  glfwGetWindowPos(windowHandle, &x, &y);
+  glfwGetWindowFrameSize(windowHandle, &left, &top, &right, &bottom);
+  int32_t nx = ClampedStart(x, width, left, right, monitor.workX, monitor.workWidth);
+  int32_t ny = ClampedStart(y, height, top, bottom, monitor.workY, monitor.workHeight);
+  if (nx != x || ny != y) glfwSetWindowPos(windowHandle, nx, ny);
 }
 
 void QzGlfwGame::ToggleFullScreen() {

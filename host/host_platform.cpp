@@ -103,8 +103,11 @@ bool MonitorInfo(GLFWmonitor* monitor, QzMonitorInfo* info) {
   info->mode = FromGlfw(*mode);
   int wx = 0, wy = 0, ww = 0, wh = 0;
   glfwGetMonitorWorkarea(monitor, &wx, &wy, &ww, &wh);
-  info->workWidth = ww > 0 ? ww : mode->width;
-  info->workHeight = wh > 0 ? wh : mode->height;
+  bool hasWorkArea = ww > 0 && wh > 0;
+  info->workX = hasWorkArea ? wx : info->x;
+  info->workY = hasWorkArea ? wy : info->y;
+  info->workWidth = hasWorkArea ? ww : mode->width;
+  info->workHeight = hasWorkArea ? wh : mode->height;
   return true;
 }
 }  // namespace

@@ -182,6 +182,16 @@ TEST(Comforts, AHighDensityScreenDoublesThePictureAndControlKeysStepIt) {
     return three.width == 720 && WholeBlocks(three, 0, 0, 720, 1440, 3) &&
            StillPartDifferences(one, three, 3, 0, 0) == 0;
   })) << "scale 3 is not the picture enlarged";
+
+  // Scale 4 is 960 x 1920: grown from where the window is, its bottom 360
+  // rows would leave the 2160-row screen. It moves up instead, as little as
+  // it must.
+  game.Key("ctrl+plus");
+  ASSERT_TRUE(WaitUntil([&] { return HasSize(game, 960, 1920); })) << "Ctrl+plus: scale 4";
+  ASSERT_TRUE(WaitUntil([&] { return game.Geometry(&x, &y, &w, &h) && y + h <= 2160; }))
+      << "the window reaches row " << y + h << " of 2160";
+  EXPECT_EQ(y, 2160 - 1920) << "moved no further than it must";
+  EXPECT_EQ(x, (3840 - 480) / 2) << "it had no reason to move sideways";
   game.RequestClose();
   EXPECT_EQ(game.WaitExit(), 0);
 }
