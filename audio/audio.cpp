@@ -17,6 +17,7 @@
 
 #include <unistd.h>
 
+#include "host/file_ops.h"
 #include "host/game_host.h"
 #include "runtime/assert.h"
 #include "runtime/errors.h"
@@ -84,14 +85,18 @@ void CloseOpenDevices() {
 gxtkAudio::gxtkAudio() : alDevice(nullptr), alContext(nullptr) {
   ALCdevice* device = OpenAnyDevice();
   alDevice = device;
+  bool sounding = false;
   if (!device) {
     PrintLine("OpenAl error: alcOpenDevice failed");
   } else if (ALCcontext* context = alcCreateContext(device, nullptr); !context) {
     PrintLine("OpenAl error: alcCreateContext failed");
   } else {
     alContext = context;
-    if (!alcMakeContextCurrent(context)) PrintLine("OpenAl error: alcMakeContextCurrent failed");
+    sounding = alcMakeContextCurrent(context) != ALC_FALSE;
+    if (!sounding) PrintLine("OpenAl error: alcMakeContextCurrent failed");
   }
+  // The library's own lines name its internals; a player needs the outcome.
+  if (!sounding) PrintErrorLine(String("No sound device could be opened: playing without sound"));
   if (device) OpenDevices().push_back({device, static_cast<ALCcontext*>(alContext), getpid()});
   AddShutdownStep(CloseOpenDevices);
   // Positions only pan: loudness never depends on distance.

@@ -14,8 +14,13 @@ TEST(NoSoundDevice, PrintsOnceAndPlaysNothing) {
   TempFolder dir;
   setenv("ALSOFT_DRIVERS", "no-such-backend", 1);
   testing::internal::CaptureStdout();
+  testing::internal::CaptureStderr();
   gxtkAudio* device = TestDevice();
   EXPECT_EQ(testing::internal::GetCapturedStdout(), "OpenAl error: alcOpenDevice failed\n");
+  // One plain line for the player, whatever the library itself printed.
+  std::string errors = testing::internal::GetCapturedStderr();
+  EXPECT_NE(errors.find("No sound device could be opened: playing without sound\n"), std::string::npos)
+      << errors;
   EXPECT_EQ(device->alDevice, nullptr);
   EXPECT_EQ(device->alContext, nullptr);
   EXPECT_EQ(device->channels[gxtkAudio::MusicSlot].source, 0u);
