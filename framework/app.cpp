@@ -121,11 +121,13 @@ void c_GameDelegate::HandleRender() {
 // ---- [SECTION] Delegate: events
 
 // Close and back end the process on every key-down, held or not, after the
-// input state has taken the event. Nothing further is delivered.
+// input state has taken the event and the application has had its say.
+// Nothing further is delivered.
 void c_GameDelegate::HandleKey(int32_t event, int32_t code) {
   input->ApplyKeyEvent(event, code);
-  if (event == c_QzGameEvent::EventKeyDown && (code == KeyCodeClose || code == KeyCodeBack))
-    RaiseError(String());
+  if (event != c_QzGameEvent::EventKeyDown || (code != KeyCodeClose && code != KeyCodeBack)) return;
+  if (appInstance) appInstance->OnAppClose();
+  RaiseError(String());
 }
 
 void c_GameDelegate::HandleMouse(int32_t event, int32_t data, float x, float y, float z) {

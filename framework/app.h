@@ -7,7 +7,8 @@
 // through the delegate's ten handlers: HandleStart creates the devices and
 // calls OnAppCreate; each update polls joysticks, runs OnAppUpdate and clears
 // hits; each render frames OnAppRender between StartFrame and FinishFrame.
-// A key-down of close (432) or back (416) ends the process with status 0.
+// A key-down of close (432) or back (416) calls OnAppClose, then ends the
+// process with status 0.
 //
 // Every framework global holding a collected reference is a GlobalRef or
 // GlobalArray (a collector root). gameHost is the plain native host.
@@ -32,6 +33,10 @@ class c_App : public Object {
   virtual int32_t OnAppCreate() { return 0; }
   virtual int32_t OnAppUpdate() { return 0; }
   virtual int32_t OnAppRender() { return 0; }
+  // The window is being closed (or back pressed): the last chance to keep
+  // what the player has done before the process ends. Input of the current
+  // update (hits, typed characters) is still readable.
+  virtual int32_t OnAppClose() { return 0; }
 };
 
 class c_DisplayMode : public Object {

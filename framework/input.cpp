@@ -237,6 +237,8 @@ int32_t KeyIsDown(int32_t code) { return inputDevice ? inputDevice->IsKeyDownOn(
 
 int32_t KeyHits(int32_t code) { return inputDevice ? inputDevice->KeyHitsOn(code) : 0; }
 
+bool AnyKeyHit() { return inputDevice && inputDevice->hitQueueCount > 0; }
+
 int32_t TakeChar() { return inputDevice ? inputDevice->TakeCharFrom() : 0; }
 
 int32_t CharsWaiting() { return inputDevice ? inputDevice->CharsWaitingOn() : 0; }

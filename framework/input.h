@@ -109,6 +109,9 @@ void InstallInputDevice(c_InputDevice* device);
 // Queries on the installed device; 0 while none is installed.
 int32_t KeyIsDown(int32_t code);
 int32_t KeyHits(int32_t code);
+// Whether anything (a key, a mouse or pad button, a touch) was pressed since
+// the last update.
+bool AnyKeyHit();
 int32_t TakeChar();
 // How many typed characters TakeChar still has for this update.
 int32_t CharsWaiting();

@@ -12,12 +12,14 @@
 #include "game/playfield.h"
 
 bool paused = false;
+bool helpShown = false;
 int32_t padNameChoice = -1;
 
 namespace {
 
 constexpr int32_t KeyM = KeyA + ('m' - 'a');
 
+bool helpPausedGame = false;  // the card paused the game, and resumes it
 int32_t pauseStartedAt = 0;  // AppMillis when the pause began
 int32_t pausedMillis = 0;    // time spent in earlier pauses
 
@@ -131,11 +133,29 @@ void PadNameEntry() {
 
 void InitControls() {
   paused = false;
+  helpShown = false;
+  helpPausedGame = false;
   pauseStartedAt = 0;
   pausedMillis = 0;
   padNameChoice = -1;
   for (StickPlace& s : sticks) s = StickPlace();
   HoldSounds(false);
+}
+
+bool ReadHelpCard() {
+  if (!helpShown && KeyHits(KeyF1) == 0 && PadHits(JoyButtonBack) == 0) return false;
+  // A stick pushed while the card shows must not count as a move after it.
+  SampleSticks();
+  if (!helpShown) {
+    helpShown = true;
+    helpPausedGame = !inTitle && !paused;
+    if (helpPausedGame) SetPaused(true);
+  } else if (AnyKeyHit()) {
+    helpShown = false;
+    if (helpPausedGame) SetPaused(false);
+    helpPausedGame = false;
+  }
+  return true;
 }
 
 bool ReadPauseAndSoundSwitch() {

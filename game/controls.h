@@ -16,6 +16,9 @@
 
 // A game in play is paused.
 extern bool paused;
+// The help card is showing (F1 or a pad's Back); a game in play is paused
+// under it.
+extern bool helpShown;
 // The pad's pending name character: an index into NameAlphabet, or -1 when
 // the pad is not choosing one.
 extern int32_t padNameChoice;
@@ -26,6 +29,11 @@ constexpr float StickDeadZone = 0.5f;
 // switch belongs to the framework and lasts for the run).
 void InitControls();
 
+// The help card: F1 or a pad's Back shows it; while it shows, the first
+// key, button or click closes it and does nothing else (a game the card
+// paused goes on). True while the card shows or has just closed: the rest
+// of the update must not run.
+bool ReadHelpCard();
 // The pause keys and the sound switch. True while the game is paused: the
 // rest of the update must not run.
 bool ReadPauseAndSoundSwitch();

@@ -187,6 +187,13 @@ void NameEntryStep() {
   }
 }
 
+void AcceptNameOnClose() {
+  while (enteringName && CharsWaiting() > 0) NameEntryStep();
+  if (!enteringName || playerName.UnitCount() != NameLength) return;
+  enteringName = false;
+  SaveHighScores();
+}
+
 void KeepEndedScore() {
   if (!enteringName || endedScoreKept) return;
   endedScore = score;

@@ -86,6 +86,12 @@ bool IsNameChar(int32_t c);
 // and on enter (13) with a full name ends name entry and saves the table.
 void NameEntryStep();
 
+// The window is closing while a name is typed: the characters typed since
+// the last update are taken as the next update would take them, then a
+// complete name is saved as enter would save it. A shorter name cannot be
+// kept (the table's names have three characters) and is dropped.
+void AcceptNameOnClose();
+
 // Called when a game starts while a name is still pending: the score that
 // name will be stored with is the one the ended game finished with.
 void KeepEndedScore();

@@ -62,6 +62,7 @@ int32_t c_MyApp::OnAppCreate() {
 }
 
 int32_t c_MyApp::OnAppUpdate() {
+  if (ReadHelpCard()) return 0;
   if (ReadPauseAndSoundSwitch()) return 0;
   tick += 1;
   if (tick > LastTick) tick = 0;
@@ -89,7 +90,17 @@ int32_t c_MyApp::OnAppRender() {
   DrawBlock(pieceMiddle, pieceColumn, pieceRow - 1);
   DrawBlock(pieceTop, pieceColumn, pieceRow - 2);
   DrawScoreLine();
+  if (!SoundSwitchedOn()) DrawSoundOffMark();
   if (inTitle) DrawTitleOverlay();
-  if (paused) DrawPauseSign();
+  if (helpShown) {
+    DrawHelpCard();
+  } else if (paused) {
+    DrawPauseSign();
+  }
+  return 0;
+}
+
+int32_t c_MyApp::OnAppClose() {
+  AcceptNameOnClose();
   return 0;
 }

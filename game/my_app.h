@@ -25,6 +25,8 @@ class c_MyApp : public c_App {
   int32_t OnAppUpdate() override;
   // Matching, the board, the fall step, the piece, the score, the overlay.
   int32_t OnAppRender() override;
+  // A complete name being typed is saved before the window closes.
+  int32_t OnAppClose() override;
 };
 
 // Starts a game from the title: an empty board, score 0, the waiting piece at

@@ -4,6 +4,7 @@
 #include "framework/app.h"
 #include "framework/drawing.h"
 #include "framework/font.h"
+#include "framework/sound.h"
 #include "game/controls.h"
 #include "game/game_state.h"
 #include "game/high_scores.h"
@@ -79,14 +80,54 @@ void DrawScoreLine() {
   DrawTextAt(String::FromInt(score), 4, 444, 0, 0);
 }
 
-void DrawPauseSign() {
-  // A black bar behind the word, so it reads over any blocks.
-  constexpr float Left = 52, Right = 140, Top = 196, Height = 24;
+namespace {
+
+// A black rectangle drawn as one-pixel rows, so text reads over any blocks.
+void FillBlack(float left, float top, float right, float height) {
   SetDrawColor(0.0f, 0.0f, 0.0f);
-  for (float y = 0; y < Height; ++y) DrawLineSegment(Left, Top + y + 0.5f, Right, Top + y + 0.5f);
+  for (float y = 0; y < height; ++y) DrawLineSegment(left, top + y + 0.5f, right, top + y + 0.5f);
   SetDrawColor(255.0f, 255.0f, 255.0f);
+}
+
+// The help card's lines: at most 19 glyphs of 12 pixels, so each fits the
+// card inside the 240-pixel picture.
+constexpr const char* HelpLines[] = {
+    "      help",
+    "space   start/cycle",
+    "left/right  shift",
+    "down    drop",
+    "esc     pause",
+    "m       sound",
+    "ctrl +/-  size",
+    "f11     full screen",
+    "a-z 0-9 ! name",
+    "enter   take name",
+    "",
+    "pad",
+    "a/b     cycle",
+    "d-pad   move, name",
+    "start   pause",
+    "back    help",
+    "",
+    "any key: close",
+};
+
+}  // namespace
+
+void DrawPauseSign() {
+  FillBlack(52, 196, 140, 24);
   DrawTextAt(String("paused"), 60, 200, 0, 0);
 }
+
+void DrawHelpCard() {
+  constexpr float Left = -16, Right = 216, Top = 40, LineHeight = 19;
+  constexpr int32_t Lines = static_cast<int32_t>(sizeof HelpLines / sizeof HelpLines[0]);
+  FillBlack(Left, Top, Right, LineHeight * Lines + 12);
+  for (int32_t i = 0; i < Lines; ++i)
+    DrawTextAt(String(HelpLines[i]), Left + 4, Top + 6 + LineHeight * i, 0, 0);
+}
+
+void DrawSoundOffMark() { DrawTextAt(String("sound off"), 108, 444, 0, 0); }
 
 void DrawTitleOverlay() {
   DrawTextAt(String("Tumble"), 14, 16, 0, 0);

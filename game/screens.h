@@ -30,6 +30,12 @@ void DrawGrid();
 void DrawScoreLine();
 // The "paused" sign over the middle of the board.
 void DrawPauseSign();
+// The help card over the board: every key and pad button, and how to close
+// the card.
+void DrawHelpCard();
+// "sound off" at the right of the score's row, steady while the sound
+// switch is off, so a silenced game is not taken for a broken one.
+void DrawSoundOffMark();
 // The game's name, the high-score table in a random colour per frame, the
 // "type your name" line while a name is entered after a game, and the
 // blinking start prompt.

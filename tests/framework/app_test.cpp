@@ -9,6 +9,7 @@
 #include "framework/app.h"
 #include "framework/drawing.h"
 #include "framework/sound.h"
+#include "runtime/errors.h"
 #include "tests/support/child_process.h"
 #include "tests/support/heap_fixture.h"
 
@@ -73,6 +74,13 @@ class RecordingApp : public c_App {
   }
   int32_t OnAppRender() override {
     journal.push_back(std::string("render ") + (renderDevice ? "with" : "without") + " device");
+    return 0;
+  }
+  // Says so on standard output, the one thing a test sees of a process
+  // that ended, with what the input device held at that moment.
+  int32_t OnAppClose() override {
+    PrintLine(String::FromUtf8("closing with " + std::to_string(KeyIsDown(KeyCodeClose)) +
+                               std::to_string(KeyIsDown(KeyCodeBack))));
     return 0;
   }
 };
@@ -275,17 +283,20 @@ TEST_F(AppTest, ASecondApplicationIsFatal) {
   twtest::ExpectFatalReport(result, "App has already been created");
 }
 
-TEST_F(AppTest, CloseAndBackKeysEndTheProcessQuietly) {
+// The application hears of the close (after the input device has taken
+// the key) and the process then ends with status 0, printing nothing else.
+TEST_F(AppTest, CloseAndBackKeysLetTheAppCloseThenEndTheProcessQuietly) {
   struct Case {
     const char* name;
     std::vector<std::pair<int32_t, int32_t>> events;  // event, code
     int expectStatus;
+    const char* expectOut;
   } cases[] = {
-      {"close", {{Event::EventKeyDown, 432}}, 0},
-      {"back", {{Event::EventKeyDown, 416}}, 0},
-      {"close while already held", {{Event::EventKeyDown, 432}}, 0},
-      {"close released only", {{Event::EventKeyUp, 432}}, twtest::ChildReturned},
-      {"close as a character", {{Event::EventCharacter, 432}}, twtest::ChildReturned},
+      {"close", {{Event::EventKeyDown, 432}}, 0, "closing with 10\n"},
+      {"back", {{Event::EventKeyDown, 416}}, 0, "closing with 01\n"},
+      {"close while already held", {{Event::EventKeyDown, 432}}, 0, "closing with 10\n"},
+      {"close released only", {{Event::EventKeyUp, 432}}, twtest::ChildReturned, ""},
+      {"close as a character", {{Event::EventCharacter, 432}}, twtest::ChildReturned, ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -298,7 +309,7 @@ TEST_F(AppTest, CloseAndBackKeysEndTheProcessQuietly) {
     });
     EXPECT_TRUE(result.exited);
     EXPECT_EQ(result.exitStatus, c.expectStatus);
-    EXPECT_EQ(result.out, "");
+    EXPECT_EQ(result.out, c.expectOut);
   }
 }
 

@@ -147,3 +147,65 @@ TEST_F(Controls, TheSoundSwitchIsMExceptWhileANameIsTyped) {
   EXPECT_TRUE(SoundSwitchedOn()) << "M types m during name entry";
   EXPECT_EQ(playerName.ToUtf8(), "m");
 }
+
+// The help card: F1 or a pad's Back shows it; while it shows, nothing else
+// of the game runs, and the first key or button only closes it. A game the
+// card paused goes on; one paused before stays paused.
+struct HelpCase {
+  const char* name;
+  bool inPlay;
+  bool pausedBefore;     // paused with Escape before the card opened
+  bool enteringName;     // a name is being typed on the title
+  int32_t openKey;
+  int32_t closeKey;
+  bool pausedAfter;
+};
+
+TEST_F(Controls, TheHelpCardPausesShowsAndClosesOnAnyKeyDoingNothingElse) {
+  const int32_t padBack = JoyKey(0, JoyButtonBack), padA = JoyKey(1, JoyButtonA);
+  const HelpCase cases[] = {
+      {"F1 in play, closed by space", true, false, false, KeyF1, KeySpace, false},
+      {"F1 in play, closed by an arrow", true, false, false, KeyF1, KeyLeft, false},
+      {"a pad's Back, closed by A on another pad", true, false, false, padBack, padA, false},
+      {"F1 in a paused game, closed by escape", true, true, false, KeyF1, KeyEscape, true},
+      {"F1 again closes it", true, false, false, KeyF1, KeyF1, false},
+      {"on the title, space closes it without starting", false, false, false, KeyF1, KeySpace, false},
+      {"during name entry, a letter closes it without typing", false, false, true, KeyF1, KeyA, false},
+      {"M closes it without switching the sound", true, false, false, KeyF1, KeyM, false},
+  };
+  for (const HelpCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    Restart();
+    if (c.inPlay) Play();
+    enteringName = c.enteringName;
+    if (c.pausedBefore) {
+      Tap(KeyEscape);
+      Update();
+    }
+    Tap(c.openKey);
+    Update();
+    ASSERT_TRUE(helpShown);
+    EXPECT_EQ(paused, c.inPlay);
+    int32_t tickShown = tick, row = pieceRow;
+    for (int i = 0; i < 10; ++i) Update();
+    EXPECT_TRUE(helpShown) << "only a press closes the card";
+    EXPECT_EQ(tick, tickShown) << "nothing runs under the card";
+
+    Tap(c.closeKey);
+    if (c.closeKey == KeyA) TypeChar('a');
+    if (c.closeKey == KeyM) TypeChar('m');
+    Update();
+    EXPECT_FALSE(helpShown);
+    EXPECT_EQ(paused, c.pausedAfter);
+    EXPECT_EQ(inTitle, !c.inPlay) << "the closing key started nothing";
+    EXPECT_EQ(pieceColumn, c.inPlay ? 3 : pieceColumn) << "the closing key moved nothing";
+    EXPECT_EQ(pieceRow, row);
+    EXPECT_EQ(playerName.ToUtf8(), "") << "the closing key typed nothing";
+    EXPECT_TRUE(SoundSwitchedOn());
+    EXPECT_EQ(tick, tickShown) << "the closing update runs nothing else";
+    if (!c.pausedAfter) {
+      Update();
+      EXPECT_EQ(tick, (tickShown + 1) % 7) << "the game goes on at the next update";
+    }
+  }
+}

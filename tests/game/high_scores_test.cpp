@@ -13,6 +13,7 @@
 #include "game/game_state.h"
 #include "game/high_scores.h"
 #include "game/matching.h"
+#include "game/my_app.h"
 #include "runtime/convert.h"
 #include "runtime/string.h"
 #include "tests/game/support/game_fixture.h"
@@ -339,6 +340,54 @@ TEST_F(GameTest, ANameFinishedDuringTheNextGameStoresTheEndedGamesScore) {
   EXPECT_EQ(score, 300);
   EXPECT_EQ(TableText(), Rows({"abc 800"}));
   EXPECT_EQ(ReadFile(dataDir + "/score_data.dat"), "00800");
+}
+
+// Closing the window while a name is typed keeps a complete name as enter
+// would; what the player typed just before closing counts.
+struct ClosingCase {
+  const char* name;
+  const char* typedBefore;      // taken by an update before the close
+  const char* typedAtClose;     // typed, not yet taken by an update
+  bool nextGameStarted;         // a new game scores 300 while the name is pending
+  const char* expectNames;      // the names file afterwards ("" when none)
+  const char* expectScores;
+};
+
+TEST_F(GameTest, ClosingWhileANameIsTypedSavesACompleteName) {
+  const ClosingCase cases[] = {
+      {"three characters typed", "abc", "", false, "abc", "01200"},
+      {"the third typed just before closing", "ab", "c", false, "abc", "01200"},
+      {"a slip mended just before closing", "abx", "\bc", false, "abc", "01200"},
+      {"two characters cannot be kept", "ab", "", false, "", ""},
+      {"nothing typed", "", "", false, "", ""},
+      {"during the next game: the ended game's score", "abc", "", true, "abc", "01200"},
+  };
+  for (const ClosingCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (const char* file : {"/score_names.dat", "/score_data.dat"}) std::remove((dataDir + file).c_str());
+    Restart();
+    inTitle = true;
+    enteringName = true;
+    score = 1200;
+    for (const char* ch = c.typedBefore; *ch; ++ch) TypeChar(*ch);
+    Update();
+    if (c.nextGameStarted) {
+      StartGame();
+      score = 300;
+    }
+    for (const char* ch = c.typedAtClose; *ch; ++ch) TypeChar(*ch);  // '\b' is the backspace character
+    app->OnAppClose();
+    EXPECT_EQ(ReadFile(dataDir + "/score_names.dat"), c.expectNames);
+    EXPECT_EQ(ReadFile(dataDir + "/score_data.dat"), c.expectScores);
+    EXPECT_EQ(enteringName, std::string(c.expectNames).empty()) << "a name left unsaved stays pending";
+  }
+}
+
+TEST_F(GameTest, ClosingWithNoNameBeingTypedWritesNothing) {
+  score = 900;
+  app->OnAppClose();
+  EXPECT_FALSE(twtest::FileExists(dataDir + "/score_names.dat"));
+  EXPECT_FALSE(twtest::FileExists(dataDir + "/score_data.dat"));
 }
 
 // ---- [SECTION] Failed writes ---------------------------------------------------------------

@@ -4,6 +4,7 @@
 
 #include <ostream>
 
+#include "framework/sound.h"
 #include "game/controls.h"
 #include "game/game_state.h"
 #include "game/high_scores.h"
@@ -190,6 +191,43 @@ TEST_F(ScreensTest, TheTitleSaysWhenScoresCouldNotBeSaved) {
     EXPECT_EQ(CountWhite(saved, WX(-2), WY(376), 194, 16), 0) << "tick " << shownTick;
     EXPECT_GT(CountWhite(unsaved, WX(-2), WY(376), 194, 16), 200) << "SCORES NOT SAVED, tick " << shownTick;
     EXPECT_EQ(CountWhite(unsaved, WX(-2) + 194, WY(376), 30, 16), 0) << "the note fits the window";
+  }
+}
+
+// The help card covers the board in black, its lines in white, all inside
+// the 240-pixel picture; the pause sign does not show through it.
+TEST_F(ScreensTest, TheHelpCardCoversTheBoardWithEveryKeyInsideThePicture) {
+  for (int32_t c = 0; c < BoardColumns; ++c)
+    for (int32_t r = 0; r < BoardRows; ++r) board[c][r] = 1 + (c + r) % 5;
+  paused = true;  // as the card leaves a game in play (no runs cleared)
+  helpShown = true;
+  auto card = game.RenderFrame();
+  helpShown = false;
+  paused = false;
+  // The card spans window x 4..236 and y 48..402; nothing of the board shows.
+  EXPECT_GT(CountBlack(card, 4, 48, 232, 354), 232 * 354 * 3 / 4) << "a black card";
+  EXPECT_GT(CountWhite(card, 8, 48, 228, 354), 2000) << "its lines";
+  // Lines reach the card's right edge but never the picture's.
+  EXPECT_EQ(CountWhite(card, 236, 0, 4, 480), 0);
+  EXPECT_EQ(CountWhite(card, 0, 0, 8, 480), 0);
+  for (int y = 48; y < 402; y += 19)
+    EXPECT_LT(CountWhite(card, 8, y, 228, 4), 228 * 4) << "row " << y << " is text, not a bar";
+}
+
+// "sound off" sits right of the score while the sound switch is off, on
+// the title and in play alike.
+TEST_F(ScreensTest, SoundOffShowsBesideTheScoreWhileTheSwitchIsOff) {
+  for (bool title : {false, true}) {
+    inTitle = title;
+    score = 99999;
+    auto on = game.RenderFrame();
+    SwitchSoundOn(false);
+    auto off = game.RenderFrame();
+    SwitchSoundOn(true);
+    EXPECT_EQ(CountWhite(on, WX(108), WY(444), 108, 16), 0) << "title " << title;
+    EXPECT_GT(CountWhite(off, WX(108), WY(444), 108, 16), 150) << "title " << title;
+    EXPECT_EQ(CountWhite(off, WX(216), WY(444), 4, 16), 0) << "inside the picture";
+    EXPECT_GT(CountWhite(off, WX(4), WY(444), 60, 16), 100) << "the score still shows";
   }
 }
 
