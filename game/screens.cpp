@@ -98,7 +98,7 @@ constexpr const char* HelpLines[] = {
     "down    drop",
     "esc     pause",
     "m       sound",
-    "ctrl +/-  size",
+    "ctrl +/- size",
     "f11     full screen",
     "a-z 0-9 ! name",
     "enter   take name",
@@ -122,7 +122,15 @@ void DrawPauseSign() {
 void DrawHelpCard() {
   constexpr float Left = -16, Right = 216, Top = 40, LineHeight = 19;
   constexpr int32_t Lines = static_cast<int32_t>(sizeof HelpLines / sizeof HelpLines[0]);
-  FillBlack(Left, Top, Right, LineHeight * Lines + 12);
+  constexpr float Bottom = Top + LineHeight * Lines + 12;
+  FillBlack(Left, Top, Right, Bottom - Top);
+  // A frame in the grid's light blue sets the card apart from the board.
+  SetDrawColor(47.0f, 208.0f, 255.0f);
+  DrawLineSegment(Left, Top + 0.5f, Right, Top + 0.5f);
+  DrawLineSegment(Left, Bottom - 0.5f, Right, Bottom - 0.5f);
+  DrawLineSegment(Left + 0.5f, Top, Left + 0.5f, Bottom);
+  DrawLineSegment(Right - 0.5f, Top, Right - 0.5f, Bottom);
+  SetDrawColor(255.0f, 255.0f, 255.0f);
   for (int32_t i = 0; i < Lines; ++i)
     DrawTextAt(String(HelpLines[i]), Left + 4, Top + 6 + LineHeight * i, 0, 0);
 }
