@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstring>
 #include <set>
 #include <sstream>
 
@@ -52,10 +53,17 @@ TempFolder* DebianPackage::folder = nullptr;
 fs::path DebianPackage::deb;
 std::string DebianPackage::output;
 
-TEST_F(DebianPackage, LintianFindsNoErrorAndNoWarning) {
+// Every level lintian has, down to pedantic and experimental. The tags that
+// cannot apply to this package are overridden, each with its reason, in the
+// package's own overrides file; an override that no longer matches shows as
+// a tag of its own (unused-override), so the file cannot go stale.
+TEST_F(DebianPackage, LintianFindsNoTagAtAnyLevel) {
   std::string report;
-  EXPECT_TRUE(RunCommand({"lintian", "--fail-on", "error,warning", deb.string()}, &report)) << report;
-  EXPECT_THAT(report, testing::Not(testing::ContainsRegex("(^|\n)[EW]: "))) << report;
+  EXPECT_TRUE(RunCommand({"lintian", "-EvIL", "+pedantic", "--fail-on", "error,warning,info,pedantic,experimental",
+                          deb.string()},
+                         &report))
+      << report;
+  EXPECT_THAT(report, testing::Not(testing::ContainsRegex("(^|\n)[EWIPXC]: "))) << report;
 }
 
 TEST_F(DebianPackage, HoldsTheGameWhereDebianKeepsGames) {
@@ -63,8 +71,10 @@ TEST_F(DebianPackage, HoldsTheGameWhereDebianKeepsGames) {
   const char* const expected[] = {
       "/usr/games/tumblewick",
       "/usr/lib/games/tumblewick/tumblewick",
-      "/usr/lib/games/tumblewick/data/back.png",
-      "/usr/lib/games/tumblewick/data/tilemarkfont.png",
+      "/usr/lib/games/tumblewick/data",
+      "/usr/share/games/tumblewick/back.png",
+      "/usr/share/games/tumblewick/tilemarkfont.png",
+      "/usr/share/games/tumblewick/summ.wav",
       "/usr/share/applications/org.tumblewick.Tumblewick.desktop",
       "/usr/share/icons/hicolor/16x16/apps/org.tumblewick.Tumblewick.png",
       "/usr/share/icons/hicolor/256x256/apps/org.tumblewick.Tumblewick.png",
@@ -72,6 +82,7 @@ TEST_F(DebianPackage, HoldsTheGameWhereDebianKeepsGames) {
       "/usr/share/man/man6/tumblewick.6.gz",
       "/usr/share/doc/tumblewick/copyright",
       "/usr/share/doc/tumblewick/changelog.gz",
+      "/usr/share/lintian/overrides/tumblewick",
   };
   for (const char* path : expected) EXPECT_EQ(paths.count(path), 1u) << path;
   for (const std::string& path : paths) {
@@ -92,6 +103,13 @@ TEST_F(DebianPackage, ItsFilesSayWhatTheyMust) {
   ASSERT_TRUE(RunCommand({"dpkg-deb", "-x", deb.string(), root.string()}, &output)) << output;
   std::string program = e2e::Capture({"file", "-b", (root / "usr/lib/games/tumblewick/tumblewick").string()});
   EXPECT_THAT(program, testing::HasSubstr(", stripped")) << program;
+  // The program finds its data folder beside itself; the pictures and sounds
+  // live where Debian keeps a game's data, reached through a relative link
+  // (it holds wherever the tree is unpacked).
+  fs::path data = root / "usr/lib/games/tumblewick/data";
+  ASSERT_TRUE(fs::is_symlink(data)) << data;
+  EXPECT_EQ(fs::read_symlink(data), "../../../share/games/tumblewick");
+  EXPECT_TRUE(fs::is_regular_file(data / "back.png"));
   // The copyright file carries the licence's own words, indented as Debian's
   // format wants them.
   std::string copyright = e2e::ReadFile(root / "usr/share/doc/tumblewick/copyright");
@@ -121,6 +139,73 @@ TEST_F(DebianPackage, ItsFilesSayWhatTheyMust) {
   std::string said = e2e::Capture({"env", "-u", "DISPLAY", "-u", "WAYLAND_DISPLAY",
                                    (root / "usr/games/tumblewick").string()}, &status, true);
   EXPECT_THAT(said, testing::HasSubstr("glfwInit failed"));
+}
+
+// The key names one cell of a key column lists ("Left / Right arrow",
+// "F11 or Alt+Enter", "a–z, 0–9, !").
+std::set<std::string> KeyNames(std::string cell) {
+  for (const char* separator : {" / ", " or ", ", "}) {
+    for (size_t at; (at = cell.find(separator)) != std::string::npos;) cell.replace(at, std::strlen(separator), "|");
+  }
+  std::set<std::string> names;
+  std::istringstream parts(cell);
+  for (std::string name; std::getline(parts, name, '|');) {
+    if (name.size() > 6 && name.compare(name.size() - 6, 6, " arrow") == 0) name.erase(name.size() - 6);
+    if (!name.empty()) names.insert(name);
+  }
+  return names;
+}
+
+// A manual page's tag line (".BR Escape \" or \" Pause") as it reads: the
+// macro's arguments run together, the dash escape as its character.
+std::string TagText(const std::string& line) {
+  std::string text;
+  size_t i = line.find(' ');
+  while (i != std::string::npos && i < line.size()) {
+    while (i < line.size() && line[i] == ' ') ++i;
+    if (i >= line.size()) break;
+    size_t end = line[i] == '"' ? line.find('"', i + 1) : line.find(' ', i);
+    if (line[i] == '"') ++i;
+    text += line.substr(i, end == std::string::npos ? std::string::npos : end - i);
+    i = end == std::string::npos ? end : end + 1;
+  }
+  for (size_t at; (at = text.find("\\(en")) != std::string::npos;) text.replace(at, 4, "\u2013");
+  return text;
+}
+
+// Every key of the README's "How to play" table has its entry in the manual's
+// KEYS section: a key added to the game and its README without the manual
+// shows here.
+TEST_F(DebianPackage, TheManualListsEveryKeyTheReadmeTeaches) {
+  const char* sourceDir = std::getenv("TW_SOURCE_DIR");
+  ASSERT_NE(sourceDir, nullptr);
+  std::istringstream readme(e2e::ReadFile(fs::path(sourceDir) / "README.md"));
+  std::set<std::string> taught;
+  bool inTable = false;
+  for (std::string line; std::getline(readme, line);) {
+    if (line == "## How to play") inTable = true;
+    else if (inTable && line.rfind("## ", 0) == 0) break;
+    if (!inTable || line.rfind("| ", 0) != 0 || line.rfind("| Key |", 0) == 0) continue;
+    std::set<std::string> names = KeyNames(line.substr(2, line.find(" |", 1) - 2));
+    taught.insert(names.begin(), names.end());
+  }
+  ASSERT_GE(taught.size(), 10u) << "the README's key table was not found";
+
+  std::istringstream manual(e2e::Capture(
+      {"sh", "-c", "dpkg-deb --fsys-tarfile \"$1\" | tar -xO ./usr/share/man/man6/tumblewick.6.gz | gzip -dc", "sh",
+       deb.string()}));
+  std::set<std::string> listed;
+  bool inKeys = false, tagNext = false;
+  for (std::string line; std::getline(manual, line);) {
+    if (line.rfind(".SH", 0) == 0) inKeys = line == ".SH KEYS";
+    if (!inKeys) continue;
+    if (tagNext) {
+      std::set<std::string> names = KeyNames(TagText(line));
+      listed.insert(names.begin(), names.end());
+    }
+    tagNext = line == ".TP";
+  }
+  for (const std::string& key : taught) EXPECT_EQ(listed.count(key), 1u) << key << " is not in the manual's KEYS";
 }
 
 // The menu entry's command, as an ordinary user with a home of their own.
