@@ -28,6 +28,7 @@ forced_options=(-DTW_TESTS=ON -DTW_BENCH=OFF -DTW_RUNTIME_ONLY=OFF -DTW_GC_CHECK
 jobs=$(nproc)
 export CTEST_OUTPUT_ON_FAILURE=1
 summary=()  # one line per stage: name, status, suites, cases, seconds
+skipped_stages=()
 failed=0
 
 step() { printf '\n==== %s\n' "$*"; }
@@ -104,10 +105,16 @@ count_cases() {
     }' "$junit"
 }
 
-# record NAME STATUS SUITES CASES SECONDS
+# record NAME STATUS SUITES CASES SECONDS: STATUS ok, FAILED or skipped (the
+# stage could not run here: never counted as passed, listed under the
+# summary; whether that fails the run is the stage's own call).
 record() {
   summary+=("$(printf '%-14s %-7s %-17s %-19s %6ss' "$1" "$2" "$3" "$4" "$5")")
-  [ "$2" = ok ] || failed=1
+  case "$2" in
+    ok) ;;
+    skipped) skipped_stages+=("$1") ;;
+    *) failed=1 ;;
+  esac
 }
 
 # test_tree NAME DIR START CTEST_ARGS...: runs ctest in DIR with counting on
@@ -160,7 +167,37 @@ print_summary() {
   step "summary (suites and test cases passed / run)"
   printf '%-14s %-7s %-17s %-19s %7s\n' stage result suites cases time
   printf '%s\n' "${summary[@]}"
+  [ ${#skipped_stages[@]} -gt 0 ] && printf 'skipped, not passed: %s\n' "${skipped_stages[*]}"
   printf 'total time %ss\n' "$SECONDS"
+}
+
+# ---- The fresh-machine stage ----------------------------------------------------
+# The README's play command on a bare Debian, and its portable archive on
+# another (scripts/fresh-machine.sh): suites are the machines that ran, cases
+# the checks on them. It needs root; run by anyone else it is skipped and
+# the run goes on without failing. As root (as CI runs) it must run: a skip
+# there (no debootstrap, no Debian mirror in the apt sources) fails the run.
+
+# fresh_machine_stage DIR
+fresh_machine_stage() {
+  local dir=$1 start=$SECONDS
+  step fresh-machine
+  rm -f "$dir/result"
+  scripts/fresh-machine.sh "$dir"
+  local status=$? result=(FAILED 0 0 0 0)
+  [ -f "$dir/result" ] && read -r -a result <"$dir/result"
+  local suites="${result[1]}/${result[2]}" cases="${result[3]}/${result[4]}"
+  if [ "$status" -eq 3 ]; then
+    record fresh-machine skipped "none ran" "none ran" $((SECONDS - start))
+    if [ "$(id -u)" -eq 0 ]; then
+      echo "fresh-machine: skipped although run as root: the run fails"
+      failed=1
+    fi
+  elif [ "$status" -eq 0 ] && [ "${result[0]}" = ok ]; then
+    record fresh-machine ok "$suites" "$cases" $((SECONDS - start))
+  else
+    record fresh-machine FAILED "$suites" "$cases" $((SECONDS - start))
+  fi
 }
 
 # ---- The sanitizer stage's hooks ---------------------------------------------

@@ -1,5 +1,11 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds Tumblewick and runs every test, in stages:
+#   fresh-machine the README's play command, ./scripts/play.sh, on a bare Debian
+#                 12 made by debootstrap (build-fresh/), with only what that
+#                 command installs, and the portable archive on a second bare
+#                 Debian with only the packages the README names for it; needs
+#                 root (otherwise skipped: shown, never counted as passed, and
+#                 the run does not fail for it);
 #   full          every suite (display and end-to-end tests each inside their own Xvfb);
 #   package       the Debian package: lintian and its contents; installed, played
 #                 by an ordinary user and removed when run as root (otherwise that
@@ -13,10 +19,11 @@
 #   fuzz-replay   every fuzz harness over each input of its corpus (fuzz/corpus).
 # Each stage has its own build folder (never play's build/), configured with
 # the tests on and its options forced on every run, so nothing an earlier
-# configure left in a cache can switch suites off. Every stage goes through
-# run_stage (scripts/stages.sh), which counts what actually ran; a stage fails
-# when a build, a test or its closing check fails, or when it ran no suite at
-# all.
+# configure left in a cache can switch suites off. Every stage but
+# fresh-machine goes through run_stage (scripts/stages.sh), which counts what
+# actually ran; a stage fails when a build, a test or its closing check fails,
+# or when it ran no suite at all. fresh-machine (fresh_machine_stage) counts
+# the machines it set up as suites and its checks on them as cases.
 #
 # Usage: scripts/test.sh [STAGE...]   (default: every stage, in this order)
 #
@@ -30,7 +37,7 @@ scripts/install-deps.sh test || exit 1
 # shellcheck source=scripts/stages.sh
 . scripts/stages.sh
 
-all_stages=(full package heap-checked stress clang sanitizers i386 fuzz-replay)
+all_stages=(fresh-machine full package heap-checked stress clang sanitizers i386 fuzz-replay)
 stages=("${@:-${all_stages[@]}}")
 for stage in "${stages[@]}"; do
   [[ " ${all_stages[*]} " == *" $stage "* ]] || { echo "no stage $stage (stages: ${all_stages[*]})"; exit 2; }
@@ -38,6 +45,9 @@ done
 wanted() { [[ " ${stages[*]} " == *" $1 "* ]]; }
 
 fuzz_build() { fuzz/build.sh "$1"; }
+
+# The README's commands on bare Debian machines (scripts/fresh-machine.sh).
+wanted fresh-machine && fresh_machine_stage build-fresh
 
 wanted full && run_stage full build-test all -- --timeout 600
 
