@@ -17,7 +17,6 @@
 
 #include <unistd.h>
 
-#include "host/file_ops.h"
 #include "host/game_host.h"
 #include "runtime/assert.h"
 #include "runtime/errors.h"

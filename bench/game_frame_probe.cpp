@@ -22,6 +22,7 @@
 
 #include "framework/app.h"
 #include "game/game_state.h"
+#include "game/identity.h"
 #include "game/my_app.h"
 #include "host/glfw_game.h"
 #include "runtime/gc.h"
@@ -88,6 +89,7 @@ int main(int argc, char** argv) {
   const size_t playFrames = argc > 1 ? std::strtoul(argv[1], nullptr, 10) : 360;
   if (!glfwInit()) return 1;
   ProbeHost* host = new ProbeHost(playFrames);
+  host->identity = TumblewickIdentity;
   GcInit();
   InitFrameworkGlobals();
   InitGameState();

@@ -49,9 +49,10 @@ void InitAllGlobals() {
 
 }  // namespace
 
-int RunGameProgram(void (*initGameGlobals)(), void (*createApplication)()) {
+int RunGameProgram(const GameIdentity& identity, void (*initGameGlobals)(),
+                   void (*createApplication)()) {
   gameGlobalsInit = initGameGlobals;
-  return KelvaranMain(InitAllGlobals, createApplication);
+  return KelvaranMain(identity, InitAllGlobals, createApplication);
 }
 
 // ---- [SECTION] The application object

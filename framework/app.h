@@ -87,11 +87,17 @@ extern int32_t updateHertzSetting;
 // exists and before the application is created.
 void InitFrameworkGlobals();
 
-// The whole program for a game: the host's start-up (host/entry.h) with the
-// framework's globals and then the game's own (initGameGlobals) as the
-// global initialisation, createApplication to make the one c_App, then the
-// frame loop. Returns the exit status (0); fatal ends exit from inside.
-int RunGameProgram(void (*initGameGlobals)(), void (*createApplication)());
+// What a game tells its host about itself (the window's title, the
+// picture's size, its per-user folder's name), under the framework's name.
+using GameIdentity = QzGameIdentity;
+
+// The whole program for a game: the host's start-up (host/entry.h) for the
+// game's identity, with the framework's globals and then the game's own
+// (initGameGlobals) as the global initialisation, createApplication to make
+// the one c_App, then the frame loop. Returns the exit status (0); fatal
+// ends exit from inside.
+int RunGameProgram(const GameIdentity& identity, void (*initGameGlobals)(),
+                   void (*createApplication)());
 
 // Caches the window size in deviceWidth and deviceHeight.
 void RefreshDeviceSize();

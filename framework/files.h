@@ -12,13 +12,13 @@
 // ones, and several running copies of a game can update the same set, one
 // after the other, each starting from what the last one wrote. Beside the
 // files the set keeps "<setName>.lock" (it stays) and, only while a
-// replacement runs, "<name>.new" files and "<setName>.commit" (host/file_ops.h
-// gives the protocol).
+// replacement runs, "<name>.new" files and "<setName>.commit" (the host's
+// file sets keep the protocol).
 #pragma once
 
-#include <functional>
 #include <vector>
 
+#include "host/game_host.h"
 #include "runtime/string.h"
 
 // The data folder beside the executable, in the host's path scheme: where
@@ -36,11 +36,10 @@ String ResolveDataPath(const String& path);
 // host exists.
 String LoadDataText(const String& path);
 
-struct TextFileSet {
-  String folder;              // in the path scheme or absolute, ending in "/"
-  std::vector<String> names;  // the files, replaced together
-  String setName;             // names the set's lock and commit marker
-};
+// The host's one record of a set: its folder (in the path scheme or
+// absolute, ending in "/"), its files' names, and the name of its lock and
+// commit marker.
+using TextFileSet = QzFileSet;
 
 // The texts of the set's files in name order (a missing file reads as the
 // empty text); *complete tells whether every file was there. A replacement
@@ -51,7 +50,7 @@ std::vector<String> LoadTextFileSet(const TextFileSet& set, bool* complete = nul
 
 // Gets the set's current texts and whether all its files were there; returns
 // whether it changed the texts (which must keep their count).
-using TextFileSetChange = std::function<bool(std::vector<String>& texts, bool complete)>;
+using TextFileSetChange = QzFileSetChange;
 
 // Under the set's lock: reads the current texts, lets change edit them and,
 // when it changed them, writes them as UTF-8 without a byte-order mark, all

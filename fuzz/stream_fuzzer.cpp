@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "fuzz/support/fuzz_host.h"
-#include "host/file_ops.h"
+#include "host/paths.h"
 #include "host/streams.h"
 #include "runtime/errors.h"
 

@@ -2,6 +2,7 @@
 // application object; the framework and the host run everything else.
 #include "framework/app.h"
 #include "game/game_state.h"
+#include "game/identity.h"
 #include "game/my_app.h"
 
 namespace {
@@ -12,4 +13,4 @@ void CreateApplication() { GcNew<c_MyApp>(); }
 
 }  // namespace
 
-int main() { return RunGameProgram(InitGameState, CreateApplication); }
+int main() { return RunGameProgram(TumblewickIdentity, InitGameState, CreateApplication); }

@@ -9,11 +9,17 @@
 #include "graphics/graphics.h"
 
 #include "graphics/gl_calls.h"
-#include "host/host_window.h"
+#include "host/game_host.h"
 
 // ---- [SECTION] The GL backend
 
 namespace {
+// The window's size now, or 0 x 0 with no host or no window.
+void WindowSize(int32_t* width, int32_t* height) {
+  *width = *height = 0;
+  if (currentHost) currentHost->CurrentWindowSize(width, height);
+}
+
 // Draws a batch with OpenGL: the vertex arrays point at the device's
 // vertexBuffer (StartFrame), so each of the batch's draw calls is one GL call.
 class GlBatchBackend final : public BatchBackend {
@@ -57,7 +63,7 @@ gxtkGraphics::gxtkGraphics()
     : viewWidth(0), viewHeight(0), packedColor(0xffffffffu), red(255), green(255), blue(255),
       alpha(1), a(1), b(0), c(0), d(1), tx(0), ty(0), isTransformed(false),
       batchBackend(&glBatchBackend) {
-  HostWindowSize(&viewWidth, &viewHeight);
+  WindowSize(&viewWidth, &viewHeight);
 }
 
 int32_t gxtkGraphics::ViewWidth() { return viewWidth; }
@@ -69,8 +75,8 @@ int32_t gxtkGraphics::ViewHeight() { return viewHeight; }
 // the window, exactly as without scaling.
 int32_t gxtkGraphics::StartFrame() {
   int32_t fbWidth = 0, fbHeight = 0;
-  HostPicture placement;
-  if (HostPicturePlacement(&placement)) {
+  placement = HostPicture();
+  if (currentHost && currentHost->PicturePlacement(&placement)) {
     viewWidth = placement.width;
     viewHeight = placement.height;
     fbWidth = placement.width;
@@ -78,8 +84,8 @@ int32_t gxtkGraphics::StartFrame() {
     viewBottom = placement.frameHeight - placement.height;
     viewPlaced = true;
   } else {
-    HostWindowSize(&viewWidth, &viewHeight);
-    HostFramebufferSize(&fbWidth, &fbHeight);
+    WindowSize(&viewWidth, &viewHeight);
+    if (currentHost) currentHost->FramebufferSize(&fbWidth, &fbHeight);
     viewBottom = 0;
     viewPlaced = false;
   }
@@ -117,7 +123,14 @@ int32_t PowerOfTwoFrom(int32_t n) {
 // a texture and drawn back as one quad of whole-pixel scale on black. Nearest
 // sampling at a whole scale makes every picture pixel exactly scale x scale
 // framebuffer pixels: the enlarged frame is the frame, pixel for pixel.
-void PresentEnlarged(gxtkGraphics& g, const HostPicture& p) {
+// State first, then drawing, as a backend's render of a draw list does:
+// EnlargeState makes the texture current (and sized), copies the picture
+// into it and sets the whole framebuffer's viewport and projection;
+// DrawEnlarged clears around the picture where that shows and draws it.
+
+// Makes (once per context) and sizes the texture, and binds it; returns its
+// size in *tw, *th.
+void BindEnlargeTexture(gxtkGraphics& g, const HostPicture& p, int32_t* tw, int32_t* th) {
   if (g.enlargeSerial != glContextSerial) {
     GLuint name = 0;
     glCalls.GenTextures(1, &name);
@@ -127,25 +140,31 @@ void PresentEnlarged(gxtkGraphics& g, const HostPicture& p) {
   }
   glCalls.Enable(GL_TEXTURE_2D);
   glCalls.BindTexture(GL_TEXTURE_2D, g.enlargeTexture);
-  int32_t tw = PowerOfTwoFrom(p.width), th = PowerOfTwoFrom(p.height);
-  if (tw != g.enlargeTextureWidth || th != g.enlargeTextureHeight) {
-    glCalls.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-    glCalls.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-    glCalls.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-    glCalls.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-    glCalls.TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, tw, th, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
-    g.enlargeTextureWidth = tw;
-    g.enlargeTextureHeight = th;
-  }
+  *tw = PowerOfTwoFrom(p.width);
+  *th = PowerOfTwoFrom(p.height);
+  if (*tw == g.enlargeTextureWidth && *th == g.enlargeTextureHeight) return;
+  glCalls.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+  glCalls.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+  glCalls.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+  glCalls.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+  glCalls.TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, *tw, *th, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+  g.enlargeTextureWidth = *tw;
+  g.enlargeTextureHeight = *th;
+}
+
+void EnlargeState(gxtkGraphics& g, const HostPicture& p, int32_t* tw, int32_t* th) {
+  BindEnlargeTexture(g, p, tw, th);
   glCalls.Disable(GL_SCISSOR_TEST);
   glCalls.CopyTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, 0, g.viewBottom, p.width, p.height);
-
   glCalls.Viewport(0, 0, p.frameWidth, p.frameHeight);
   glCalls.MatrixMode(GL_PROJECTION);
   glCalls.LoadIdentity();
   glCalls.Ortho(0, p.frameWidth, p.frameHeight, 0, -1, 1);
   glCalls.MatrixMode(GL_MODELVIEW);
   glCalls.LoadIdentity();
+}
+
+void DrawEnlarged(gxtkGraphics& g, const HostPicture& p, int32_t tw, int32_t th) {
   // Black around the picture, where it will be seen: a frame shown by its
   // picture's rectangle alone needs none (the quad covers that rectangle),
   // and clearing a whole screen is most of a software rasteriser's work.
@@ -154,7 +173,6 @@ void PresentEnlarged(gxtkGraphics& g, const HostPicture& p) {
     glCalls.Clear(GL_COLOR_BUFFER_BIT);
   }
   glCalls.Disable(GL_BLEND);
-
   // The texture's rows run bottom-up: its row 0 is the picture's last.
   float left = static_cast<float>(p.left), top = static_cast<float>(p.top);
   float right = left + static_cast<float>(p.width * p.scale);
@@ -175,8 +193,11 @@ void PresentEnlarged(gxtkGraphics& g, const HostPicture& p) {
 
 int32_t gxtkGraphics::FinishFrame() {
   if (batchCount != 0) FlushBatch();
-  HostPicture placement;
-  if (HostPicturePlacement(&placement)) PresentEnlarged(*this, placement);
+  if (viewPlaced) {
+    int32_t tw = 0, th = 0;
+    EnlargeState(*this, placement, &tw, &th);
+    DrawEnlarged(*this, placement, tw, th);
+  }
   return 0;
 }
 

@@ -20,6 +20,7 @@
 
 #include "graphics/batch.h"
 #include "graphics/surface.h"
+#include "host/game_host.h"
 #include "runtime/array.h"
 #include "runtime/assert.h"
 #include "runtime/gc.h"
@@ -43,6 +44,10 @@ class gxtkGraphics : public Object, public gxtkBatch {
   // the scale-1 frame exactly).
   int32_t viewBottom = 0;
   bool viewPlaced = false;  // the view is the picture within a larger framebuffer
+  // The frame's placement of the picture, as the host gave it when the
+  // frame started (meaningful while viewPlaced); FinishFrame shows the
+  // picture by it.
+  HostPicture placement;
   // The texture the picture is copied into to be shown enlarged, and the
   // context it belongs to (0: none made yet).
   uint32_t enlargeTexture = 0;

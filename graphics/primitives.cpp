@@ -8,7 +8,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "host/host_window.h"
+#include "host/game_host.h"
 
 // The rare paths of the hot functions stay out of line, so the fast paths
 // need no saved registers.

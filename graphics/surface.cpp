@@ -4,7 +4,7 @@
 #include <cstdlib>
 
 #include "graphics/gl_calls.h"
-#include "host/host_window.h"
+#include "host/game_host.h"
 #include "runtime/ranges.h"
 
 namespace {

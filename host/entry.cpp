@@ -84,7 +84,7 @@ void SetCharacterLocale() {
 
 }  // namespace
 
-int KelvaranMain(void (*initGlobals)(), void (*createApplication)()) {
+int KelvaranMain(const QzGameIdentity& identity, void (*initGlobals)(), void (*createApplication)()) {
   glfwSetErrorCallback(OnGlfwError);  // first, so glfwInit's own errors show
   ClearStaleWindowManagerCheck();
   if (!glfwInit()) {
@@ -93,6 +93,7 @@ int KelvaranMain(void (*initGlobals)(), void (*createApplication)()) {
   }
   AddShutdownStep(CloseWindowAndGlfw);
   QzKelvaranGame* host = CreateHost();
+  host->identity = identity;
   InstallSignalHandlers();
   SetCharacterLocale();
   GcInit();

@@ -2,7 +2,8 @@
 //
 // KelvaranMain runs the start-up steps once, in a fixed order that the rest
 // of the program relies on: GLFW error callback, GLFW, the one host
-// (currentHost, currentGlfwHost), fault-signal handlers, the character-type
+// (currentHost, currentGlfwHost) with the game's identity, fault-signal
+// handlers, the character-type
 // locale, the collector, then the guarded block (initGlobals, the globals
 // queued as roots, createApplication), the frame loop, GLFW termination.
 // initGlobals gives every framework global its initial value and sets up the
@@ -12,7 +13,9 @@
 // (runtime/errors.h): the audio device, open files, the window and GLFW close.
 #pragma once
 
-int KelvaranMain(void (*initGlobals)(), void (*createApplication)());
+#include "host/game_host.h"
+
+int KelvaranMain(const QzGameIdentity& identity, void (*initGlobals)(), void (*createApplication)());
 
 // The GLFW error callback: one "GLFW Error: err=%i, msg=%s" line on standard
 // output, flushed. Never changes the control flow.

@@ -1,5 +1,5 @@
-// Crash-safe file sets (flushed new files, a commit marker, a lock), whole
-// reads of open files, and the per-user data folder.
+// Crash-safe file sets (flushed new files, a commit marker, a lock) and the
+// per-user data folder, on native paths.
 #include "host/file_ops.h"
 
 #include <fcntl.h>
@@ -13,13 +13,9 @@
 #include <cstring>
 #include <string>
 
-#include "host/game_host.h"
 #include "runtime/convert.h"
 
 namespace {
-
-// The mapped path in the platform's encoding, or empty when unmappable.
-std::string NativePath(const String& path) { return NativePathBytes(currentHost, path); }
 
 bool WriteAllBytes(int fd, const char* bytes, ssize_t n) {
   while (n > 0) {
@@ -33,16 +29,6 @@ bool WriteAllBytes(int fd, const char* bytes, ssize_t n) {
 }
 
 }  // namespace
-
-bool ReadRestOfFile(std::FILE* file, std::vector<uint8_t>& out, size_t limit) {
-  uint8_t chunk[4096];
-  for (;;) {
-    size_t got = std::fread(chunk, 1, sizeof chunk, file);
-    if (out.size() + got > limit) return false;
-    out.insert(out.end(), chunk, chunk + got);
-    if (got < sizeof chunk) return !std::ferror(file);  // the end, or a failed read
-  }
-}
 
 // ---- [SECTION] Crash-safe file sets
 
@@ -100,18 +86,16 @@ const char* const LockSuffix = ".lock";
 
 }  // namespace
 
-FileSetUpdate::FileSetUpdate(const MappedFileSet& set) {
-  folder_ = NativePath(set.folder);
-  for (const String& name : set.names) names_.push_back(NativePathBytes(nullptr, name));
-  std::string setName = NativePathBytes(nullptr, set.setName);
-  marker_ = folder_ + setName + MarkerSuffix;
+FileSetUpdate::FileSetUpdate(const std::string& folder, const std::vector<std::string>& names,
+                             const std::string& setName)
+    : folder_(folder), names_(names), marker_(folder + setName + MarkerSuffix) {
   if (folder_.empty()) {
-    Fail(EncodePathBytes(set.folder), ENOENT);
+    Fail(folder_, ENOENT);
     return;
   }
   bool nameRefused = setName.empty();
   for (const std::string& name : names_) nameRefused = nameRefused || name.empty();
-  if (nameRefused) {  // an empty name, or one the path door refused
+  if (nameRefused) {  // an empty name, or one the host's path door refused
     Fail(folder_, EINVAL);
     return;
   }
@@ -141,21 +125,33 @@ bool FileSetUpdate::Fail(const std::string& what, int error) {
 }
 
 void FileSetUpdate::Recover() {
-  bool committed = Exists(marker_);
+  if (Exists(marker_)) {
+    FinishCommitted();
+    return;
+  }
   bool changed = false;
   for (const std::string& name : names_) {
+    std::string target = folder_ + name;
+    changed = ::unlink((target + NewSuffix).c_str()) == 0 || changed;
+    for (const char* suffix : StaleSuffixes) changed = ::unlink((target + suffix).c_str()) == 0 || changed;
+  }
+  if (changed) SyncFolder(folder_);
+}
+
+bool FileSetUpdate::FinishCommitted() {
+  for (const std::string& name : names_) {
     std::string target = folder_ + name, fresh = target + NewSuffix;
-    if (committed && Exists(fresh)) {
-      changed = std::rename(fresh.c_str(), target.c_str()) == 0 || changed;
-    } else {
-      changed = ::unlink(fresh.c_str()) == 0 || changed;
-    }
-    if (!committed)
-      for (const char* suffix : StaleSuffixes) changed = ::unlink((target + suffix).c_str()) == 0 || changed;
+    if (!Exists(fresh)) continue;  // renamed before a crash
+    if (std::rename(fresh.c_str(), target.c_str()) != 0) return false;
+    Step("renamed " + name);
   }
   // The renames must be on disk before the marker that orders them goes.
-  if (changed) SyncFolder(folder_);
-  if (committed && ::unlink(marker_.c_str()) == 0) SyncFolder(folder_);
+  if (!SyncFolder(folder_)) return false;
+  Step("synced renames");
+  if (::unlink(marker_.c_str()) != 0) return false;
+  Step("removed marker");
+  SyncFolder(folder_);
+  return true;
 }
 
 bool FileSetUpdate::Commit(const std::vector<std::string>& contents) {
@@ -193,41 +189,28 @@ bool FileSetUpdate::Commit(const std::vector<std::string>& contents) {
     return Fail(folder_, error);
   }
   Step("committed");
-  for (const std::string& name : names_) {
-    std::string target = folder_ + name;
-    if (std::rename((target + NewSuffix).c_str(), target.c_str()) != 0) return true;
-    Step("renamed " + name);
-  }
-  if (!SyncFolder(folder_)) return true;  // the marker stays: recovery finishes
-  Step("synced renames");
-  if (::unlink(marker_.c_str()) == 0) {
-    Step("removed marker");
-    SyncFolder(folder_);
-  }
+  FinishCommitted();  // what it leaves undone, the next recovery finishes
   return true;
 }
 
-std::vector<String> FileSetReadPaths(const MappedFileSet& set) {
-  std::string folder = NativePath(set.folder);
-  bool committed =
-      !folder.empty() && Exists(folder + NativePathBytes(nullptr, set.setName) + MarkerSuffix);
-  std::vector<String> paths;
-  for (const String& name : set.names) {
-    bool fresh = committed && Exists(folder + NativePathBytes(nullptr, name) + NewSuffix);
-    paths.push_back(set.folder + name + (fresh ? String(NewSuffix) : String()));
+std::vector<std::string> FileSetReadPaths(const std::string& folder, const std::vector<std::string>& names,
+                                          const std::string& setName) {
+  bool committed = !folder.empty() && Exists(folder + setName + MarkerSuffix);
+  std::vector<std::string> paths;
+  for (const std::string& name : names) {
+    bool fresh = committed && Exists(folder + name + NewSuffix);
+    paths.push_back(folder + name + (fresh ? NewSuffix : ""));
   }
   return paths;
 }
 
-bool MappedFolderWritable(const String& folder) {
-  std::string native = NativePath(folder);
+bool FolderWritable(const std::string& folder) {
   struct stat info;
-  return !native.empty() && ::stat(native.c_str(), &info) == 0 && S_ISDIR(info.st_mode) &&
-         ::access(native.c_str(), W_OK | X_OK) == 0;
+  return !folder.empty() && ::stat(folder.c_str(), &info) == 0 && S_ISDIR(info.st_mode) &&
+         ::access(folder.c_str(), W_OK | X_OK) == 0;
 }
 
-bool MakePrivateFolder(const String& folder, std::string* why) {
-  std::string path = NativePathBytes(nullptr, folder);
+bool MakePrivateFolder(const std::string& path, std::string* why) {
   // Each folder on the way, from the top down; existing ones are left as they are.
   for (size_t slash = path.find('/', 1);; slash = path.find('/', slash + 1)) {
     std::string part = path.substr(0, slash);
@@ -245,7 +228,7 @@ bool MakePrivateFolder(const String& folder, std::string* why) {
   return true;
 }
 
-String UserDataFolderFor(const char* xdgDataHome, const char* home) {
+String UserDataFolderFor(const char* xdgDataHome, const char* home, const String& folderName) {
   // Only absolute base folders count: a relative one would land wherever
   // the game happened to be started.
   bool fromXdg = xdgDataHome && xdgDataHome[0] == '/';
@@ -253,20 +236,7 @@ String UserDataFolderFor(const char* xdgDataHome, const char* home) {
   std::string base = fromXdg ? xdgDataHome : home;
   while (!base.empty() && base.back() == '/') base.pop_back();
   if (!fromXdg) base += "/.local/share";
-  return DecodePathBytes(base + "/tumblewick/");
+  return DecodePathBytes(base) + "/" + folderName + "/";
 }
 
-String QzGame::UserDataFolder() {
-  return UserDataFolderFor(std::getenv("XDG_DATA_HOME"), std::getenv("HOME"));
-}
-
-void PrintErrorLine(const String& text) {
-  std::string bytes = text.ToUtf8() + "\n";
-  std::fwrite(bytes.data(), 1, bytes.size(), stderr);
-  std::fflush(stderr);
-}
-
-bool MappedFileExists(const String& path) {
-  std::string native = NativePath(path);
-  return !native.empty() && Exists(native);
-}
+bool FileExists(const std::string& path) { return !path.empty() && Exists(path); }

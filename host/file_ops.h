@@ -1,20 +1,15 @@
-// The host's file operations beyond opening and reading: reading the rest of
-// an open file with a limit, crash-safe sets of files replaced together, and
-// the folders the game may keep its files in.
-//
-// Paths go through currentHost->MapPath like every other file access, so
-// "kelvaran://data/..." names the data folder beside the executable.
+// Crash-safe file sets and the folders a game may keep its files in, on a
+// POSIX file system: flushed new files, a commit marker, a lock, and
+// folders made for one user. Shared by every host with such a file system
+// and apart from any window code: it knows no host object. Every path here
+// is the file system's bytes (paths.h), already mapped; the host's file
+// operations (QzGame, game_host.h) map the game's paths and call these.
 #pragma once
 
-#include <cstdint>
-#include <cstdio>
+#include <string>
 #include <vector>
 
 #include "runtime/string.h"
-
-// Appends the rest of an open file to out; false (with out holding what was
-// read so far) when the file holds more than limit bytes or a read fails.
-bool ReadRestOfFile(std::FILE* file, std::vector<uint8_t>& out, size_t limit);
 
 // ---- [SECTION] Crash-safe file sets
 //
@@ -39,19 +34,16 @@ bool ReadRestOfFile(std::FILE* file, std::vector<uint8_t>& out, size_t limit);
 // removed (an uncommitted replacement is thrown away). No file of a
 // replacement outlives the next update or start-up but the lock.
 
-struct MappedFileSet {
-  String folder;              // through the path scheme, ending in "/"
-  std::vector<String> names;  // the set's files in that folder
-  String setName;             // names the lock and the commit marker
-};
-
 // One update of a set, holding its lock from construction to destruction.
 class FileSetUpdate {
  public:
-  // Takes the set's lock (creating the lock file; waits while another
-  // program holds it), then finishes or throws away a replacement that was
-  // cut short. Locked() is false when the folder cannot be written.
-  explicit FileSetUpdate(const MappedFileSet& set);
+  // Takes the lock of the set `setName` of the files `names` in `folder`
+  // (ending in "/"), creating the lock file and waiting while another
+  // program holds it, then finishes or throws away a replacement that was
+  // cut short. Locked() is false when the folder cannot be written or a
+  // name is empty.
+  FileSetUpdate(const std::string& folder, const std::vector<std::string>& names,
+                const std::string& setName);
   ~FileSetUpdate();
   FileSetUpdate(const FileSetUpdate&) = delete;
   FileSetUpdate& operator=(const FileSetUpdate&) = delete;
@@ -71,20 +63,26 @@ class FileSetUpdate {
  private:
   bool Fail(const std::string& what, int error);
   void Recover();
+  // Renames the .new files of a committed replacement into place and
+  // removes the marker: the end of every commit, and what recovery does for
+  // one a crash cut short. False when a step fails; the marker then stays,
+  // and the next recovery finishes.
+  bool FinishCommitted();
 
-  std::string folder_;  // native, ending in "/"
+  std::string folder_;  // ending in "/"
   std::vector<std::string> names_;
   std::string marker_;
   int lockFd_ = -1;
   std::string failure_;
 };
 
-// The paths (through the path scheme) to read the set's current files from,
-// in the order of its names, without changing anything: a file's .new file
-// where a committed replacement was cut short, else the file itself. For
-// folders that cannot be written; a writable folder is read under a
-// FileSetUpdate, whose recovery leaves every file at its own name.
-std::vector<String> FileSetReadPaths(const MappedFileSet& set);
+// The paths to read the set's current files from, in the order of its
+// names, without changing anything: a file's .new file where a committed
+// replacement was cut short, else the file itself. For folders that cannot
+// be written; a writable folder is read under a FileSetUpdate, whose
+// recovery leaves every file at its own name.
+std::vector<std::string> FileSetReadPaths(const std::string& folder, const std::vector<std::string>& names,
+                                          const std::string& setName);
 
 // A test seam: called with the name of each step of a replacement right
 // after it is done ("wrote A.new", "synced A.new", "synced folder",
@@ -92,21 +90,19 @@ std::vector<String> FileSetReadPaths(const MappedFileSet& set);
 // the program. A test ends the process there to stand for a crash.
 extern void (*fileSetStepHook)(const char* step);
 
-// Whether this process may create and replace files in the folder (through
-// the path scheme): it exists, is a folder, and grants write access.
-bool MappedFolderWritable(const String& folder);
+// Whether this process may create and replace files in the folder: it
+// exists, is a folder, and grants write access.
+bool FolderWritable(const std::string& folder);
 
-// Makes the folder (a native absolute path) and every missing folder on its
-// way with mode 0700. False with the system's reason when it cannot.
-bool MakePrivateFolder(const String& folder, std::string* why);
+// Makes the folder (an absolute path) and every missing folder on its way
+// with mode 0700. False with the system's reason when it cannot.
+bool MakePrivateFolder(const std::string& folder, std::string* why);
 
-// The per-user data folder for the game's files, "<base>/tumblewick/": base
-// is xdgDataHome when set to an absolute path, else "<home>/.local/share"; the
-// empty string when neither gives one (no home folder).
-String UserDataFolderFor(const char* xdgDataHome, const char* home);
+// Whether anything (a file, a folder, a link) is at the path.
+bool FileExists(const std::string& path);
 
-// Writes the UTF-8 of text and a line feed on standard error, flushed.
-void PrintErrorLine(const String& text);
-
-// Whether a file (through the path scheme) exists, whatever it is.
-bool MappedFileExists(const String& path);
+// The per-user data folder for a game's files, "<base>/<folderName>/":
+// base is xdgDataHome when set to an absolute path, else
+// "<home>/.local/share"; the empty string when neither gives one (no home
+// folder).
+String UserDataFolderFor(const char* xdgDataHome, const char* home, const String& folderName);

@@ -1,20 +1,19 @@
+// The base host: run state, platform defaults, the collector step, the event
+// entry points and the frame loop's update timing. Its files are in
+// game_host_files.cpp. Index:
 // [SECTION] Run state and delegate
 // [SECTION] Platform defaults of the base host
-// [SECTION] Files: opening, whole files, state file
 // [SECTION] Uncaught throwables and the collector step
 // [SECTION] Event entry points
+// [SECTION] The frame loop's update timing
 #include "host/game_host.h"
 
-#include <cstdlib>
-#include <cstring>
 #include <ctime>
-#include <string>
-#include <vector>
 
-#include "host/file_ops.h"
-#include "runtime/convert.h"
+#include "host/paths.h"
 
 QzGame* currentHost = nullptr;
+int32_t glContextSerial = 0;
 
 namespace {
 
@@ -44,7 +43,11 @@ void QzGame::AttachDelegate(QzGameDelegate* d) { delegate = d; }
 QzGameDelegate* QzGame::AttachedDelegate() { return delegate; }
 void QzGame::SetKeyboardFlag(bool flag) { keyboardFlag = flag; }
 bool QzGame::KeyboardFlag() { return keyboardFlag; }
-void QzGame::SetUpdateHertz(int32_t hertz) { updateHertz = hertz; }
+void QzGame::SetUpdateHertz(int32_t hertz) {
+  updateHertz = hertz;
+  if (hertz != 0) updatePeriod = 1.0 / hertz;
+  nextUpdateTime = 0;
+}
 int32_t QzGame::UpdateHertz() { return updateHertz; }
 bool QzGame::HasStarted() { return started; }
 bool QzGame::IsSuspended() { return suspended; }
@@ -52,6 +55,7 @@ bool QzGame::IsSuspended() { return suspended; }
 // ---- [SECTION] Platform defaults of the base host
 
 int32_t QzGame::ElapsedMillis() { return 0; }
+double QzGame::Seconds() { return 0; }
 
 void QzGame::FillDateArray(Array<int32_t> date) {
   int32_t n = date.Length();
@@ -84,61 +88,19 @@ void* QzGame::ReadSoundData(const String&, int32_t*, int32_t*, int32_t*, int32_t
   return nullptr;
 }
 
-// ---- [SECTION] Files: opening, whole files, state file
-
-std::string NativePathBytes(QzGame* host, const String& path) {
-  String mapped = host ? host->MapPath(path) : path;
-  // Paths are bytes on this platform, encoded so that a folder name that is
-  // not UTF-8 or holds characters outside the basic plane comes back exactly.
-  for (int32_t i = 0; i < mapped.UnitCount(); ++i)
-    if (mapped.UnitAt(i) == 0) return std::string();
-  return EncodePathBytes(mapped);
+bool QzGame::CurrentWindowSize(int32_t* width, int32_t* height) {
+  *width = *height = 0;
+  return false;
 }
-
-std::FILE* QzGame::OpenMappedFile(const String& path, const String& mode) {
-  std::string native = NativePathBytes(this, path);
-  if (native.empty()) return nullptr;
-  return std::fopen(native.c_str(), mode.ToNarrow().c_str());
+bool QzGame::FramebufferSize(int32_t* width, int32_t* height) {
+  *width = *height = 0;
+  return false;
 }
+bool QzGame::PicturePlacement(HostPicture*) { return false; }
+void QzGame::PresentFrame() {}
+void QzGame::RunGameLoop() {}
 
-uint8_t* QzGame::ReadFileBytes(const String& path, int32_t* length) {
-  std::FILE* file = OpenMappedFile(path, "rb");
-  if (!file) return nullptr;
-  std::vector<uint8_t> bytes;
-  bool whole = ReadRestOfFile(file, bytes, INT32_MAX);
-  std::fclose(file);
-  if (!whole) return nullptr;
-  // One byte at least, so that an empty file still gives a buffer.
-  uint8_t* buffer = static_cast<uint8_t*>(std::malloc(bytes.size() + 1));
-  if (!buffer) return nullptr;
-  if (!bytes.empty()) std::memcpy(buffer, bytes.data(), bytes.size());
-  int32_t total = static_cast<int32_t>(bytes.size());
-  *length = total;
-  GcAddExternalBytes(total);
-  return buffer;
-}
-
-String QzGame::ReadTextFile(const String& path) {
-  std::FILE* file = OpenMappedFile(path, "rb");
-  if (!file) return String();
-  String text = DecodeFileText(file);
-  std::fclose(file);
-  return text;
-}
-
-int32_t QzGame::WriteStateFile(const String& state) {
-  std::FILE* file = OpenMappedFile(StateFileName, "wb");
-  if (!file) return -1;
-  // Unit by unit: a surrogate unit takes its own three bytes.
-  std::string bytes = state.ToUtf8();
-  size_t written = bytes.empty() ? 0 : std::fwrite(bytes.data(), 1, bytes.size(), file);
-  int closed = std::fclose(file);
-  // A failing close means buffered bytes never reached the file.
-  if (written < bytes.size() || closed != 0) return -2;
-  return 0;
-}
-
-String QzGame::ReadStateFile() { return ReadTextFile(StateFileName); }
+std::string QzGame::NativePath(const String& path) { return NativePathBytes(MapPath(path)); }
 
 // ---- [SECTION] Uncaught throwables and the collector step
 
@@ -205,4 +167,31 @@ void QzGame::DispatchMotion(int32_t event, int32_t data, float x, float y, float
 void QzGame::DispatchDiscardGraphics() {
   if (!started) return;
   Deliver(this, [](QzGameDelegate* d) { d->HandleDiscardGraphics(); });
+}
+
+// ---- [SECTION] The frame loop's update timing
+
+void QzGame::RunFramePass() {
+  DispatchRender();
+  PresentFrame();
+  if (WaitForUpdates() && !suspended) RunUpdates();
+}
+
+bool QzGame::WaitForUpdates() { return UpdateDue(); }
+
+bool QzGame::UpdateDue() { return nextUpdateTime == 0 || Seconds() >= nextUpdateTime; }
+
+void QzGame::RunUpdates() {
+  if (updateHertz == 0) {
+    DispatchUpdate();
+    return;
+  }
+  if (nextUpdateTime == 0) nextUpdateTime = Seconds();
+  for (int32_t i = 0; i < MaxCatchUpUpdates; ++i) {
+    DispatchUpdate();
+    if (nextUpdateTime == 0) return;  // the update changed the rate
+    nextUpdateTime += updatePeriod;
+    if (nextUpdateTime > Seconds()) return;
+  }
+  nextUpdateTime = 0;
 }

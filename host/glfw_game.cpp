@@ -17,7 +17,6 @@
 extern char** environ;
 
 QzGlfwGame* currentGlfwHost = nullptr;
-int32_t glContextSerial = 0;
 
 namespace {
 
@@ -117,13 +116,9 @@ QzGlfwGame::~QzGlfwGame() {}
 
 QzKelvaranGame::~QzKelvaranGame() {}
 
-void QzGlfwGame::SetUpdateHertz(int32_t hertz) {
-  updateHertz = hertz;
-  if (hertz != 0) updatePeriod = 1.0 / hertz;
-  nextUpdateTime = 0;
-}
-
 int32_t QzGlfwGame::ElapsedMillis() { return static_cast<int32_t>(platform->Time() * 1000.0); }
+
+double QzGlfwGame::Seconds() { return platform->Time(); }
 
 void QzGlfwGame::SetCursorShown(bool shown) {
   if (!windowHandle) return;
@@ -134,43 +129,50 @@ void QzGlfwGame::SetCursorShown(bool shown) {
 // scale 1 in a window whose framebuffer is no larger than the picture
 // (while a scale step is under way the framebuffer may still have its old
 // size: the picture then sits at its top left, on black, for that frame).
-bool HostPicturePlacement(HostPicture* placement) {
-  QzGlfwGame* host = currentGlfwHost;
-  if (!host || !host->windowHandle) return false;
+bool QzGlfwGame::PlacePicture(HostPicture* placement) {
+  if (!windowHandle) return false;
   int fw = 0, fh = 0;
-  glfwGetFramebufferSize(host->windowHandle, &fw, &fh);
-  int32_t scale = host->fullScreen ? host->fullScale : host->pictureScale;
-  if (!host->fullScreen && scale == 1 && fw <= host->windowWidth && fh <= host->windowHeight)
-    return false;
-  placement->width = host->windowWidth;
-  placement->height = host->windowHeight;
+  glfwGetFramebufferSize(windowHandle, &fw, &fh);
+  int32_t scale = fullScreen ? fullScale : pictureScale;
+  if (!fullScreen && scale == 1 && fw <= windowWidth && fh <= windowHeight) return false;
+  placement->width = windowWidth;
+  placement->height = windowHeight;
   placement->scale = scale;
   placement->frameWidth = fw;
   placement->frameHeight = fh;
-  placement->left = host->fullScreen ? (fw - host->windowWidth * scale) / 2 : 0;
-  placement->top = host->fullScreen ? (fh - host->windowHeight * scale) / 2 : 0;
-  placement->pictureOnly = host->CopiesPictureOnly();
+  placement->left = fullScreen ? (fw - windowWidth * scale) / 2 : 0;
+  placement->top = fullScreen ? (fh - windowHeight * scale) / 2 : 0;
+  placement->pictureOnly = fullScreen && schedule.PictureOnlyDue() && CanCopyPictureOnly();
   return true;
+}
+
+void QzGlfwGame::DispatchRender() {
+  framePicture = HostPicture();
+  framePlaced = PlacePicture(&framePicture);
+  QzGame::DispatchRender();
+}
+
+bool QzGlfwGame::PicturePlacement(HostPicture* placement) {
+  if (framePlaced) *placement = framePicture;
+  return framePlaced;
 }
 
 // The renderer asks GLFW itself rather than the cached size, which changes
 // only when the size callback has run.
-bool HostWindowSize(int32_t* width, int32_t* height) {
+bool QzGlfwGame::CurrentWindowSize(int32_t* width, int32_t* height) {
   int w = 0, h = 0;
-  GLFWwindow* window = currentGlfwHost ? currentGlfwHost->windowHandle : nullptr;
-  if (window) glfwGetWindowSize(window, &w, &h);
+  if (windowHandle) glfwGetWindowSize(windowHandle, &w, &h);
   *width = w;
   *height = h;
-  return window != nullptr;
+  return windowHandle != nullptr;
 }
 
-bool HostFramebufferSize(int32_t* width, int32_t* height) {
+bool QzGlfwGame::FramebufferSize(int32_t* width, int32_t* height) {
   int w = 0, h = 0;
-  GLFWwindow* window = currentGlfwHost ? currentGlfwHost->windowHandle : nullptr;
-  if (window) glfwGetFramebufferSize(window, &w, &h);
+  if (windowHandle) glfwGetFramebufferSize(windowHandle, &w, &h);
   *width = w;
   *height = h;
-  return window != nullptr;
+  return windowHandle != nullptr;
 }
 
 int32_t QzGlfwGame::WindowWidth() { return windowWidth; }
@@ -251,7 +253,7 @@ void QzGlfwGame::CreateWindow(int32_t width, int32_t height, int32_t flags) {
   // A desktop window shows the picture at its scale; full screen keeps the
   // size asked for.
   int32_t k = fullscreen ? 1 : pictureScale;
-  windowHandle = glfwCreateWindow(width * k, height * k, WindowTitle, monitor, nullptr);
+  windowHandle = glfwCreateWindow(width * k, height * k, identity.title, monitor, nullptr);
   if (!windowHandle) {
     PrintLine("glfwCreateWindow FAILED!");
     std::abort();
@@ -334,7 +336,7 @@ void QzGlfwGame::ToggleFullScreen() {
   fullScale = std::max(1, std::min(monitor.mode.width / windowWidth,
                                    monitor.mode.height / windowHeight));
   fullScreen = true;
-  wholeSwapsLeft = 2;
+  schedule.EnterFullScreen();
   glfwSetWindowMonitor(windowHandle, static_cast<GLFWmonitor*>(monitor.handle), 0, 0,
                        monitor.mode.width, monitor.mode.height, monitor.mode.refreshRate);
   glfwSetInputMode(windowHandle, GLFW_CURSOR, GLFW_CURSOR_HIDDEN);
@@ -357,9 +359,9 @@ bool QzGlfwGame::HandleWindowKey(int key, int mods) {
   return false;
 }
 
-void QzGlfwGame::ToPicture(double* x, double* y) const {
+void QzGlfwGame::ToPicture(double* x, double* y) {
   HostPicture p;
-  if (!HostPicturePlacement(&p)) return;
+  if (!PlacePicture(&p)) return;
   *x = (*x - p.left) / p.scale;
   *y = (*y - p.top) / p.scale;
 }
@@ -422,30 +424,24 @@ void QzGlfwGame::OnWindowSize(GLFWwindow*, int width, int height) {
 // ---- [SECTION] Frame loop
 
 void QzGlfwGame::RunGameLoop() {
-  pictureScale = StartScale(DefaultWindowWidth, DefaultWindowHeight);
+  pictureScale = StartScale(identity.width, identity.height);
   pictureFixed = pictureScale != 1;
-  OpenWindow(DefaultWindowWidth, DefaultWindowHeight, WindowDecorated);
+  OpenWindow(identity.width, identity.height, WindowDecorated);
   DispatchStart();
   while (!glfwWindowShouldClose(windowHandle)) RunFramePass();
 }
 
-// One render per pass, before the pass's updates, so every frame shows the
-// state the previous pass left.
-void QzGlfwGame::RunFramePass() {
-  DispatchRender();
-  PresentFrame();
+// The desktop blocks between frames: it sleeps until the next update is
+// due, runs the window's events (waiting for one while suspended), then
+// follows the focus; the updates then always run.
+bool QzGlfwGame::WaitForUpdates() {
   if (nextUpdateTime != 0) {
     double wait = nextUpdateTime - platform->Time();
     if (wait > 0) platform->SleepMillis(static_cast<int32_t>(wait * 1000.0));
   }
   platform->ProcessEvents(suspended);
   HandleFocus();
-  if (suspended) return;
-  if (updateHertz == 0) {
-    DispatchUpdate();
-    return;
-  }
-  RunUpdates();
+  return true;
 }
 
 // A window that never had focus is never suspended. Clearing the schedule on
@@ -462,20 +458,6 @@ void QzGlfwGame::HandleFocus() {
     DispatchSuspend();
     nextUpdateTime = 0;
   }
-}
-
-// At most MaxCatchUpUpdates per pass; a backlog beyond that is dropped and the
-// schedule restarts, so a slow update slows the game instead of starving
-// rendering.
-void QzGlfwGame::RunUpdates() {
-  if (nextUpdateTime == 0) nextUpdateTime = platform->Time();
-  for (int32_t i = 0; i < MaxCatchUpUpdates; ++i) {
-    DispatchUpdate();
-    if (nextUpdateTime == 0) return;  // the update changed the rate
-    nextUpdateTime += updatePeriod;
-    if (nextUpdateTime > platform->Time()) return;
-  }
-  nextUpdateTime = 0;
 }
 
 // ---- [SECTION] Shell

@@ -14,7 +14,7 @@
 // their own to the constructor.
 //
 // Private to host/: the layers above reach the host through QzGame
-// (game_host.h) and ask about the window through host_window.h.
+// (game_host.h), whose list this host implements and adds nothing to.
 #pragma once
 
 #include <array>
@@ -22,7 +22,7 @@
 #include <vector>
 
 #include "host/game_host.h"
-#include "host/host_window.h"
+#include "host/present_schedule.h"
 
 struct GLFWwindow;
 
@@ -44,6 +44,16 @@ struct QzVideoMode {
 struct QzGamepadState {
   unsigned char buttons[15] = {};
   float axes[6] = {};
+};
+
+// One read of a pad in the framework's terms: the six stick values (left x,
+// y, z, right x, y, z; y up, triggers from 0 released to 1 pressed) and its
+// buttons in the framework's order (A, B, X, Y, shoulders, back, start,
+// d-pad left, up, right, down, stick clicks).
+constexpr int32_t MappedButtons = 14;
+struct PadReading {
+  float sticks[6] = {};
+  bool buttons[MappedButtons] = {};
 };
 
 // A monitor as the host places windows on it.
@@ -107,12 +117,6 @@ enum QzWindowFlag : int32_t {
   WindowStencilBuffer = 128,
 };
 
-// The window's title, and the default window the frame loop opens.
-constexpr const char* WindowTitle = "Tumblewick v1.0";
-constexpr int32_t DefaultWindowWidth = 240;
-constexpr int32_t DefaultWindowHeight = 480;
-constexpr int32_t MaxCatchUpUpdates = 4;
-
 // GLFW key numbers 32..345 to key codes (0: no code); index = number - 32.
 extern const std::array<uint8_t, 314> keyTranslation;
 // The key code of a GLFW key number, or 0 when it has none.
@@ -128,8 +132,6 @@ class QzGlfwGame : public QzGame {
   int32_t windowHeight = 0;
   int32_t swapInterval = 1;  // applied to every new context; < 0 keeps GLFW's default
   bool hadFocus = true;      // cleared by OpenWindow, set once the window has focus
-  double updatePeriod = 0;   // seconds, 1 / updateHertz
-  double nextUpdateTime = 0; // on the platform timer; 0 means not scheduled
   String appDir;             // executable's directory, no trailing slash; lazy
   String internalDir;        // appDir + "/internal"; lazy
   // The picture (windowWidth x windowHeight, what the game draws) is shown
@@ -141,8 +143,11 @@ class QzGlfwGame : public QzGame {
   int32_t fullScale = 1;
   int32_t windowedX = 0, windowedY = 0;  // where the window goes back to
   bool pictureFixed = false;  // the host has sized the window itself
-  int32_t wholeSwapsLeft = 0;        // whole-screen swaps still due in full screen
-  int32_t framesSinceWholeSwap = 0;
+  PresentSchedule schedule;   // whole and picture-only frames in full screen
+  // This frame's placement, decided as its render begins (DispatchRender)
+  // and handed to the renderer and the present step.
+  HostPicture framePicture;
+  bool framePlaced = false;
   int32_t joystickIds[4] = {0, 0, 0, 0};
   int32_t joystickCount = 0;
   bool joysticksScanned = false;
@@ -151,8 +156,8 @@ class QzGlfwGame : public QzGame {
   explicit QzGlfwGame(HostPlatform* platform = DefaultHostPlatform());
   ~QzGlfwGame() override;
 
-  void SetUpdateHertz(int32_t hertz) override;
   int32_t ElapsedMillis() override;
+  double Seconds() override;
   int32_t JoystickCount(bool rescan) override;
   bool ReadJoystick(int32_t port, Array<float> x, Array<float> y, Array<float> z,
                     Array<bool> buttons) override;
@@ -164,6 +169,13 @@ class QzGlfwGame : public QzGame {
   Array<QzDisplayMode*> ListDisplayModes() override;
   QzDisplayMode* DesktopDisplayMode() override;
   void ChangeSwapInterval(int32_t interval) override;
+  bool CurrentWindowSize(int32_t* width, int32_t* height) override;
+  bool FramebufferSize(int32_t* width, int32_t* height) override;
+  bool PicturePlacement(HostPicture* placement) override;
+  // Shows the frame just rendered (present.cpp).
+  void PresentFrame() override;
+  // Decides the frame's placement, then renders.
+  void DispatchRender() override;
   String MapPath(const String& path) override;
   unsigned char* ReadImagePixels(const String& path, int32_t* width, int32_t* height,
                                  int32_t* depth) override;
@@ -186,19 +198,18 @@ class QzGlfwGame : public QzGame {
   // The window's own keys (scale, full screen); true when the key was one.
   bool HandleWindowKey(int key, int mods);
   // A pointer position in window coordinates, in picture pixels.
-  void ToPicture(double* x, double* y) const;
+  void ToPicture(double* x, double* y);
 
-  // Opens the default window, delivers the start event and runs the frame
+  // Opens the game's window, delivers the start event and runs the frame
   // loop until the window reports that it should close.
-  void RunGameLoop();
-  // Shows the frame just rendered (defined in present.cpp).
-  void PresentFrame();
-  // Whether PresentFrame will show the next frame by copying only the
-  // picture's rectangle to the screen (present.cpp).
-  bool CopiesPictureOnly();
-  // One pass of the frame loop: render and swap, sleep until the next update
-  // is due, events, focus, then 0 to 4 updates.
-  void RunFramePass();
+  void RunGameLoop() override;
+  // Sleeps until the next update is due, then events and focus.
+  bool WaitForUpdates() override;
+  // Where the picture goes now (false: one to one); what DispatchRender
+  // keeps for the frame.
+  bool PlacePicture(HostPicture* placement);
+  // Whether GLX can copy one rectangle of the frame to the screen (present.cpp).
+  bool CanCopyPictureOnly();
 
   // The seven window callbacks (public so tests can drive them directly).
   static void OnKey(GLFWwindow* window, int key, int scancode, int action, int mods);
@@ -212,12 +223,14 @@ class QzGlfwGame : public QzGame {
   static void OnJoystickConnection(int id, int event);
 
  private:
+  // One read of the joystick on a port (mapped by GLFW, else by the fixed
+  // layouts); false when it gave nothing.
+  bool ReadPad(int32_t port, PadReading* pad);
   void ReleaseHeldKeys();
   // Moves the window, of the given size, back inside the monitor's work area.
   void KeepInside(const QzMonitorInfo& monitor, int32_t width, int32_t height);
   void CreateWindow(int32_t width, int32_t height, int32_t flags);
   void HandleFocus();
-  void RunUpdates();
   const String& AppDir();
 };
 

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "decode/image_decoder.h"
-#include "host/file_ops.h"
+#include "host/paths.h"
 #include "host/glfw_game.h"
 #include "runtime/convert.h"
 

@@ -144,25 +144,33 @@ namespace {
 constexpr int32_t MaxJoysticks = 4;
 constexpr int32_t JoystickIdLimit = 16;
 constexpr int32_t JoystickButtonSlots = 32;
-constexpr int32_t MappedButtons = 14;
+static_assert(MappedButtons == 14, "the framework's 14 pad buttons");
 
-// Axis map entries: source index in the low 4 bits, conversion above.
-constexpr int32_t AxisPlain = 0x00;
-constexpr int32_t AxisHalfUp = 0x10;    // (a + 1) / 2
-constexpr int32_t AxisHalfDown = 0x20;  // (1 - a) / 2
-constexpr int32_t AxisNegate = 0x40;
-constexpr int32_t AxisButton = 0x80;    // button as 0 or 1
+// Where one of the framework's six stick values (left x, y, z, right x, y,
+// z) comes from on a joystick GLFW has no mapping for.
+enum class AxisConversion { Plain, Negated, FromButton };
+struct AxisSource {
+  int32_t index;  // of the joystick's axes, or of its buttons for FromButton
+  AxisConversion conversion;
+};
+constexpr AxisSource Axis(int32_t i) { return {i, AxisConversion::Plain}; }
+constexpr AxisSource NegatedAxis(int32_t i) { return {i, AxisConversion::Negated}; }
+constexpr AxisSource ButtonAsAxis(int32_t i) { return {i, AxisConversion::FromButton}; }
 
 struct JoystickLayout {
-  int32_t axes[6];
-  int32_t buttons[MappedButtons];
+  AxisSource axes[6];
+  int32_t buttons[MappedButtons];  // the joystick's button for each framework button
 };
 
-// Layout A fits pads that report 5 axes and 14 buttons; B is everything else.
-constexpr JoystickLayout LayoutA = {{0x00, 0x41, 0x02, 0x04, 0x43, 0x42},
-                                    {0, 1, 2, 3, 4, 5, 6, 7, 13, 10, 11, 12, 8, 9}};
-constexpr JoystickLayout LayoutB = {{0x00, 0x01, 0x86, 0x02, 0x43, 0x87},
-                                    {1, 2, 0, 3, 4, 5, 8, 9, 15, 12, 13, 14, 10, 11}};
+// Pads that report 5 axes and 14 buttons: the triggers share axis 2, each
+// on its own side of it.
+constexpr JoystickLayout FiveAxisPadLayout = {
+    {Axis(0), NegatedAxis(1), Axis(2), Axis(4), NegatedAxis(3), NegatedAxis(2)},
+    {0, 1, 2, 3, 4, 5, 6, 7, 13, 10, 11, 12, 8, 9}};
+// Every other joystick: the triggers are buttons 6 and 7.
+constexpr JoystickLayout OtherJoystickLayout = {
+    {Axis(0), Axis(1), ButtonAsAxis(6), Axis(2), NegatedAxis(3), ButtonAsAxis(7)},
+    {1, 2, 0, 3, 4, 5, 8, 9, 15, 12, 13, 14, 10, 11}};
 
 // What a joystick reported; indices at or past a count read as 0.
 struct JoystickReading {
@@ -171,24 +179,19 @@ struct JoystickReading {
   const unsigned char* buttons;
   int32_t buttonCount;
 
-  float Axis(int32_t i) const { return i < axisCount ? axes[i] : 0.0f; }
+  float AxisValue(int32_t i) const { return i < axisCount ? axes[i] : 0.0f; }
   bool Pressed(int32_t i) const { return i < buttonCount && buttons[i] == GLFW_PRESS; }
 
-  float Convert(int32_t entry) const {
-    int32_t i = entry & 0x0F;
-    switch (entry & ~0x0F) {
-      case AxisHalfUp:
-        return (Axis(i) + 1.0f) * 0.5f;
-      case AxisHalfDown:
-        return (1.0f - Axis(i)) * 0.5f;
-      case AxisNegate:
-        return -Axis(i);
-      case AxisButton:
-        return Pressed(i) ? 1.0f : 0.0f;
-      case AxisPlain:
-      default:
-        return Axis(i);
+  float Value(AxisSource source) const {
+    switch (source.conversion) {
+      case AxisConversion::Negated:
+        return -AxisValue(source.index);
+      case AxisConversion::FromButton:
+        return Pressed(source.index) ? 1.0f : 0.0f;
+      case AxisConversion::Plain:
+        break;
     }
+    return AxisValue(source.index);
   }
 };
 
@@ -203,8 +206,8 @@ constexpr int32_t GamepadButtonMap[MappedButtons] = {
     GLFW_GAMEPAD_BUTTON_DPAD_RIGHT, GLFW_GAMEPAD_BUTTON_DPAD_DOWN,
     GLFW_GAMEPAD_BUTTON_LEFT_THUMB, GLFW_GAMEPAD_BUTTON_RIGHT_THUMB};
 
-// The six stick values in layout A's places and signs: y up-positive, and
-// each trigger from 0 released to 1 pressed on its own side's z.
+// The six stick values in the framework's places and signs: y up-positive,
+// and each trigger from 0 released to 1 pressed on its own side's z.
 void GamepadSticks(const QzGamepadState& pad, float s[6]) {
   s[0] = pad.axes[GLFW_GAMEPAD_AXIS_LEFT_X];
   s[1] = -pad.axes[GLFW_GAMEPAD_AXIS_LEFT_Y];
@@ -231,39 +234,57 @@ int32_t QzGlfwGame::JoystickCount(bool rescan) {
   return joystickCount;
 }
 
-bool QzGlfwGame::ReadJoystick(int32_t port, Array<float> x, Array<float> y, Array<float> z,
-                              Array<bool> buttons) {
-  if (port < 0 || port >= JoystickCount(false)) return false;
-  // A pad GLFW has a mapping for reads through it; any other joystick
-  // through the two fixed layouts.
-  QzGamepadState pad;
-  bool mapped = platform->GamepadState(joystickIds[port], &pad);
-  JoystickReading r{};
-  const JoystickLayout* layout = nullptr;
-  float s[6];
-  if (mapped) {
-    GamepadSticks(pad, s);
-  } else {
-    r.axes = platform->JoystickAxes(joystickIds[port], &r.axisCount);
-    r.buttons = platform->JoystickButtons(joystickIds[port], &r.buttonCount);
-    if (!r.axes || !r.buttons) return false;
-    layout = (r.axisCount == 5 && r.buttonCount == 14) ? &LayoutA : &LayoutB;
-    for (int32_t i = 0; i < 6; ++i) s[i] = r.Convert(layout->axes[i]);
-  }
-  // The arrays are the framework's fixed-size records; write only what fits.
+namespace {
+
+// A pad GLFW has a mapping for, read through it.
+void ReadMappedPad(const QzGamepadState& pad, PadReading* out) {
+  GamepadSticks(pad, out->sticks);
+  for (int32_t k = 0; k < MappedButtons; ++k) out->buttons[k] = pad.buttons[GamepadButtonMap[k]] == GLFW_PRESS;
+}
+
+// Any other joystick, through the fixed layout its axes and buttons fit.
+void ReadByLayout(const JoystickReading& r, PadReading* out) {
+  const JoystickLayout& layout =
+      (r.axisCount == 5 && r.buttonCount == 14) ? FiveAxisPadLayout : OtherJoystickLayout;
+  for (int32_t i = 0; i < 6; ++i) out->sticks[i] = r.Value(layout.axes[i]);
+  for (int32_t k = 0; k < MappedButtons; ++k) out->buttons[k] = r.Pressed(layout.buttons[k]);
+}
+
+// The framework's fixed-size records take what fits: stick s's x, y and z
+// at index s, the buttons past the mapped ones released.
+void FillJoyArrays(const PadReading& pad, Array<float> x, Array<float> y, Array<float> z,
+                   Array<bool> buttons) {
   Array<float>* targets[3] = {&x, &y, &z};
   for (int32_t stick = 0; stick < 2; ++stick)
     for (int32_t k = 0; k < 3; ++k)
-      if (stick < targets[k]->Length()) (*targets[k])[stick] = s[stick * 3 + k];
+      if (stick < targets[k]->Length()) (*targets[k])[stick] = pad.sticks[stick * 3 + k];
   int32_t slots = buttons.Length() < JoystickButtonSlots ? buttons.Length() : JoystickButtonSlots;
-  for (int32_t k = 0; k < slots; ++k) {
-    if (k >= MappedButtons)
-      buttons[k] = false;
-    else if (mapped)
-      buttons[k] = pad.buttons[GamepadButtonMap[k]] == GLFW_PRESS;
-    else
-      buttons[k] = r.Pressed(layout->buttons[k]);
+  for (int32_t k = 0; k < slots; ++k) buttons[k] = k < MappedButtons && pad.buttons[k];
+}
+
+}  // namespace
+
+bool QzGlfwGame::ReadPad(int32_t port, PadReading* pad) {
+  int32_t id = joystickIds[port];
+  QzGamepadState state;
+  if (platform->GamepadState(id, &state)) {
+    ReadMappedPad(state, pad);
+    return true;
   }
+  JoystickReading r{};
+  r.axes = platform->JoystickAxes(id, &r.axisCount);
+  r.buttons = platform->JoystickButtons(id, &r.buttonCount);
+  if (!r.axes || !r.buttons) return false;
+  ReadByLayout(r, pad);
+  return true;
+}
+
+bool QzGlfwGame::ReadJoystick(int32_t port, Array<float> x, Array<float> y, Array<float> z,
+                              Array<bool> buttons) {
+  if (port < 0 || port >= JoystickCount(false)) return false;
+  PadReading pad;
+  if (!ReadPad(port, &pad)) return false;
+  FillJoyArrays(pad, x, y, z, buttons);
   return true;
 }
 

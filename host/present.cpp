@@ -25,33 +25,28 @@ CopySubBufferFunction CopySubBuffer() {
   return function;
 }
 
-// Every this many frames in full screen the whole screen is swapped, so that
-// the black around the picture comes back after anything drew over it.
-constexpr int32_t WholeSwapPeriod = 24;
-
 }  // namespace
 
-// In full screen only the picture changes from frame to frame: once the
-// black around it is on screen (two whole swaps, one per buffer), only the
-// picture's rectangle is copied to the screen, which saves pushing the whole
-// screen's pixels every frame (and, in the renderer, clearing them).
-// Everywhere else, and where GLX cannot copy a part, the buffers are swapped
-// as usual.
-bool QzGlfwGame::CopiesPictureOnly() {
-  return fullScreen && wholeSwapsLeft <= 0 && windowHandle && CopySubBuffer() &&
-         glfwGetX11Display() && glfwGetGLXWindow(windowHandle);
+bool QzGlfwGame::CanCopyPictureOnly() {
+  return windowHandle && CopySubBuffer() && glfwGetX11Display() && glfwGetGLXWindow(windowHandle);
 }
 
+// In full screen the schedule (present_schedule.h) decides, through the
+// frame's placement, which frames copy only the picture's rectangle to the
+// screen; everywhere else the buffers are swapped as usual.
 void QzGlfwGame::PresentFrame() {
-  HostPicture p;
-  if (!fullScreen || !HostPicturePlacement(&p) || !p.pictureOnly) {
+  if (!fullScreen) {
     glfwSwapBuffers(windowHandle);
-    if (wholeSwapsLeft > 0) --wholeSwapsLeft;
-    if (fullScreen && wholeSwapsLeft <= 0) framesSinceWholeSwap = 0;
+    return;
+  }
+  const HostPicture& p = framePicture;
+  if (!framePlaced || !p.pictureOnly) {
+    glfwSwapBuffers(windowHandle);
+    schedule.ShownWhole();
     return;
   }
   int32_t width = p.width * p.scale, height = p.height * p.scale;
   CopySubBuffer()(glfwGetX11Display(), glfwGetGLXWindow(windowHandle), p.left,
                   p.frameHeight - p.top - height, width, height);
-  if (++framesSinceWholeSwap >= WholeSwapPeriod) wholeSwapsLeft = 1;
+  schedule.ShownPictureOnly();
 }

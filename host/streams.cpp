@@ -8,6 +8,7 @@
 #include <cstdlib>
 
 #include "host/game_host.h"
+#include "host/paths.h"
 #include "runtime/convert.h"
 #include "runtime/errors.h"
 #include "runtime/ranges.h"
@@ -23,7 +24,7 @@ namespace {
 // Files open through the host's path scheme; without a host, as plain paths.
 std::FILE* OpenThroughHost(const String& path, const char* mode) {
   if (currentHost) return currentHost->OpenMappedFile(path, mode);
-  std::string native = NativePathBytes(nullptr, path);
+  std::string native = NativePathBytes(path);
   return native.empty() ? nullptr : std::fopen(native.c_str(), mode);
 }
 

@@ -72,6 +72,13 @@ void PrintLine(const String& text) {
   WriteAll(stdout, printBuffer);
 }
 
+void PrintErrorLine(const String& text) {
+  std::string bytes;
+  AppendUtf8(text.Units(), text.UnitCount(), bytes);
+  bytes.push_back('\n');
+  WriteAll(stderr, bytes);
+}
+
 void WriteDebugLine(const String& text) {
   size_t need = static_cast<size_t>(text.UnitCount()) + 100;
   if (debugBuffer.capacity() < need) debugBuffer.reserve(need);

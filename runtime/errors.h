@@ -25,6 +25,9 @@ extern const char* stackInfoText;
 
 // UTF-8 of text and a line feed on standard output, flushed.
 void PrintLine(const String& text);
+// UTF-8 of text and a line feed on standard error, flushed: what a player
+// should be told even when nothing is drawn.
+void PrintErrorLine(const String& text);
 // Each unit's low byte and a line feed on standard error, flushed.
 void WriteDebugLine(const String& text);
 // The framework's runtime error. An empty message ends the process with 0.

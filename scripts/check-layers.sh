@@ -7,7 +7,7 @@
 # A folder may include its own headers and those of the folders listed for
 # it below; graphics and audio are siblings and do not include each other;
 # only the host reaches the decoders (the layers above load files through
-# it); the game sees only the framework and the runtime. GLFW belongs to the window host,
+# it); the game sees only the framework and the runtime. GLFW and Xlib belong to the window host,
 # OpenGL to the renderer's call table, OpenAL to the audio device, and the decoder
 # libraries (stb_image, vorbisfile) to the decoders.
 # Usage: scripts/check-layers.sh   (prints each breach; exit 1 if any)
@@ -27,7 +27,7 @@ declare -A allowed=(
 # Platform headers, by the folder (and file name pattern) allowed to use them.
 platform_owner() {  # header -> "folder:file-glob"
   case $1 in
-    GLFW/*) echo "host:*" ;;
+    GLFW/* | X11/*) echo "host:*" ;;
     GL/*) echo "graphics:gl_calls*" ;;
     AL/*) echo "audio:*" ;;
     stb_image*.h | stb/stb_image*.h | vorbis/*) echo "decode:*" ;;

@@ -11,6 +11,7 @@
 #include "host/entry.h"
 #include "host/glfw_game.h"
 #include "tests/support/child_process.h"
+#include "tests/support/host/game_window.h"
 
 namespace {
 
@@ -37,7 +38,7 @@ class ClosingApp : public c_App {
 
 TEST(AppLoop, RealLoopEndsWithStatusZeroOnClose) {
   twtest::ChildResult run = twtest::RunInChild([] {
-    KelvaranMain(InitFrameworkGlobals, [] { GcNew<ClosingApp>(); });
+    KelvaranMain(TumblewickIdentity, InitFrameworkGlobals, [] { GcNew<ClosingApp>(); });
     PrintLine("app: loop returned");
   });
   ASSERT_TRUE(run.exited) << "signal " << run.signal;

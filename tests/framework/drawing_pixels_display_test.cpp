@@ -4,6 +4,7 @@
 #include <functional>
 
 #include "drawing_test_support.h"
+#include "tests/support/host/game_window.h"
 
 namespace {
 

@@ -14,7 +14,6 @@
 #include "framework/drawing.h"
 #include "framework/input.h"
 #include "game/game_state.h"
-#include "host/host_window.h"
 #include "tests/game/support/window_game.h"
 
 namespace {
@@ -152,25 +151,36 @@ TEST(Scaling, FullScreenCentresTheLargestScaleOnBlackAndComesBack) {
   EXPECT_EQ(game.host->WindowWidth(), 240);
   EXPECT_EQ(KeyHits(KeyF1 + 10), 0);
 
-  // Once the black is on screen, a frame shown by its picture's rectangle
-  // alone draws only that rectangle: the one-to-one drawing at the
-  // framebuffer's top left stays uncleared. The next whole frame is black
-  // around the picture again.
+  // Once the black is on screen (a whole frame in each buffer), a frame
+  // shown by its picture's rectangle alone draws only that rectangle: the
+  // one-to-one drawing at the framebuffer's top left stays uncleared. The
+  // schedule's next whole frame is black around the picture again.
   const int left = (1024 - 240) / 2, top = (768 - 480) / 2;
-  game.host->wholeSwapsLeft = 0;
   HostPicture placement;
-  ASSERT_TRUE(HostPicturePlacement(&placement));
+  for (int i = 0; i < PresentSchedule::BuffersToBlacken; ++i) {
+    RenderWhole(&w, &h);
+    ASSERT_TRUE(game.host->PicturePlacement(&placement));
+    EXPECT_FALSE(placement.pictureOnly) << "whole frame " << i;
+    game.host->PresentFrame();
+  }
+  full = RenderWhole(&w, &h);
+  ASSERT_TRUE(game.host->PicturePlacement(&placement));
   if (placement.pictureOnly) {
-    full = RenderWhole(&w, &h);
     EXPECT_EQ(Block(full, w, left, top), one) << "the picture";
     EXPECT_EQ(Block(full, w, 0, 0), one) << "the top left was cleared all the same";
+    int pictureOnly = 0;
+    for (; placement.pictureOnly && pictureOnly <= PresentSchedule::WholeSwapPeriod; ++pictureOnly) {
+      game.host->PresentFrame();
+      full = RenderWhole(&w, &h);
+      ASSERT_TRUE(game.host->PicturePlacement(&placement));
+    }
+    EXPECT_EQ(pictureOnly, PresentSchedule::WholeSwapPeriod) << "picture-only frames before a whole one";
   } else {
     std::printf("no partial copy here: only whole frames are checked\n");
   }
-  game.host->wholeSwapsLeft = 1;
-  ASSERT_FALSE(game.host->CopiesPictureOnly());
-  full = RenderWhole(&w, &h);
+  EXPECT_FALSE(placement.pictureOnly);
   EXPECT_EQ(Mismatches(one, full, w, h, 1, left, top), 0) << "a whole frame after partial ones";
+  game.host->PresentFrame();
 
   KeyWithMods(GLFW_KEY_ENTER, GLFW_MOD_ALT);  // Alt+Enter: back, and no enter for the game
   EXPECT_FALSE(game.host->fullScreen);

@@ -25,6 +25,7 @@
 #include "tests/game/support/window_game.h"
 #include "tests/support/child_process.h"
 #include "tests/support/host/png_writer.h"
+#include "tests/support/host/game_window.h"
 
 namespace {
 

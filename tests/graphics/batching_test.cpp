@@ -12,7 +12,7 @@
 #include <gtest/gtest.h>
 
 #include "graphics/graphics.h"
-#include "host/host_window.h"
+#include "host/game_host.h"
 #include "tests/support/heap_fixture.h"
 
 namespace {

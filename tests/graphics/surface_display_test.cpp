@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/graphics/support/graphics_fixture.h"
+#include "tests/support/host/game_window.h"
 
 namespace {
 

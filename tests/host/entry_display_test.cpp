@@ -13,6 +13,7 @@
 #include "host/glfw_game.h"
 #include "tests/host/support/host_fakes.h"
 #include "tests/support/child_process.h"
+#include "tests/support/host/game_window.h"
 
 namespace {
 
@@ -29,7 +30,7 @@ class Thrown : public ThrowableObject {};
 TEST(Entry, WithoutADisplayReportsGlfwsErrorAndFailsWithMinusOne) {
   twtest::ChildResult r = twtest::RunInChild([] {
     unsetenv("DISPLAY");
-    KelvaranMain([] { Say("globals"); }, [] { Say("application"); });
+    KelvaranMain(TumblewickIdentity, [] { Say("globals"); }, [] { Say("application"); });
     Say("returned");
   });
   EXPECT_TRUE(r.exited);
@@ -41,7 +42,7 @@ TEST(Entry, WithoutADisplayReportsGlfwsErrorAndFailsWithMinusOne) {
 
 TEST(Entry, ThrowableFromTheGlobalInitialisationIsReportedAfterGlfwEnds) {
   twtest::ChildResult r = twtest::RunInChild([] {
-    KelvaranMain(
+    KelvaranMain(TumblewickIdentity,
         [] {
           Say("globals");
           throw GcNew<Thrown>();
@@ -56,7 +57,7 @@ TEST(Entry, ThrowableFromTheGlobalInitialisationIsReportedAfterGlfwEnds) {
 
 TEST(Entry, ThrowableFromTheApplicationsCreation) {
   twtest::ChildResult r = twtest::RunInChild([] {
-    KelvaranMain([] {}, [] { throw GcNew<Thrown>(); });
+    KelvaranMain(TumblewickIdentity, [] {}, [] { throw GcNew<Thrown>(); });
   });
   EXPECT_EQ(r.exitStatus, 255);
   EXPECT_EQ(r.out, "Kelvaran Runtime Error : Uncaught Kelvaran Exception\n");
@@ -64,7 +65,7 @@ TEST(Entry, ThrowableFromTheApplicationsCreation) {
 
 TEST(Entry, WithoutADelegateNoLoopRuns) {
   twtest::ChildResult r = twtest::RunInChild([] {
-    int status = KelvaranMain([] { Say("globals"); }, [] { Say("application"); });
+    int status = KelvaranMain(TumblewickIdentity, [] { Say("globals"); }, [] { Say("application"); });
     std::printf("returned %d, window %s\n", status, currentGlfwHost->windowHandle ? "open" : "none");
     std::fflush(stdout);
     std::exit(status);
@@ -78,7 +79,7 @@ TEST(Entry, WithoutADelegateNoLoopRuns) {
 TEST(Entry, StartsUpInOrderRunsTheLoopAndReturnsZero) {
   twtest::ChildResult r = twtest::RunInChild([] {
     setenv("LC_ALL", "C.UTF-8", 1);
-    int status = KelvaranMain(
+    int status = KelvaranMain(TumblewickIdentity,
         [] {
           std::printf("globals: host %s, glfw host %s, swap %d, focus %d\n",
                       currentHost == currentGlfwHost ? "same" : "different",

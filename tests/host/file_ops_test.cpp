@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "host/file_ops.h"
+#include "host/paths.h"
 #include "tests/host/support/temp_dir.h"
 #include "tests/support/child_process.h"
 
@@ -30,12 +31,22 @@ void CrashAtStep(const char* step) {
   if (std::strcmp(step, killAt) == 0) _exit(0);
 }
 
+// The set of two files every case uses, as the host hands it over: native
+// paths, the folder ending in "/".
+struct NativeSet {
+  std::string folder;
+  std::vector<std::string> names{"names", "scores"};
+  std::string setName{"table"};
+};
+
+// One update of such a set.
+struct SetUpdate : FileSetUpdate {
+  explicit SetUpdate(const NativeSet& set) : FileSetUpdate(set.folder, set.names, set.setName) {}
+};
+
 class FileSetTest : public TempDirTest {
  protected:
-  MappedFileSet Set() const {
-    return MappedFileSet{String::FromUtf8(dir + "/"), {String("names"), String("scores")},
-                         String("table")};
-  }
+  NativeSet Set() const { return NativeSet{dir + "/"}; }
   void WritePair(const std::string& names, const std::string& scores) {
     WriteBytes(dir + "/names", names);
     WriteBytes(dir + "/scores", scores);
@@ -45,8 +56,9 @@ class FileSetTest : public TempDirTest {
   }
   // What a reader that may not write sees.
   std::string ReadOnlyPair() const {
-    std::vector<String> paths = FileSetReadPaths(Set());
-    return ReadBytes(paths[0].ToUtf8()) + "|" + ReadBytes(paths[1].ToUtf8());
+    NativeSet set = Set();
+    std::vector<std::string> paths = FileSetReadPaths(set.folder, set.names, set.setName);
+    return ReadBytes(paths[0]) + "|" + ReadBytes(paths[1]);
   }
   std::set<std::string> Entries() const {
     std::set<std::string> names;
@@ -78,7 +90,7 @@ TEST_F(FileSetTest, ACrashAfterAnyStepRestartsToTheOldOrTheNewPairAndLeavesNothi
     killAt = point.step;
     twtest::ChildResult child = twtest::RunInChild([&] {
       fileSetStepHook = CrashAtStep;
-      FileSetUpdate update(Set());
+      SetUpdate update(Set());
       update.Commit({"new names", "new scores"});
     });
     ASSERT_TRUE(child.exited);
@@ -86,14 +98,14 @@ TEST_F(FileSetTest, ACrashAfterAnyStepRestartsToTheOldOrTheNewPairAndLeavesNothi
     std::string expected = point.newPair ? "new names|new scores" : "old names|old scores";
     // A reader that cannot write sees the same pair before any recovery.
     EXPECT_EQ(ReadOnlyPair(), expected);
-    { FileSetUpdate restart(Set()); }  // what the next start-up does
+    { SetUpdate restart(Set()); }  // what the next start-up does
     EXPECT_EQ(Pair(), expected);
     EXPECT_EQ(Entries(), (std::set<std::string>{"names", "scores", "table.lock"}));
   }
 }
 
 TEST_F(FileSetTest, AReplacementMakesMissingFilesAndLeavesOnlyTheLock) {
-  FileSetUpdate update(Set());
+  SetUpdate update(Set());
   ASSERT_TRUE(update.Locked());
   EXPECT_TRUE(update.Commit({"", "00100"}));
   EXPECT_EQ(Pair(), "|00100");
@@ -103,7 +115,7 @@ TEST_F(FileSetTest, AReplacementMakesMissingFilesAndLeavesOnlyTheLock) {
 TEST_F(FileSetTest, LeftoversOfAnEarlierSaveAreRemovedByTheNextStart) {
   WritePair("old", "00100");
   for (const char* leftover : {"names.tmp", "scores.bak", "names.new"}) WriteBytes(dir + "/" + leftover, "x");
-  { FileSetUpdate restart(Set()); }
+  { SetUpdate restart(Set()); }
   EXPECT_EQ(Pair(), "old|00100");
   EXPECT_EQ(Entries(), (std::set<std::string>{"names", "scores", "table.lock"}));
 }
@@ -111,7 +123,7 @@ TEST_F(FileSetTest, LeftoversOfAnEarlierSaveAreRemovedByTheNextStart) {
 TEST_F(FileSetTest, AFolderWhereAFileBelongsRefusesTheReplacementBeforeTheCommit) {
   WriteBytes(dir + "/scores", "old");
   ASSERT_EQ(mkdir((dir + "/names").c_str(), 0755), 0);
-  FileSetUpdate update(Set());
+  SetUpdate update(Set());
   EXPECT_FALSE(update.Commit({"new", "new"}));
   EXPECT_NE(update.Failure().find("Is a directory"), std::string::npos) << update.Failure();
   EXPECT_EQ(ReadBytes(dir + "/scores"), "old");
@@ -131,7 +143,7 @@ TEST_F(FileSetTest, TwoProcessesUpdatingAtOnceLoseNothing) {
       twtest::WriteFile(dir + "/ready-" + mark, "");
       if (!twtest::WaitForFile(dir + "/go")) _exit(2);
       for (int i = 0; i < Rounds; ++i) {
-        FileSetUpdate update(Set());
+        SetUpdate update(Set());
         std::string names = ReadBytes(dir + "/names"), scores = ReadBytes(dir + "/scores");
         if (!update.Commit({names + mark, scores + mark})) _exit(1);
       }
@@ -158,9 +170,9 @@ TEST_F(FileSetTest, AFullDiskKeepsTheOldPair) {
   ASSERT_EQ(mkdir(disk.c_str(), 0755), 0);
   if (mount("tw-full", disk.c_str(), "tmpfs", 0, "size=64k") != 0)
     GTEST_SKIP() << "this machine does not let the tests mount a tmpfs: " << std::strerror(errno);
-  MappedFileSet set{String::FromUtf8(disk + "/"), {String("names"), String("scores")}, String("table")};
+  NativeSet set{disk + "/"};
   {
-    FileSetUpdate first(set);
+    SetUpdate first(set);
     ASSERT_TRUE(first.Commit({"old names", "old scores"}));
   }
   // Fill every free block.
@@ -170,7 +182,7 @@ TEST_F(FileSetTest, AFullDiskKeepsTheOldPair) {
   }
   close(filler);
   {
-    FileSetUpdate update(set);
+    SetUpdate update(set);
     ASSERT_TRUE(update.Locked());
     EXPECT_FALSE(update.Commit({std::string(8192, 'n'), std::string(8192, 's')}));
     EXPECT_NE(update.Failure().find("No space left on device"), std::string::npos) << update.Failure();
@@ -201,22 +213,22 @@ TEST(UserDataFolder, ComesFromXdgDataHomeElseHome) {
       {nullptr, "home", ""},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(UserDataFolderFor(c.xdg, c.home).ToUtf8(), c.folder)
+    EXPECT_EQ(UserDataFolderFor(c.xdg, c.home, String("tumblewick")).ToUtf8(), c.folder)
         << (c.xdg ? c.xdg : "(unset)") << ", " << (c.home ? c.home : "(unset)");
   }
 }
 
 TEST_F(FileSetTest, APrivateFolderIsMadeWithEveryFolderOnItsWay) {
   std::string why;
-  ASSERT_TRUE(MakePrivateFolder(String::FromUtf8(dir + "/a/b/tumblewick/"), &why)) << why;
+  ASSERT_TRUE(MakePrivateFolder(dir + "/a/b/tumblewick/", &why)) << why;
   struct stat info;
   for (const char* part : {"/a", "/a/b", "/a/b/tumblewick"}) {
     ASSERT_EQ(stat((dir + part).c_str(), &info), 0) << part;
     EXPECT_EQ(info.st_mode & 0777, 0700u) << part;
   }
-  EXPECT_TRUE(MakePrivateFolder(String::FromUtf8(dir + "/a/b/tumblewick/"), &why)) << why;
+  EXPECT_TRUE(MakePrivateFolder(dir + "/a/b/tumblewick/", &why)) << why;
   WriteBytes(dir + "/file", "");
-  EXPECT_FALSE(MakePrivateFolder(String::FromUtf8(dir + "/file/tumblewick/"), &why));
+  EXPECT_FALSE(MakePrivateFolder(dir + "/file/tumblewick/", &why));
   EXPECT_NE(why.find("Not a directory"), std::string::npos) << why;
 }
 

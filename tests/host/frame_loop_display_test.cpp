@@ -9,6 +9,7 @@
 #include "host/glfw_game.h"
 #include "tests/host/support/display.h"
 #include "tests/host/support/host_fakes.h"
+#include "tests/support/host/game_window.h"
 
 namespace {
 
@@ -151,6 +152,7 @@ TEST_F(FrameLoopTest, RunGameLoopOpensTheWindowStartsAndEndsOnShouldClose) {
   FakePlatform fresh;
   fresh.pollRealEvents = true;
   QzGlfwGame* looped = new QzGlfwGame(&fresh);
+  looped->identity = TumblewickIdentity;
   RecordingDelegate* r = GcNew<RecordingDelegate>();
   int renders = 0;
   r->hook = [&](const std::string& call) {

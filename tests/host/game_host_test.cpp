@@ -5,10 +5,12 @@
 
 #include <ctime>
 #include <functional>
+#include <vector>
 
 #include "host/game_host.h"
 #include "tests/host/support/host_fakes.h"
 #include "tests/support/child_process.h"
+#include "tests/support/heap_fixture.h"
 
 namespace {
 
@@ -228,3 +230,65 @@ TEST(GameHostDate, FillsAsManyFieldsAsFitAndLeavesTheRest) {
 }
 
 }  // namespace
+
+// ---- [SECTION] A frame-driven host's passes
+// A host whose platform calls one pass per displayed frame (a browser) and
+// never waits: the base's pass keeps the update rate from the host's clock,
+// one render per pass, at most four catch-up updates.
+
+class FrameDrivenHost : public QzGame {
+ public:
+  double now = 100;
+  double Seconds() override { return now; }
+};
+
+struct PassCase {
+  const char* name;
+  int32_t hertz;
+  std::vector<double> frameGaps;  // seconds between the passes
+  int expectRenders;
+  int expectUpdates;
+};
+
+TEST(FrameDrivenPasses, KeepTheUpdateRateOneRenderEachAndAtMostFourCatchUps) {
+  twtest::StartCollector();
+  // Rates and gaps that binary fractions hold exactly, so no rounding of
+  // the clock moves an update to the next frame.
+  const PassCase cases[] = {
+      {"64 frames a second at 16 updates: one update every 4 frames",
+       16, std::vector<double>(64, 1.0 / 64), 64, 16},
+      {"16 frames a second: one update each", 16, std::vector<double>(32, 1.0 / 16), 32, 32},
+      {"a one-second stall: four catch-up updates, then the schedule restarts",
+       16, {0, 1.0, 1.0 / 16, 1.0 / 16}, 4, 1 + 4 + 1 + 1},
+      {"rate 0: one update per pass", 0, std::vector<double>(10, 1.0 / 64), 10, 10},
+  };
+  for (const PassCase& c : cases) {
+    FrameDrivenHost host;
+    RecordingDelegate* d = GcNew<RecordingDelegate>();
+    host.AttachDelegate(d);
+    host.DispatchStart();
+    host.SetUpdateHertz(c.hertz);
+    for (double gap : c.frameGaps) {
+      host.now += gap;
+      host.RunFramePass();
+    }
+    EXPECT_EQ(static_cast<int>(d->Only("render").size()), c.expectRenders) << c.name;
+    EXPECT_EQ(static_cast<int>(d->Only("update").size()), c.expectUpdates) << c.name;
+  }
+}
+
+TEST(FrameDrivenPasses, ASuspendedHostRendersButRunsNoUpdate) {
+  twtest::StartCollector();
+  FrameDrivenHost host;
+  RecordingDelegate* d = GcNew<RecordingDelegate>();
+  host.AttachDelegate(d);
+  host.DispatchStart();
+  host.SetUpdateHertz(12);
+  host.DispatchSuspend();
+  for (int i = 0; i < 30; ++i) {
+    host.now += 1.0 / 30;
+    host.RunFramePass();
+  }
+  EXPECT_EQ(d->Only("render").size(), 30u);
+  EXPECT_TRUE(d->Only("update").empty());
+}

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <thread>
 
+#include "host/paths.h"
 #include "host/streams.h"
 #include "tests/host/support/host_fakes.h"
 #include "tests/host/support/temp_dir.h"
@@ -220,8 +221,8 @@ TEST_F(StreamTest, UnmappablePathOpensNothing) {
 TEST_F(StreamTest, APathHoldingANulOpensNothingWithOrWithoutAHost) {
   const uint16_t units[] = {'a', 0, 'b'};
   const String cut = String::FromUnits(units, 3);
-  EXPECT_EQ(NativePathBytes(&host, cut), "");
-  EXPECT_EQ(NativePathBytes(nullptr, cut), "");
+  EXPECT_EQ(host.NativePath(cut), "");
+  EXPECT_EQ(NativePathBytes(cut), "");
   EXPECT_EQ(host.OpenMappedFile(cut, "w"), nullptr);
   QzGame* saved = currentHost;
   for (QzGame* through : {saved, static_cast<QzGame*>(nullptr)}) {

@@ -7,6 +7,7 @@
 #include "host/glfw_game.h"
 #include "tests/host/support/display.h"
 #include "tests/host/support/host_fakes.h"
+#include "tests/support/host/game_window.h"
 
 // Xlib last: its macros (None, Bool) would clash with GoogleTest's names.
 #define GLFW_EXPOSE_NATIVE_X11
@@ -24,6 +25,7 @@ class WindowTest : public ::testing::Test {
   void SetUp() override {
     StartGlfwOnce();
     host = new QzGlfwGame();  // the real GLFW platform
+    host->identity = TumblewickIdentity;  // as the program's entry gives it
     d = GcNew<RecordingDelegate>();
     host->AttachDelegate(d);
     host->OpenWindow(DefaultWindowWidth, DefaultWindowHeight, WindowDecorated);

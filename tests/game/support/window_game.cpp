@@ -15,6 +15,7 @@
 #include "tests/game/support/game_fixture.h"
 #include "tests/support/heap_fixture.h"
 #include "tests/support/host/fake_platform.h"
+#include "tests/support/host/game_window.h"
 
 namespace gametest {
 

@@ -11,6 +11,7 @@
 #include <sstream>
 
 #include "runtime/gc.h"
+#include "tests/support/host/game_window.h"
 
 namespace {
 

@@ -1,0 +1,13 @@
+// What Tumblewick tells its host about itself: the window's title (with the
+// project's version, from the build), the size of the picture it draws, and
+// its folder among the player's data folders. The one place these are
+// written; the program's entry hands them down to the host.
+#pragma once
+
+#include "framework/app.h"
+
+#ifndef TW_VERSION
+#error "TW_VERSION, the project's version, comes from the build"
+#endif
+
+constexpr GameIdentity TumblewickIdentity{"Tumblewick v" TW_VERSION, 240, 480, "tumblewick"};

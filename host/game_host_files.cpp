@@ -1,0 +1,153 @@
+// The base host's files, for every host with a file system of byte paths:
+// opening through the path scheme, whole files, the state file, the per-user
+// folder and the crash-safe file sets (file_ops.h does the POSIX work on
+// native paths; this maps the game's paths to them). Index:
+// [SECTION] Opening, whole files, the state file
+// [SECTION] Folders and file sets
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "host/file_ops.h"
+#include "host/game_host.h"
+#include "host/paths.h"
+#include "runtime/convert.h"
+
+// ---- [SECTION] Opening, whole files, the state file
+
+std::FILE* QzGame::OpenMappedFile(const String& path, const String& mode) {
+  std::string native = NativePath(path);
+  if (native.empty()) return nullptr;
+  return std::fopen(native.c_str(), mode.ToNarrow().c_str());
+}
+
+uint8_t* QzGame::ReadFileBytes(const String& path, int32_t* length) {
+  std::FILE* file = OpenMappedFile(path, "rb");
+  if (!file) return nullptr;
+  std::vector<uint8_t> bytes;
+  bool whole = ReadRestOfFile(file, bytes, INT32_MAX);
+  std::fclose(file);
+  if (!whole) return nullptr;
+  // One byte at least, so that an empty file still gives a buffer.
+  uint8_t* buffer = static_cast<uint8_t*>(std::malloc(bytes.size() + 1));
+  if (!buffer) return nullptr;
+  if (!bytes.empty()) std::memcpy(buffer, bytes.data(), bytes.size());
+  int32_t total = static_cast<int32_t>(bytes.size());
+  *length = total;
+  GcAddExternalBytes(total);
+  return buffer;
+}
+
+String QzGame::ReadTextFile(const String& path) {
+  std::FILE* file = OpenMappedFile(path, "rb");
+  if (!file) return String();
+  String text = DecodeFileText(file);
+  std::fclose(file);
+  return text;
+}
+
+int32_t QzGame::WriteStateFile(const String& state) {
+  std::FILE* file = OpenMappedFile(StateFileName, "wb");
+  if (!file) return -1;
+  // Unit by unit: a surrogate unit takes its own three bytes.
+  std::string bytes = state.ToUtf8();
+  size_t written = bytes.empty() ? 0 : std::fwrite(bytes.data(), 1, bytes.size(), file);
+  int closed = std::fclose(file);
+  // A failing close means buffered bytes never reached the file.
+  if (written < bytes.size() || closed != 0) return -2;
+  return 0;
+}
+
+String QzGame::ReadStateFile() { return ReadTextFile(StateFileName); }
+
+// ---- [SECTION] Folders and file sets
+
+namespace {
+
+// A set's names as native bytes; an empty one where a name was refused.
+std::vector<std::string> NativeNames(const std::vector<String>& names) {
+  std::vector<std::string> native;
+  for (const String& name : names) native.push_back(NativePathBytes(name));
+  return native;
+}
+
+// Why a folder the path scheme cannot map cannot be used.
+String UnmappedFolder(const String& folder) {
+  return folder + String::FromUtf8(std::string(": ") + std::strerror(ENOENT));
+}
+
+std::vector<String> ReadTexts(QzGame* host, const std::vector<String>& paths, bool* complete) {
+  std::vector<String> texts;
+  bool all = true;
+  for (const String& path : paths) {
+    all = host->FileExists(path) && all;
+    texts.push_back(host->ReadTextFile(path));
+  }
+  if (complete) *complete = all;
+  return texts;
+}
+
+std::vector<String> PlainPaths(const QzFileSet& set) {
+  std::vector<String> paths;
+  for (const String& name : set.names) paths.push_back(set.folder + name);
+  return paths;
+}
+
+}  // namespace
+
+String QzGame::UserDataFolder() {
+  // A game that named no folder keeps nothing among the player's folders.
+  if (!identity.userFolderName || !identity.userFolderName[0]) return String();
+  return UserDataFolderFor(std::getenv("XDG_DATA_HOME"), std::getenv("HOME"),
+                           String::FromUtf8(identity.userFolderName));
+}
+
+bool QzGame::FileExists(const String& path) { return ::FileExists(NativePath(path)); }
+
+bool QzGame::FolderWritable(const String& folder) { return ::FolderWritable(NativePath(folder)); }
+
+bool QzGame::MakePrivateFolder(const String& folder, String* why) {
+  std::string reason;
+  if (::MakePrivateFolder(NativePath(folder), &reason)) return true;
+  *why = DecodePathBytes(reason);
+  return false;
+}
+
+std::vector<String> QzGame::LoadFileSet(const QzFileSet& set, bool* complete) {
+  std::string folder = NativePath(set.folder);
+  std::vector<std::string> names = NativeNames(set.names);
+  std::string setName = NativePathBytes(set.setName);
+  if (::FolderWritable(folder)) {
+    FileSetUpdate update(folder, names, setName);
+    if (update.Locked()) return ReadTexts(this, PlainPaths(set), complete);
+  }
+  // Read where the set's current texts are, without changing anything.
+  std::vector<String> paths;
+  for (const std::string& path : FileSetReadPaths(folder, names, setName))
+    paths.push_back(DecodePathBytes(path));
+  return ReadTexts(this, paths, complete);
+}
+
+bool QzGame::UpdateFileSet(const QzFileSet& set, const QzFileSetChange& change, String* why) {
+  std::string folder = NativePath(set.folder);
+  if (folder.empty()) {
+    *why = UnmappedFolder(set.folder);
+    return false;
+  }
+  FileSetUpdate update(folder, NativeNames(set.names), NativePathBytes(set.setName));
+  if (!update.Locked()) {
+    *why = DecodePathBytes(update.Failure());
+    return false;
+  }
+  bool complete = false;
+  std::vector<String> texts = ReadTexts(this, PlainPaths(set), &complete);
+  if (!change(texts, complete)) return true;
+  std::vector<std::string> contents(texts.size());
+  for (size_t i = 0; i < texts.size(); ++i)
+    AppendUtf8(texts[i].Units(), texts[i].UnitCount(), contents[i]);
+  if (update.Commit(contents)) return true;
+  *why = DecodePathBytes(update.Failure());
+  return false;
+}
