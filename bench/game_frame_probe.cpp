@@ -22,6 +22,7 @@
 
 #include "framework/app.h"
 #include "game/game_state.h"
+#include "game/start_up.h"
 #include "game/identity.h"
 #include "game/my_app.h"
 #include "host/glfw_game.h"

@@ -10,6 +10,7 @@
 
 #include "fuzz/support/fuzz_host.h"
 #include "game/game_state.h"
+#include "game/start_up.h"
 #include "game/high_scores.h"
 
 namespace {

@@ -1,10 +1,6 @@
 // The game's state variables, their start-up values and the random generator.
 #include "game/game_state.h"
 
-#include "game/controls.h"
-#include "game/high_scores.h"
-#include "game/playfield.h"
-
 GlobalArray<Array<int32_t>> board;
 int32_t pieceColumn = 3;
 int32_t pieceRow = -1;
@@ -42,36 +38,6 @@ float Float32(float value) {
 }
 
 }  // namespace
-
-void InitGameState() {
-  board = c_Array2D::CreateGrid(GridColumns, GridRows);
-  pieceColumn = 3;
-  pieceRow = -1;
-  pieceTop = pieceMiddle = pieceBottom = 1;
-  score = 0;
-  tick = 0;
-  inTitle = true;
-  enteringName = false;
-  playerName = String();
-  matchCount = 0;
-  birdClock = 0;
-  endedScoreKept = false;
-  endedScore = 0;
-  InitControls();
-  tableNames = Array<String>::NewArray(HiddenSlot + 1);
-  tableScores = Array<int32_t>::NewArray(HiddenSlot + 1);
-  imgBlocks = nullptr;
-  imgBirds = nullptr;
-  imgBackground = nullptr;
-  gameFont = nullptr;
-  sndMatch = nullptr;
-  sndLand = nullptr;
-  sndCycle = nullptr;
-  sndGameOver = nullptr;
-  sndBonus = nullptr;
-  RandomSeed = 1234;
-  LoadSavedScoreTexts();
-}
 
 float RandomUnit() {
   RandomSeed = RandomSeed * 1664525u + 1013904223u;

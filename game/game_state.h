@@ -62,11 +62,7 @@ extern GlobalRef<c_Image> imgBlocks, imgBirds, imgBackground;
 extern GlobalRef<c_Font> gameFont;
 extern GlobalRef<c_Sound> sndMatch, sndLand, sndCycle, sndGameOver, sndBonus;
 
-// Sets every variable above to its start-up value, seeds the generator with
-// 1234 and reads the two score files whole from the data folder (a file that
-// cannot be opened gives an empty text). Run once by the program entry after
-// the framework's globals and before the application object is made.
-void InitGameState();
+// Start-up values: InitGameState (start_up.h).
 
 // ---- [SECTION] Random generator: a 32-bit linear congruential generator
 extern uint32_t RandomSeed;

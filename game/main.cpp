@@ -1,9 +1,9 @@
 // The tumblewick program: the game's start-up state, then the one
 // application object; the framework and the host run everything else.
 #include "framework/app.h"
-#include "game/game_state.h"
 #include "game/identity.h"
 #include "game/my_app.h"
+#include "game/start_up.h"
 
 namespace {
 

@@ -6,6 +6,7 @@
 
 #include "framework/app.h"
 #include "game/game_state.h"
+#include "game/start_up.h"
 #include "tests/game/support/game_fixture.h"
 #include "tests/game/support/window_game.h"
 

@@ -11,6 +11,7 @@
 #include <random>
 
 #include "game/game_state.h"
+#include "game/start_up.h"
 #include "game/high_scores.h"
 #include "game/matching.h"
 #include "game/my_app.h"

@@ -11,6 +11,7 @@
 #include "framework/app.h"
 #include "framework/input.h"
 #include "game/game_state.h"
+#include "game/start_up.h"
 #include "game/my_app.h"
 #include "game/playfield.h"
 #include "decode/sound_decoder.h"

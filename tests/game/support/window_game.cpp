@@ -11,6 +11,7 @@
 #include "framework/app.h"
 #include "framework/drawing.h"
 #include "game/game_state.h"
+#include "game/start_up.h"
 #include "game/my_app.h"
 #include "tests/game/support/game_fixture.h"
 #include "tests/support/heap_fixture.h"
