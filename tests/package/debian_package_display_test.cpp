@@ -9,28 +9,24 @@
 #include <unistd.h>
 
 #include <cstring>
+#include <regex>
 #include <set>
 #include <sstream>
 
 #include "tests/install/support/installation.h"
+#include "tests/install/support/package_suite.h"
 
 namespace installtest {
 namespace {
 
-class DebianPackage : public testing::Test {
+class DebianPackage : public PackageSuite<PackageKind::Debian> {
  protected:
-  static void SetUpTestSuite() {
-    folder = new TempFolder("tw-deb");
-    deb = MakeDebianPackage(folder->Root(), &output);
-  }
-  static void TearDownTestSuite() { delete folder; }
-  void SetUp() override { ASSERT_TRUE(fs::is_regular_file(deb)) << deb << "\n" << output; }
-
   // The paths the package installs ("/usr/..."), folders without their
   // trailing slash.
   static std::set<std::string> Contents() {
     std::set<std::string> paths;
-    std::string tarList = e2e::Capture({"sh", "-c", "dpkg-deb --fsys-tarfile \"$1\" | tar -t", "sh", deb.string()});
+    std::string tarList =
+        e2e::Capture({"sh", "-c", "dpkg-deb --fsys-tarfile \"$1\" | tar -t", "sh", Package().string()});
     std::istringstream lines(tarList);
     for (std::string line; std::getline(lines, line);) {
       if (line.rfind("./", 0) == 0) line.erase(0, 1);
@@ -40,18 +36,19 @@ class DebianPackage : public testing::Test {
     return paths;
   }
   static std::string Field(const std::string& name) {
-    std::string value = e2e::Capture({"dpkg-deb", "-f", deb.string(), name});
+    std::string value = e2e::Capture({"dpkg-deb", "-f", Package().string(), name});
     while (!value.empty() && value.back() == '\n') value.pop_back();
     return value;
   }
-
-  static TempFolder* folder;
-  static fs::path deb;
-  static std::string output;
+  // The text of one file the package installs ("/usr/..."), a .gz one
+  // uncompressed.
+  static std::string Text(const std::string& path) {
+    bool gz = path.size() > 3 && path.compare(path.size() - 3, 3, ".gz") == 0;
+    return e2e::Capture({"sh", "-c", std::string("dpkg-deb --fsys-tarfile \"$1\" | tar -xO \".$2\"") +
+                                         (gz ? " | gzip -dc" : ""),
+                         "sh", Package().string(), path});
+  }
 };
-TempFolder* DebianPackage::folder = nullptr;
-fs::path DebianPackage::deb;
-std::string DebianPackage::output;
 
 // Every level lintian has, down to pedantic and experimental. The tags that
 // cannot apply to this package are overridden, each with its reason, in the
@@ -60,7 +57,7 @@ std::string DebianPackage::output;
 TEST_F(DebianPackage, LintianFindsNoTagAtAnyLevel) {
   std::string report;
   EXPECT_TRUE(RunCommand({"lintian", "-EvIL", "+pedantic", "--fail-on", "error,warning,info,pedantic,experimental",
-                          deb.string()},
+                          Package().string()},
                          &report))
       << report;
   EXPECT_THAT(report, testing::Not(testing::ContainsRegex("(^|\n)[EWIPXC]: "))) << report;
@@ -90,7 +87,6 @@ TEST_F(DebianPackage, HoldsTheGameWhereDebianKeepsGames) {
     EXPECT_TRUE(path == "/usr" || path.rfind("/usr/", 0) == 0) << path;
   }
   EXPECT_EQ(Field("Package"), "tumblewick");
-  EXPECT_EQ(Field("Version"), "1.0");
   EXPECT_EQ(Field("Section"), "games");
   EXPECT_EQ(Field("Architecture"), sizeof(void*) == 8 ? "amd64" : "i386");
   std::string depends = Field("Depends");
@@ -99,8 +95,9 @@ TEST_F(DebianPackage, HoldsTheGameWhereDebianKeepsGames) {
 }
 
 TEST_F(DebianPackage, ItsFilesSayWhatTheyMust) {
-  fs::path root = fs::path(folder->Root()) / "unpacked";
-  ASSERT_TRUE(RunCommand({"dpkg-deb", "-x", deb.string(), root.string()}, &output)) << output;
+  fs::path root = Folder() / "unpacked";
+  std::string output;
+  ASSERT_TRUE(RunCommand({"dpkg-deb", "-x", Package().string(), root.string()}, &output)) << output;
   std::string program = e2e::Capture({"file", "-b", (root / "usr/lib/games/tumblewick/tumblewick").string()});
   EXPECT_THAT(program, testing::HasSubstr(", stripped")) << program;
   // The program finds its data folder beside itself; the pictures and sounds
@@ -122,11 +119,11 @@ TEST_F(DebianPackage, ItsFilesSayWhatTheyMust) {
   std::getline(licence, line);
   EXPECT_EQ(line, "Copyright (c) 2026 The Tumblewick developers");
   while (std::getline(licence, line)) {
-    if (!line.empty()) EXPECT_THAT(copyright, testing::HasSubstr(" " + line + "\n")) << line;
+    if (!line.empty()) {
+      EXPECT_THAT(copyright, testing::HasSubstr(" " + line + "\n")) << line;
+    }
   }
-  std::string changelog = e2e::Capture({"gzip", "-dc", (root / "usr/share/doc/tumblewick/changelog.gz").string()});
-  EXPECT_EQ(changelog.rfind("tumblewick (1.0) ", 0), 0u) << changelog;
-  std::string manual = e2e::Capture({"gzip", "-dc", (root / "usr/share/man/man6/tumblewick.6.gz").string()});
+  std::string manual = Text("/usr/share/man/man6/tumblewick.6.gz");
   for (const char* part : {".SH KEYS", ".SH FILES", "score_names.dat", "XDG_DATA_HOME", ".SH EXIT STATUS"})
     EXPECT_THAT(manual, testing::HasSubstr(part));
   // What software centres read passes the strictest check there is offline.
@@ -139,6 +136,28 @@ TEST_F(DebianPackage, ItsFilesSayWhatTheyMust) {
   std::string said = e2e::Capture({"env", "-u", "DISPLAY", "-u", "WAYLAND_DISPLAY",
                                    (root / "usr/games/tumblewick").string()}, &status, true);
   EXPECT_THAT(said, testing::HasSubstr("glfwInit failed"));
+}
+
+// The version the package and each of its documents give is the project's
+// (TW_VERSION, from the build). The manual page is made from it; the
+// changelog and the metainfo's releases are history, an entry written for
+// each release, so a new version without its entry shows here.
+TEST_F(DebianPackage, ItsDocumentsGiveTheProjectsVersion) {
+  EXPECT_EQ(Field("Version"), TW_VERSION);
+  const struct {
+    const char* path;
+    const char* version;  // a pattern that captures the version the file gives
+  } documents[] = {
+      {"/usr/share/doc/tumblewick/changelog.gz", R"re(^tumblewick \(([^)]*)\) )re"},  // its newest entry
+      {"/usr/share/man/man6/tumblewick.6.gz", R"re(^\.TH TUMBLEWICK 6 \S+ "Tumblewick ([^"]*)")re"},
+      {"/usr/share/metainfo/org.tumblewick.Tumblewick.metainfo.xml", R"re(<release version="([^"]*)")re"},  // newest
+  };
+  for (const auto& document : documents) {
+    std::string text = Text(document.path);
+    std::smatch found;
+    EXPECT_TRUE(std::regex_search(text, found, std::regex(document.version))) << document.path << "\n" << text;
+    EXPECT_EQ(found.size() > 1 ? found[1].str() : "", TW_VERSION) << document.path;
+  }
 }
 
 // The key names one cell of a key column lists ("Left / Right arrow",
@@ -191,9 +210,7 @@ TEST_F(DebianPackage, TheManualListsEveryKeyTheReadmeTeaches) {
   }
   ASSERT_GE(taught.size(), 10u) << "the README's key table was not found";
 
-  std::istringstream manual(e2e::Capture(
-      {"sh", "-c", "dpkg-deb --fsys-tarfile \"$1\" | tar -xO ./usr/share/man/man6/tumblewick.6.gz | gzip -dc", "sh",
-       deb.string()}));
+  std::istringstream manual(Text("/usr/share/man/man6/tumblewick.6.gz"));
   std::set<std::string> listed;
   bool inKeys = false, tagNext = false;
   for (std::string line; std::getline(manual, line);) {
@@ -215,7 +232,8 @@ TEST_F(DebianPackage, InstallsPlaysForAPlayerAndRemovesWithoutATrace) {
   ASSERT_NE(nobody, nullptr);
   std::set<std::string> paths = Contents();
 
-  ASSERT_TRUE(RunCommand({"apt-get", "install", "-y", "--no-install-recommends", deb.string()}, &output))
+  std::string output;
+  ASSERT_TRUE(RunCommand({"apt-get", "install", "-y", "--no-install-recommends", Package().string()}, &output))
       << output;
   std::string entry = e2e::ReadFile("/usr/share/applications/org.tumblewick.Tumblewick.desktop");
   size_t exec = entry.find("\nExec=");
@@ -252,7 +270,9 @@ TEST_F(DebianPackage, InstallsPlaysForAPlayerAndRemovesWithoutATrace) {
   for (const std::string& path : paths) {
     // Shared folders (/usr/share/icons/...) stay; the package's own go.
     bool own = path.find("tumblewick") != std::string::npos || path.find("Tumblewick") != std::string::npos;
-    if (own) EXPECT_FALSE(fs::exists(fs::symlink_status(path))) << path << " is left behind";
+    if (own) {
+      EXPECT_FALSE(fs::exists(fs::symlink_status(path))) << path << " is left behind";
+    }
   }
   EXPECT_FALSE(RunCommand({"dpkg-query", "-W", "tumblewick"})) << "dpkg still knows the package";
   EXPECT_TRUE(fs::exists(kept / "score_names.dat")) << "the player's scores stay in the home folder";

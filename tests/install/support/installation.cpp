@@ -21,16 +21,12 @@ const FolderName FolderNames[3] = {
     {"NotUtf8", "Spiele f\xFCr \xFF\xFE"},  // Latin-1 and stray bytes
 };
 
-namespace {
-
 std::string Environment(const char* name, const char* fallback) {
   const char* value = std::getenv(name);
   return value && *value ? value : fallback;
 }
 
 fs::path BuildDir() { return Environment("TW_BUILD_DIR", "."); }
-
-}  // namespace
 
 bool RunCommand(const std::vector<std::string>& argv, std::string* output) {
   int status = -1;
@@ -43,17 +39,6 @@ bool InstallInto(const fs::path& prefix, std::string* output) {
   return RunCommand({Environment("TW_CMAKE", "cmake"), "--install", BuildDir().string(), "--prefix",
                      prefix.string()},
                     output);
-}
-
-std::string ExpectedArchiveName() {
-  return std::string("tumblewick-1.0-linux-") + (sizeof(void*) == 8 ? "x86_64" : "i386") + ".tar.gz";
-}
-
-fs::path MakeArchive(const fs::path& folder, std::string* output) {
-  fs::path config = BuildDir() / "CPackConfig.cmake";
-  if (!RunCommand({Environment("TW_CPACK", "cpack"), "--config", config.string(), "-B", folder.string()}, output))
-    return {};
-  return folder / ExpectedArchiveName();
 }
 
 fs::path Unpack(const fs::path& archive, const fs::path& folder, std::string* output) {
@@ -111,15 +96,6 @@ void PlayAndKeepScore(e2e::GameRun& game, const fs::path& scoreFolder) {
   EXPECT_EQ(game.WaitExit(), 0);
   EXPECT_EQ(game.Stdout(), "");
   EXPECT_EQ(game.Stderr(), "") << "the libraries complained at the end";
-}
-
-fs::path MakeDebianPackage(const fs::path& folder, std::string* output) {
-  fs::path config = BuildDir() / "CPackConfig.cmake";
-  if (!RunCommand({Environment("TW_CPACK", "cpack"), "-G", "DEB", "--config", config.string(), "-B",
-                   folder.string()},
-                  output))
-    return {};
-  return folder / (std::string("tumblewick_1.0_") + (sizeof(void*) == 8 ? "amd64" : "i386") + ".deb");
 }
 
 }  // namespace installtest

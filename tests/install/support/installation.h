@@ -1,6 +1,6 @@
 // An installed game to test: a fresh prefix filled by `cmake --install` from
-// the build folder, or the portable archive made by cpack and unpacked. Both
-// leave the same tree under their root:
+// the build folder, or the portable archive made by cpack
+// (package_suite.h) and unpacked. Both leave the same tree under their root:
 //   bin/tumblewick                      the launcher
 //   lib/tumblewick/tumblewick           the program
 //   lib/tumblewick/data/                its pictures and sounds (and scores)
@@ -25,14 +25,16 @@ using twtest::TempFolder;
 // ended with status 0.
 bool RunCommand(const std::vector<std::string>& argv, std::string* output = nullptr);
 
+// An environment variable the build sets for the tests (TW_CMAKE, TW_CPACK),
+// or fallback when it is unset or empty.
+std::string Environment(const char* name, const char* fallback);
+// The build folder under test (TW_BUILD_DIR; the working folder without it).
+fs::path BuildDir();
+
 // `cmake --install` of the build folder into prefix. False, with the reason in
 // *output, when the install fails.
 bool InstallInto(const fs::path& prefix, std::string* output);
 
-// The archive's file name for the architecture this test was built for.
-std::string ExpectedArchiveName();
-// Makes the archive with cpack into folder; its path, or empty on failure.
-fs::path MakeArchive(const fs::path& folder, std::string* output);
 // Unpacks the archive into folder; the root of the unpacked tree, or empty.
 fs::path Unpack(const fs::path& archive, const fs::path& folder, std::string* output);
 
@@ -44,10 +46,6 @@ void PlayInstalledGame(const fs::path& root);
 // The same from the started game on: the score files must appear in
 // scoreFolder.
 void PlayAndKeepScore(e2e::GameRun& game, const fs::path& scoreFolder);
-
-// Makes the Debian package with cpack into folder (the build must be
-// configured in the Debian layout); its path, or empty on failure.
-fs::path MakeDebianPackage(const fs::path& folder, std::string* output);
 
 // Folder names a player may install into: plain, with a character outside
 // the basic plane, and with bytes that are not UTF-8.
