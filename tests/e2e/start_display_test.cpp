@@ -18,7 +18,7 @@ TEST(Start, OneCentredWindowShowsTheTitleScreen) {
   game.Start();
   ASSERT_TRUE(game.WaitForWindow()) << game.Stdout();
   EXPECT_EQ(game.WindowCount(), 1);
-  EXPECT_EQ(game.Title(), "Tumblewick v1.0");
+  EXPECT_EQ(game.Title(), "Tumblewick v" TW_VERSION);
   int x = 0, y = 0, width = 0, height = 0;
   ASSERT_TRUE(game.Geometry(&x, &y, &width, &height));
   EXPECT_EQ(width, 240);

@@ -56,7 +56,7 @@ TEST_F(WindowTest, TitledSizedAndCentredOnTheDesktop) {
   Display* x = glfwGetX11Display();
   char* name = nullptr;
   ASSERT_TRUE(XFetchName(x, Xid(), &name));
-  EXPECT_STREQ(name, "Tumblewick v1.0");
+  EXPECT_STREQ(name, TumblewickIdentity.title);
   XFree(name);
 
   XWindowAttributes attributes;

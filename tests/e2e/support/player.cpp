@@ -30,7 +30,8 @@ extern char** environ;
 namespace e2e {
 
 namespace {
-const char* WindowTitleText = "Tumblewick v1.0";
+// The title the game shows: its name and the project's version.
+const char* WindowTitleText = "Tumblewick v" TW_VERSION;
 
 fs::path BuildDir() {
   const char* dir = std::getenv("TW_BUILD_DIR");

@@ -62,7 +62,7 @@ class GameRun {
 
   // Starts the program. Extra environment entries are "NAME=value".
   void Start(const std::vector<std::string>& extraEnv = {});
-  // Waits for the one window titled "Tumblewick v1.0", focuses it and waits
+  // Waits for the one window titled with the game's title, focuses it and waits
   // for its first drawn frame.
   bool WaitForWindow(double seconds = 20);
   unsigned long Window() const { return window_; }
