@@ -52,9 +52,19 @@ int32_t gxtkGraphics::CapturePixels(const Array<int32_t>& pixels, int32_t x, int
                "CapturePixels", "rows overlap in the pixel array");
   if (width <= 0 || height <= 0) return 0;
   // Read as BGRA bytes, each 32-bit value is ARGB on a little-endian machine.
+  // WebGL reads RGBA only: there red and blue trade places after the read.
   std::vector<int32_t> buffer(static_cast<size_t>(width) * static_cast<size_t>(height));
+#ifdef __EMSCRIPTEN__
+  glCalls.ReadPixels(x, viewBottom + viewHeight - y - height, width, height, GL_RGBA,
+                     GL_UNSIGNED_BYTE, buffer.data());
+  for (int32_t& value : buffer) {
+    uint32_t v = static_cast<uint32_t>(value);
+    value = static_cast<int32_t>((v & 0xff00ff00u) | ((v >> 16) & 0xffu) | ((v & 0xffu) << 16));
+  }
+#else
   glCalls.ReadPixels(x, viewBottom + viewHeight - y - height, width, height, GL_BGRA,
                      GL_UNSIGNED_BYTE, buffer.data());
+#endif
   int32_t* out = pixels.begin();
   for (int32_t i = 0; i < height; ++i) {  // GL rows run bottom-up
     const int32_t* row = buffer.data() + static_cast<size_t>(height - 1 - i) * width;

@@ -81,12 +81,6 @@ Array<QzDisplayMode*> QzGame::ListDisplayModes() { return Array<QzDisplayMode*>(
 QzDisplayMode* QzGame::DesktopDisplayMode() { return nullptr; }
 void QzGame::ChangeSwapInterval(int32_t) {}
 String QzGame::MapPath(const String& path) { return path; }
-unsigned char* QzGame::ReadImagePixels(const String&, int32_t*, int32_t*, int32_t*) {
-  return nullptr;
-}
-void* QzGame::ReadSoundData(const String&, int32_t*, int32_t*, int32_t*, int32_t*) {
-  return nullptr;
-}
 
 bool QzGame::CurrentWindowSize(int32_t* width, int32_t* height) {
   *width = *height = 0;

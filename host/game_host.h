@@ -171,10 +171,13 @@ class QzGame {
   // A whole text file decoded (byte-order mark, UTF-8, Latin-1 fallback);
   // the empty string when it cannot be opened.
   virtual String ReadTextFile(const String& path);
-  // Decoded pixels (stb_image, malloc'd, freed with free by the surface).
+  // Decoded pixels (stb_image, malloc'd, freed with free by the surface);
+  // null when the file cannot be read or decoded. A file larger than the
+  // largest decoded image is refused unread.
   virtual unsigned char* ReadImagePixels(const String& path, int32_t* width, int32_t* height,
                                          int32_t* depth);
-  // Decoded PCM samples (malloc'd) or null.
+  // Decoded PCM samples (malloc'd; WAV or Ogg Vorbis by the name's
+  // extension) or null.
   virtual void* ReadSoundData(const String& path, int32_t* length, int32_t* channels,
                               int32_t* format, int32_t* hertz);
   // 0 on success, -1 when the file cannot be opened, -2 on a short write.

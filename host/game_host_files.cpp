@@ -3,13 +3,17 @@
 // folder and the crash-safe file sets (file_ops.h does the POSIX work on
 // native paths; this maps the game's paths to them). Index:
 // [SECTION] Opening, whole files, the state file
+// [SECTION] Images and sounds, decoded by decode/
 // [SECTION] Folders and file sets
 #include <cerrno>
+#include <climits>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
 
+#include "decode/image_decoder.h"
+#include "decode/sound_decoder.h"
 #include "host/file_ops.h"
 #include "host/game_host.h"
 #include "host/paths.h"
@@ -61,6 +65,42 @@ int32_t QzGame::WriteStateFile(const String& state) {
 }
 
 String QzGame::ReadStateFile() { return ReadTextFile(StateFileName); }
+
+// ---- [SECTION] Images and sounds, decoded by decode/
+
+// Counted as memory held outside collected objects, as every decoded buffer is.
+unsigned char* QzGame::ReadImagePixels(const String& path, int32_t* width, int32_t* height,
+                                       int32_t* depth) {
+  std::FILE* file = OpenMappedFile(path, "rb");
+  if (!file) return nullptr;
+  // An image file is read whole before decoding, so a file larger than the
+  // largest decoded image is refused unread.
+  std::vector<uint8_t> bytes;
+  bool whole = ReadRestOfFile(file, bytes, MaxImageBytes);
+  std::fclose(file);
+  int32_t w = 0, h = 0, n = 0;
+  unsigned char* pixels = whole ? DecodeImage(bytes.data(), bytes.size(), &w, &h, &n) : nullptr;
+  if (!pixels) return nullptr;
+  *width = w;
+  *height = h;
+  *depth = n;
+  GcAddExternalBytes(w * h * n);
+  return pixels;
+}
+
+void* QzGame::ReadSoundData(const String& path, int32_t* length, int32_t* channels,
+                            int32_t* format, int32_t* hertz) {
+  std::FILE* file = OpenMappedFile(path, "rb");
+  if (!file) return nullptr;
+  int32_t n = 0, c = 0, f = 0, h = 0;
+  void* data = DecodeSoundFile(file, SoundFileKindOf(path), &n, &c, &f, &h);
+  std::fclose(file);
+  if (!data) return nullptr;
+  *length = n, *channels = c, *format = f, *hertz = h;
+  long long bytes = static_cast<long long>(n) * c * f;
+  GcAddExternalBytes(static_cast<int32_t>(bytes < INT_MAX ? bytes : INT_MAX));
+  return data;
+}
 
 // ---- [SECTION] Folders and file sets
 

@@ -22,6 +22,8 @@
 #include <vector>
 
 #include "host/game_host.h"
+#include "host/glfw_keys.h"
+#include "host/pads.h"
 #include "host/present_schedule.h"
 
 struct GLFWwindow;
@@ -44,16 +46,6 @@ struct QzVideoMode {
 struct QzGamepadState {
   unsigned char buttons[15] = {};
   float axes[6] = {};
-};
-
-// One read of a pad in the framework's terms: the six stick values (left x,
-// y, z, right x, y, z; y up, triggers from 0 released to 1 pressed) and its
-// buttons in the framework's order (A, B, X, Y, shoulders, back, start,
-// d-pad left, up, right, down, stick clicks).
-constexpr int32_t MappedButtons = 14;
-struct PadReading {
-  float sticks[6] = {};
-  bool buttons[MappedButtons] = {};
 };
 
 // A monitor as the host places windows on it.
@@ -117,12 +109,6 @@ enum QzWindowFlag : int32_t {
   WindowStencilBuffer = 128,
 };
 
-// GLFW key numbers 32..345 to key codes (0: no code); index = number - 32.
-extern const std::array<uint8_t, 314> keyTranslation;
-// The key code of a GLFW key number, or 0 when it has none.
-int32_t TranslateKey(int32_t glfwKey);
-// The character event a key press adds after its key-down, or 0 for none.
-int32_t KeyCharacter(int32_t keyCode);
 
 class QzGlfwGame : public QzGame {
  public:
@@ -177,11 +163,6 @@ class QzGlfwGame : public QzGame {
   // Decides the frame's placement, then renders.
   void DispatchRender() override;
   String MapPath(const String& path) override;
-  unsigned char* ReadImagePixels(const String& path, int32_t* width, int32_t* height,
-                                 int32_t* depth) override;
-  // Defined in sound_data.cpp.
-  void* ReadSoundData(const String& path, int32_t* length, int32_t* channels, int32_t* format,
-                      int32_t* hertz) override;
 
   // The scale the picture takes when the window opens: the monitor's
   // content scale rounded (at least 1), lowered while the window would not

@@ -1,4 +1,4 @@
-// The desktop host's path scheme and image files (decoded by decode/).
+// The desktop host's path scheme.
 //
 // "kelvaran://data/", "kelvaran://internal/" and "kelvaran://external/" map
 // to folders beside the executable; other "kelvaran:" paths map to the empty
@@ -10,8 +10,6 @@
 #include <string>
 #include <vector>
 
-#include "decode/image_decoder.h"
-#include "host/paths.h"
 #include "host/glfw_game.h"
 #include "runtime/convert.h"
 
@@ -63,23 +61,4 @@ String QzGlfwGame::MapPath(const String& path) {
   }
   if (AfterPrefix(path, "kelvaran://external/", &rest)) return dir + "/external/" + rest;
   return String();
-}
-
-unsigned char* QzGlfwGame::ReadImagePixels(const String& path, int32_t* width, int32_t* height,
-                                           int32_t* depth) {
-  std::FILE* file = OpenMappedFile(path, "rb");
-  if (!file) return nullptr;
-  // An image file is read whole before decoding, so a file larger than the
-  // largest decoded image is refused unread.
-  std::vector<uint8_t> bytes;
-  bool whole = ReadRestOfFile(file, bytes, MaxImageBytes);
-  std::fclose(file);
-  int32_t w = 0, h = 0, n = 0;
-  unsigned char* pixels = whole ? DecodeImage(bytes.data(), bytes.size(), &w, &h, &n) : nullptr;
-  if (!pixels) return nullptr;
-  *width = w;
-  *height = h;
-  *depth = n;
-  GcAddExternalBytes(w * h * n);
-  return pixels;
 }

@@ -143,7 +143,6 @@ namespace {
 
 constexpr int32_t MaxJoysticks = 4;
 constexpr int32_t JoystickIdLimit = 16;
-constexpr int32_t JoystickButtonSlots = 32;
 static_assert(MappedButtons == 14, "the framework's 14 pad buttons");
 
 // Where one of the framework's six stick values (left x, y, z, right x, y,
@@ -248,18 +247,6 @@ void ReadByLayout(const JoystickReading& r, PadReading* out) {
       (r.axisCount == 5 && r.buttonCount == 14) ? FiveAxisPadLayout : OtherJoystickLayout;
   for (int32_t i = 0; i < 6; ++i) out->sticks[i] = r.Value(layout.axes[i]);
   for (int32_t k = 0; k < MappedButtons; ++k) out->buttons[k] = r.Pressed(layout.buttons[k]);
-}
-
-// The framework's fixed-size records take what fits: stick s's x, y and z
-// at index s, the buttons past the mapped ones released.
-void FillJoyArrays(const PadReading& pad, Array<float> x, Array<float> y, Array<float> z,
-                   Array<bool> buttons) {
-  Array<float>* targets[3] = {&x, &y, &z};
-  for (int32_t stick = 0; stick < 2; ++stick)
-    for (int32_t k = 0; k < 3; ++k)
-      if (stick < targets[k]->Length()) (*targets[k])[stick] = pad.sticks[stick * 3 + k];
-  int32_t slots = buttons.Length() < JoystickButtonSlots ? buttons.Length() : JoystickButtonSlots;
-  for (int32_t k = 0; k < slots; ++k) buttons[k] = k < MappedButtons && pad.buttons[k];
 }
 
 }  // namespace

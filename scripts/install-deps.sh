@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
 # Installs, from Debian's packages, whatever the build and the tests need and
-# this machine lacks. Usage: scripts/install-deps.sh [build|test|fuzz]
+# this machine lacks. Usage: scripts/install-deps.sh [build|test|fuzz|web]
 #   build  the game's own build (a player's configure, -DTW_TESTS=OFF
 #          -DTW_BENCH=OFF) and what scripts/play.sh needs to start it;
 #   test   that, and everything the test command's stages use;
-#   fuzz   the game's build and the fuzz harnesses' compiler.
+#   fuzz   the game's build and the fuzz harnesses' compiler;
+#   web    the game's build (its asset generator) and the browser build's
+#          compiler (scripts/build-web.sh).
 # Packages go in with --no-install-recommends, so each list names every
 # package its job uses itself: a Recommends is never installed, and a list
 # never leans on a package that only another list names. The test command's
@@ -49,13 +51,18 @@ test_pkgs="$test_pkgs debootstrap git"
 # unpacks the decoder sources that scripts/fuzz.sh compiles under the
 # sanitizers.
 fuzz_pkgs="clang libclang-rt-14-dev dpkg-dev"
+# The browser build: emscripten (its system libraries come prebuilt with it);
+# its tests run the page in Chromium.
+web_pkgs="emscripten"
+test_pkgs="$test_pkgs $web_pkgs chromium"
 
 pkgs="$build_pkgs"
 case "$what" in
   build) pkgs="$pkgs $run_pkgs" ;;
   test) pkgs="$pkgs $run_pkgs $test_pkgs $fuzz_pkgs" ;;
   fuzz) pkgs="$pkgs $fuzz_pkgs" ;;
-  *) echo "usage: $0 [build|test|fuzz]" >&2; exit 2 ;;
+  web) pkgs="$pkgs $web_pkgs" ;;
+  *) echo "usage: $0 [build|test|fuzz|web]" >&2; exit 2 ;;
 esac
 sudo=""
 [ "$(id -u)" -ne 0 ] && sudo="sudo"

@@ -197,7 +197,13 @@ pid_t StartChildProgram(const std::string& work, const std::string& test) {
   args.emplace_back("--gtest_also_run_disabled_tests");
   std::vector<std::string> env = ChildEnvironment(work);
   std::vector<char*> argv = Pointers(args), envp = Pointers(env);
-
+#ifdef __EMSCRIPTEN__
+  // WebAssembly starts no process: the suites leave such tests out there
+  // (scripts/web-suites.sh), and one that is not left out fails here.
+  errno = ENOSYS;
+  Fail(argv[0]);
+  return 0;
+#else
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
@@ -212,6 +218,7 @@ pid_t StartChildProgram(const std::string& work, const std::string& test) {
     Fail(argv[0]);
   }
   return pid;
+#endif
 }
 
 // A fresh working folder for one child run. Not a TempFolder: the test's

@@ -1,0 +1,420 @@
+// [SECTION] The page: problems, the game area, storage
+// [SECTION] Clock, paths, file sets
+// [SECTION] Pads
+// [SECTION] The canvas: window, scale, full screen, attention
+// [SECTION] Input callbacks
+// [SECTION] The frame loop
+#include "host/web_game.h"
+
+#include <GLFW/glfw3.h>
+#include <emscripten.h>
+#include <emscripten/html5.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <string>
+
+#include "host/glfw_keys.h"
+#include "host/input_codes.h"
+#include "runtime/convert.h"
+#include "runtime/errors.h"
+
+QzWebGame* currentWebHost = nullptr;
+
+// ---- [SECTION] The page: problems, the game area, storage
+
+namespace {
+
+// The page's own function shows the text in place of the game; the console
+// keeps it too.
+EM_JS(void, JsShowProblem, (const char* text), {
+  var line = UTF8ToString(text);
+  if (typeof Module.showProblem === 'function') Module.showProblem(line);
+  console.error(line);
+});
+
+// The size, in CSS pixels, of the page's area for the game (the element
+// "stage", which fills the screen in full screen).
+EM_JS(int, JsAreaWidth, (), {
+  var area = document.getElementById('stage');
+  return area ? area.clientWidth : window.innerWidth;
+});
+EM_JS(int, JsAreaHeight, (), {
+  var area = document.getElementById('stage');
+  return area ? area.clientHeight : window.innerHeight;
+});
+
+EM_JS(void, JsSetTitle, (const char* title), { document.title = UTF8ToString(title); });
+
+// localStorage's value for key as malloc'd UTF-8, or null when it has none
+// or the browser refuses storage (a private window may).
+EM_JS(char*, JsStorageRead, (const char* key), {
+  try {
+    var value = window.localStorage.getItem(UTF8ToString(key));
+    if (value === null) return 0;
+    var size = lengthBytesUTF8(value) + 1;
+    var copy = _malloc(size);
+    stringToUTF8(value, copy, size);
+    return copy;
+  } catch (e) {
+    return 0;
+  }
+});
+
+// Stores value under key in one step; null on success, else the browser's
+// reason as malloc'd UTF-8 (a full quota, storage switched off).
+EM_JS(char*, JsStorageWrite, (const char* key, const char* value), {
+  try {
+    window.localStorage.setItem(UTF8ToString(key), UTF8ToString(value));
+    return 0;
+  } catch (e) {
+    var reason = String((e && e.message) || e);
+    var size = lengthBytesUTF8(reason) + 1;
+    var copy = _malloc(size);
+    stringToUTF8(reason, copy, size);
+    return copy;
+  }
+});
+
+EM_JS(int, JsFullScreen, (), { return document.fullscreenElement ? 1 : 0; });
+
+EM_JS(int, JsStepModeAsked, (), { return (typeof window !== 'undefined' && window.twStepMode) ? 1 : 0; });
+
+// A file set's texts are one stored value, so they are replaced together:
+// a header line, then per text its length in bytes, a line feed and the
+// text's UTF-8.
+const char* const StoredSetHeader = "file set 1\n";
+
+std::string StorageKey(const QzGame& host, const QzFileSet& set) {
+  return std::string(host.identity.userFolderName) + ":" + set.folder.ToUtf8() + set.setName.ToUtf8();
+}
+
+std::string EncodeSet(const std::vector<String>& texts) {
+  std::string out = StoredSetHeader;
+  for (const String& text : texts) {
+    std::string bytes = text.ToUtf8();
+    out += std::to_string(bytes.size()) + "\n" + bytes;
+  }
+  return out;
+}
+
+// False (texts untouched) for a value that is not a whole set of `count`
+// texts: what another program or a damaged profile left is ignored.
+bool DecodeSet(const std::string& value, size_t count, std::vector<String>* texts) {
+  const std::string header = StoredSetHeader;
+  if (value.compare(0, header.size(), header) != 0) return false;
+  std::vector<String> out;
+  size_t at = header.size();
+  while (out.size() < count) {
+    size_t end = value.find('\n', at);
+    if (end == std::string::npos || end == at || end - at > 9) return false;
+    size_t length = 0;
+    for (size_t i = at; i < end; ++i) {
+      if (value[i] < '0' || value[i] > '9') return false;
+      length = length * 10 + static_cast<size_t>(value[i] - '0');
+    }
+    if (length > value.size() - end - 1) return false;
+    out.push_back(String::FromUtf8(value.substr(end + 1, length)));
+    at = end + 1 + length;
+  }
+  if (at != value.size()) return false;
+  *texts = out;
+  return true;
+}
+
+bool ReadStoredSet(const QzGame& host, const QzFileSet& set, std::vector<String>* texts) {
+  char* value = JsStorageRead(StorageKey(host, set).c_str());
+  if (!value) return false;
+  bool whole = DecodeSet(value, set.names.size(), texts);
+  std::free(value);
+  return whole;
+}
+
+}  // namespace
+
+void ShowProblemOnPage(const char* text) { JsShowProblem(text); }
+
+// ---- [SECTION] Clock, paths, file sets
+
+QzWebGame::QzWebGame() {
+  currentWebHost = this;
+#ifdef TW_WEB_TESTING
+  stepMode = JsStepModeAsked() != 0;
+#endif
+}
+
+int32_t QzWebGame::ElapsedMillis() { return static_cast<int32_t>(Seconds() * 1000.0); }
+
+double QzWebGame::Seconds() { return stepMode ? stepClock : emscripten_get_now() / 1000.0; }
+
+bool QzWebGame::WaitForUpdates() {
+  if (!stepMode) return QzGame::WaitForUpdates();
+  if (nextUpdateTime != 0) {
+    double wait = nextUpdateTime - stepClock;
+    if (wait > 0) stepClock += static_cast<int32_t>(wait * 1000.0) / 1000.0;
+  }
+  return true;
+}
+
+// The page's files: the data folder the page preloads at "/data", and
+// "/internal" and "/external" beside it in the page's memory.
+String QzWebGame::MapPath(const String& path) {
+  if (!path.HasPrefix("kelvaran:")) return path;
+  for (const char* folder : {"data", "internal", "external"}) {
+    String prefix = String("kelvaran://") + String(folder) + String("/");
+    if (path.HasPrefix(prefix))
+      return String("/") + String(folder) + String("/") + path.SubRange(prefix.UnitCount());
+  }
+  return String();
+}
+
+// The page's storage is the player's own: no folder of theirs is needed.
+String QzWebGame::UserDataFolder() { return String(); }
+
+// Every folder's sets are kept in the page's storage, which the game may
+// write (or which refuses each save with its reason).
+bool QzWebGame::FolderWritable(const String& folder) { return !NativePath(folder).empty(); }
+
+// The stored texts; before the first save, the files the page came with.
+std::vector<String> QzWebGame::LoadFileSet(const QzFileSet& set, bool* complete) {
+  std::vector<String> texts;
+  if (ReadStoredSet(*this, set, &texts)) {
+    if (complete) *complete = true;
+    return texts;
+  }
+  return QzGame::LoadFileSet(set, complete);
+}
+
+// Each save starts from what the storage holds now, so two tabs saving one
+// after the other keep both entries.
+bool QzWebGame::UpdateFileSet(const QzFileSet& set, const QzFileSetChange& change, String* why) {
+  bool complete = false;
+  std::vector<String> texts = LoadFileSet(set, &complete);
+  if (!change(texts, complete)) return true;
+  char* refused = JsStorageWrite(StorageKey(*this, set).c_str(), EncodeSet(texts).c_str());
+  if (!refused) return true;
+  *why = String::FromUtf8(std::string("the browser's storage refused them: ") + refused);
+  std::free(refused);
+  return false;
+}
+
+// ---- [SECTION] Pads
+
+// Sampled once per update (the framework reads port 0 first): a pad
+// plugged in or out shows at the next update.
+int32_t QzWebGame::JoystickCount(bool) {
+  padIndexes.clear();
+  if (emscripten_sample_gamepad_data() != EMSCRIPTEN_RESULT_SUCCESS) return 0;
+  int count = emscripten_get_num_gamepads();  // the browser's list, gaps included
+  for (int i = 0; i < count && padIndexes.size() < 4; ++i) {
+    EmscriptenGamepadEvent pad;
+    if (emscripten_get_gamepad_status(i, &pad) == EMSCRIPTEN_RESULT_SUCCESS && pad.connected)
+      padIndexes.push_back(i);
+  }
+  return static_cast<int32_t>(padIndexes.size());
+}
+
+bool QzWebGame::ReadJoystick(int32_t port, Array<float> x, Array<float> y, Array<float> z,
+                             Array<bool> buttons) {
+  if (port == 0) JoystickCount(true);
+  if (port < 0 || port >= static_cast<int32_t>(padIndexes.size())) return false;
+  EmscriptenGamepadEvent state;
+  if (emscripten_get_gamepad_status(padIndexes[port], &state) != EMSCRIPTEN_RESULT_SUCCESS ||
+      !state.connected)
+    return false;
+  StandardPad pad;
+  for (int i = 0; i < std::min(state.numAxes, StandardPad::AxisCount); ++i)
+    pad.axes[i] = static_cast<float>(state.axis[i]);
+  for (int i = 0; i < std::min(state.numButtons, StandardPad::ButtonCount); ++i) {
+    pad.pressed[i] = state.digitalButton[i] != 0;
+    pad.values[i] = static_cast<float>(state.analogButton[i]);
+  }
+  FillJoyArrays(ReadStandardPad(pad), x, y, z, buttons);
+  return true;
+}
+
+// ---- [SECTION] The canvas: window, scale, full screen, attention
+
+int32_t QzWebGame::WindowWidth() { return windowWidth; }
+int32_t QzWebGame::WindowHeight() { return windowHeight; }
+
+namespace {
+
+void OnKey(GLFWwindow*, int key, int, int action, int mods);
+void OnCharacter(GLFWwindow*, unsigned int codePoint);
+void OnMouseButton(GLFWwindow*, int button, int action, int);
+
+EM_BOOL OnResize(int, const EmscriptenUiEvent*, void*) {
+  currentWebHost->FitCanvas();
+  return EM_FALSE;
+}
+
+EM_BOOL OnVisibility(int, const EmscriptenVisibilityChangeEvent* event, void*) {
+  currentWebHost->pageHidden = event->hidden != 0;
+  currentWebHost->FollowAttention();
+  return EM_FALSE;
+}
+
+EM_BOOL OnFocusChange(int type, const EmscriptenFocusEvent*, void*) {
+  currentWebHost->pageBlurred = type == EMSCRIPTEN_EVENT_BLUR;
+  currentWebHost->FollowAttention();
+  return EM_FALSE;
+}
+
+EM_BOOL OnFullScreenChange(int, const EmscriptenFullscreenChangeEvent*, void*) {
+  currentWebHost->FitCanvas();
+  return EM_FALSE;
+}
+
+}  // namespace
+
+void QzWebGame::OpenWindow(int32_t width, int32_t height, int32_t) {
+  windowWidth = width;
+  windowHeight = height;
+  glfwWindowHint(GLFW_ALPHA_BITS, 8);
+  glfwWindowHint(GLFW_DEPTH_BITS, 0);
+  glfwWindowHint(GLFW_STENCIL_BITS, 0);
+  windowHandle = glfwCreateWindow(width, height, identity.title, nullptr, nullptr);
+  if (!windowHandle) {
+    PrintLine("glfwCreateWindow FAILED!");
+    ShowProblemOnPage("This browser cannot show the game: WebGL is not available.");
+    return;
+  }
+  glContextSerial += 1;
+  glfwMakeContextCurrent(windowHandle);
+  JsSetTitle(identity.title);
+  glfwSetKeyCallback(windowHandle, OnKey);
+  glfwSetCharCallback(windowHandle, OnCharacter);
+  glfwSetMouseButtonCallback(windowHandle, OnMouseButton);
+  emscripten_set_resize_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, EM_FALSE, OnResize);
+  emscripten_set_fullscreenchange_callback(EMSCRIPTEN_EVENT_TARGET_DOCUMENT, nullptr, EM_FALSE,
+                                           OnFullScreenChange);
+  emscripten_set_visibilitychange_callback(nullptr, EM_FALSE, OnVisibility);
+  emscripten_set_blur_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, EM_FALSE, OnFocusChange);
+  emscripten_set_focus_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, EM_FALSE, OnFocusChange);
+  FitCanvas();
+}
+
+void QzWebGame::FitCanvas() {
+  if (!windowHandle || windowWidth <= 0 || windowHeight <= 0) return;
+  double ratio = emscripten_get_device_pixel_ratio();
+  if (ratio <= 0) ratio = 1;
+  int32_t areaWidth = static_cast<int32_t>(JsAreaWidth() * ratio);
+  int32_t areaHeight = static_cast<int32_t>(JsAreaHeight() * ratio);
+  pictureScale = std::max(1, std::min(areaWidth / windowWidth, areaHeight / windowHeight));
+  canvasWidth = windowWidth * pictureScale;
+  canvasHeight = windowHeight * pictureScale;
+  emscripten_set_canvas_element_size("#canvas", canvasWidth, canvasHeight);
+  emscripten_set_element_css_size("#canvas", canvasWidth / ratio, canvasHeight / ratio);
+}
+
+bool QzWebGame::CurrentWindowSize(int32_t* width, int32_t* height) {
+  *width = windowHandle ? canvasWidth : 0;
+  *height = windowHandle ? canvasHeight : 0;
+  return windowHandle != nullptr;
+}
+
+bool QzWebGame::FramebufferSize(int32_t* width, int32_t* height) {
+  return CurrentWindowSize(width, height);
+}
+
+// The canvas holds exactly the enlarged picture; the page centres it.
+bool QzWebGame::PicturePlacement(HostPicture* placement) {
+  if (!windowHandle || pictureScale == 1) return false;
+  placement->width = windowWidth;
+  placement->height = windowHeight;
+  placement->scale = pictureScale;
+  placement->left = placement->top = 0;
+  placement->frameWidth = canvasWidth;
+  placement->frameHeight = canvasHeight;
+  placement->pictureOnly = false;
+  return true;
+}
+
+void QzWebGame::ToggleFullScreen() {
+  if (JsFullScreen()) {
+    emscripten_exit_fullscreen();
+    return;
+  }
+  EmscriptenFullscreenStrategy strategy{};
+  strategy.scaleMode = EMSCRIPTEN_FULLSCREEN_SCALE_DEFAULT;
+  strategy.canvasResolutionScaleMode = EMSCRIPTEN_FULLSCREEN_CANVAS_SCALE_NONE;
+  strategy.filteringMode = EMSCRIPTEN_FULLSCREEN_FILTERING_NEAREST;
+  emscripten_request_fullscreen_strategy("#stage", EM_TRUE, &strategy);
+}
+
+// As losing focus does on the desktop: no update runs and the sounds hold,
+// and the first update after the return runs at once, with no catch-up.
+void QzWebGame::FollowAttention() {
+  bool away = pageHidden || pageBlurred;
+  if (away && !suspended) {
+    DispatchSuspend();
+    nextUpdateTime = 0;
+  } else if (!away && suspended) {
+    DispatchResume();
+    nextUpdateTime = 0;
+  }
+}
+
+// ---- [SECTION] Input callbacks
+// The GLFW port calls these from the page's own key and mouse handlers.
+
+namespace {
+
+void OnKey(GLFWwindow*, int key, int, int action, int mods) {
+  QzWebGame* host = currentWebHost;
+  bool press = action == GLFW_PRESS || action == GLFW_REPEAT;
+  // Full screen is granted only inside a key handler: this is one.
+  bool alt = (mods & GLFW_MOD_ALT) != 0;
+  if (press && (key == GLFW_KEY_F11 || (alt && (key == GLFW_KEY_ENTER || key == GLFW_KEY_KP_ENTER)))) {
+    if (action == GLFW_PRESS) host->ToggleFullScreen();
+    return;
+  }
+  int32_t code = TranslateKey(key);
+  if (code == 0) return;
+  if (!press) {
+    host->DispatchKey(QzEventCodes::EventKeyUp, code);
+    return;
+  }
+  host->DispatchKey(QzEventCodes::EventKeyDown, code);
+  if (int32_t character = KeyCharacter(code)) host->DispatchKey(QzEventCodes::EventCharacter, character);
+}
+
+void OnCharacter(GLFWwindow*, unsigned int codePoint) {
+  currentWebHost->DispatchKey(QzEventCodes::EventCharacter, static_cast<int32_t>(codePoint));
+}
+
+void OnMouseButton(GLFWwindow* window, int button, int action, int) {
+  if (button < 0 || button > 2) return;
+  double x = 0, y = 0;
+  glfwGetCursorPos(window, &x, &y);
+  // The cursor is in CSS pixels of the canvas; the game wants picture pixels.
+  double ratio = emscripten_get_device_pixel_ratio();
+  double perPixel = currentWebHost->pictureScale / (ratio > 0 ? ratio : 1);
+  int32_t event = action == GLFW_PRESS ? QzEventCodes::EventButtonDown : QzEventCodes::EventButtonUp;
+  currentWebHost->DispatchMouse(event, button, static_cast<float>(x / perPixel),
+                                static_cast<float>(y / perPixel), 0);
+}
+
+void RunOnePass(void* host) { static_cast<QzWebGame*>(host)->RunFramePass(); }
+
+}  // namespace
+
+#ifdef TW_WEB_TESTING
+// The step mode's two moves, called by the browser tests: one render (left
+// in the drawing buffer for the page to read), and one pass of the loop.
+extern "C" EMSCRIPTEN_KEEPALIVE void tw_step_render() { currentWebHost->DispatchRender(); }
+extern "C" EMSCRIPTEN_KEEPALIVE void tw_step_pass() { currentWebHost->RunFramePass(); }
+#endif
+
+// ---- [SECTION] The frame loop
+
+// The browser calls one pass per displayed frame; main's stack is unwound
+// and this never returns to it.
+void QzWebGame::RunGameLoop() {
+  OpenWindow(identity.width, identity.height, 0);
+  if (!windowHandle) return;
+  DispatchStart();
+  if (stepMode) return;
+  emscripten_set_main_loop_arg(RunOnePass, this, 0, EM_TRUE);
+}
