@@ -53,7 +53,7 @@ test_pkgs="$test_pkgs debootstrap git"
 fuzz_pkgs="clang libclang-rt-14-dev dpkg-dev"
 # The browser build: emscripten (its system libraries come prebuilt with it);
 # its tests run the page in Chromium.
-web_pkgs="emscripten"
+web_pkgs="emscripten python3"   # the compiler, and a server for ./scripts/play.sh --web
 test_pkgs="$test_pkgs $web_pkgs chromium"
 
 pkgs="$build_pkgs"
