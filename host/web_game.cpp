@@ -16,6 +16,7 @@
 
 #include "host/glfw_keys.h"
 #include "host/input_codes.h"
+#include "host/stored_set.h"
 #include "runtime/convert.h"
 #include "runtime/errors.h"
 
@@ -80,52 +81,14 @@ EM_JS(int, JsFullScreen, (), { return document.fullscreenElement ? 1 : 0; });
 
 EM_JS(int, JsStepModeAsked, (), { return (typeof window !== 'undefined' && window.twStepMode) ? 1 : 0; });
 
-// A file set's texts are one stored value, so they are replaced together:
-// a header line, then per text its length in bytes, a line feed and the
-// text's UTF-8.
-const char* const StoredSetHeader = "file set 1\n";
-
 std::string StorageKey(const QzGame& host, const QzFileSet& set) {
   return std::string(host.identity.userFolderName) + ":" + set.folder.ToUtf8() + set.setName.ToUtf8();
-}
-
-std::string EncodeSet(const std::vector<String>& texts) {
-  std::string out = StoredSetHeader;
-  for (const String& text : texts) {
-    std::string bytes = text.ToUtf8();
-    out += std::to_string(bytes.size()) + "\n" + bytes;
-  }
-  return out;
-}
-
-// False (texts untouched) for a value that is not a whole set of `count`
-// texts: what another program or a damaged profile left is ignored.
-bool DecodeSet(const std::string& value, size_t count, std::vector<String>* texts) {
-  const std::string header = StoredSetHeader;
-  if (value.compare(0, header.size(), header) != 0) return false;
-  std::vector<String> out;
-  size_t at = header.size();
-  while (out.size() < count) {
-    size_t end = value.find('\n', at);
-    if (end == std::string::npos || end == at || end - at > 9) return false;
-    size_t length = 0;
-    for (size_t i = at; i < end; ++i) {
-      if (value[i] < '0' || value[i] > '9') return false;
-      length = length * 10 + static_cast<size_t>(value[i] - '0');
-    }
-    if (length > value.size() - end - 1) return false;
-    out.push_back(String::FromUtf8(value.substr(end + 1, length)));
-    at = end + 1 + length;
-  }
-  if (at != value.size()) return false;
-  *texts = out;
-  return true;
 }
 
 bool ReadStoredSet(const QzGame& host, const QzFileSet& set, std::vector<String>* texts) {
   char* value = JsStorageRead(StorageKey(host, set).c_str());
   if (!value) return false;
-  bool whole = DecodeSet(value, set.names.size(), texts);
+  bool whole = DecodeStoredSet(value, set.names.size(), texts);
   std::free(value);
   return whole;
 }
@@ -191,7 +154,7 @@ bool QzWebGame::UpdateFileSet(const QzFileSet& set, const QzFileSetChange& chang
   bool complete = false;
   std::vector<String> texts = LoadFileSet(set, &complete);
   if (!change(texts, complete)) return true;
-  char* refused = JsStorageWrite(StorageKey(*this, set).c_str(), EncodeSet(texts).c_str());
+  char* refused = JsStorageWrite(StorageKey(*this, set).c_str(), EncodeStoredSet(texts).c_str());
   if (!refused) return true;
   *why = String::FromUtf8(std::string("the browser's storage refused them: ") + refused);
   std::free(refused);
