@@ -229,6 +229,14 @@ EM_BOOL OnFullScreenChange(int, const EmscriptenFullscreenChangeEvent*, void*) {
   return EM_FALSE;
 }
 
+// Leaving the page (closing the tab, a reload) is the page's close request,
+// as a window's close button is on the desktop: the game keeps what it
+// keeps on close (a complete name being typed). Asks the player nothing.
+const char* OnLeavingPage(int, const void*, void*) {
+  currentWebHost->DispatchKey(QzEventCodes::EventKeyDown, KeyCodeClose);
+  return nullptr;
+}
+
 }  // namespace
 
 void QzWebGame::OpenWindow(int32_t width, int32_t height, int32_t) {
@@ -255,6 +263,7 @@ void QzWebGame::OpenWindow(int32_t width, int32_t height, int32_t) {
   emscripten_set_visibilitychange_callback(nullptr, EM_FALSE, OnVisibility);
   emscripten_set_blur_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, EM_FALSE, OnFocusChange);
   emscripten_set_focus_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, EM_FALSE, OnFocusChange);
+  emscripten_set_beforeunload_callback(nullptr, OnLeavingPage);
   FitCanvas();
 }
 
