@@ -182,34 +182,9 @@ run_in_machine() {
 
 # ---- The base system ----------------------------------------------------------
 
-# debian_mirror: the first Debian archive this machine's apt sources use for
-# the release, from deb822 .sources files or one-line .list files.
-debian_mirror() {
-  local f
-  for f in /etc/apt/sources.list.d/*.sources; do
-    [ -f "$f" ] || continue
-    awk -v rel="$release" '
-      function flush() {
-        if (deb && suite && enabled && uri != "") { print uri; found = 1; exit }
-        deb = suite = 0; enabled = 1; uri = ""
-      }
-      BEGIN { enabled = 1 }
-      /^[ \t]*$/ { flush(); next }
-      /^[ \t]*#/ { next }
-      tolower($1) == "types:" { for (i = 2; i <= NF; i++) if ($i == "deb") deb = 1 }
-      tolower($1) == "uris:" { uri = $2 }
-      tolower($1) == "suites:" { for (i = 2; i <= NF; i++) if ($i == rel) suite = 1 }
-      tolower($1) == "enabled:" { enabled = tolower($2) != "no" }
-      END { if (!found) flush() }' "$f"
-  done
-  for f in /etc/apt/sources.list /etc/apt/sources.list.d/*.list; do
-    [ -f "$f" ] || continue
-    awk -v rel="$release" '
-      $1 != "deb" { next }
-      { i = 2; if ($i ~ /^\[/) while (i <= NF && $i !~ /\]$/) i++; if ($i ~ /^\[/ || $i ~ /\]$/) i++ }
-      $(i + 1) == rel { print $i }' "$f"
-  done
-}
+# debian_mirror (scripts/debian-mirror.sh): the Debian archives this
+# machine's apt sources use for the release, the first one first.
+debian_mirror() { scripts/debian-mirror.sh "$release"; }
 
 # make_base MIRROR: debootstraps the base system and keeps it as base.tar.
 make_base() {
