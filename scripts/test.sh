@@ -7,6 +7,18 @@
 #                 root (otherwise skipped: shown, never counted as passed, and
 #                 the run does not fail for it);
 #   full          every suite (display and end-to-end tests each inside their own Xvfb);
+#   web           the page for web browsers (scripts/build-web.sh --testing, in
+#                 build-web-test/) played in headless Chromium by the browser
+#                 tests of tests/web/ (node, puppeteer-core from its lock
+#                 file): the title frames pixel for pixel against the desktop
+#                 build's (made in build-test/), whole games by keys and by a
+#                 scripted pad, the scores in the page's storage, a hidden or
+#                 unfocused page, the sound switch, and the page's words when
+#                 a file is damaged or WebGL is missing; then the runtime's
+#                 suites compiled to wasm under Node (scripts/web-suites.sh,
+#                 when present). It prints the page's gzip'd size, the time
+#                 to its first frame and the browser's CPU time over ten
+#                 seconds of play, as figures, not checks;
 #   package       the Debian package: lintian and its contents; installed, played
 #                 by an ordinary user and removed when run as root (otherwise that
 #                 case shows as skipped);
@@ -37,7 +49,7 @@ scripts/install-deps.sh test || exit 1
 # shellcheck source=scripts/stages.sh
 . scripts/stages.sh
 
-all_stages=(fresh-machine full package heap-checked stress clang sanitizers i386 fuzz-replay)
+all_stages=(fresh-machine full web package heap-checked stress clang sanitizers i386 fuzz-replay)
 stages=("${@:-${all_stages[@]}}")
 for stage in "${stages[@]}"; do
   [[ " ${all_stages[*]} " == *" $stage "* ]] || { echo "no stage $stage (stages: ${all_stages[*]})"; exit 2; }
@@ -50,6 +62,9 @@ fuzz_build() { fuzz/build.sh "$1"; }
 wanted fresh-machine && fresh_machine_stage build-fresh
 
 wanted full && run_stage full build-test all -- --timeout 600
+
+# The browser build and its tests (web_stage in scripts/stages.sh).
+wanted web && web_stage build-web-test build-test
 
 # The Debian package, made from a build of its own in the Debian layout (the
 # prefix /usr): only the program and the package suite are built.

@@ -1,0 +1,176 @@
+// The page in real time, as a player has it: a hidden tab or a page that
+// lost focus holds the game (no update runs) and gets it back without
+// catching up, and M switches the sound off and on again, as the audio
+// library's sources show.
+//
+// Each pass of the browser's frame loop is watched from the page: the
+// emscripten main loop's one iteration (Browser.mainLoop.runIter) is
+// wrapped to count the updates it ran, read from the probe's tick (0..6,
+// one step per update; a pass runs at most 4 updates).
+import { test, before, after } from 'node:test';
+import assert from 'node:assert/strict';
+
+import { serve, launch, openGame, probe, waitFor, siteDir } from './support/page.mjs';
+
+let server;
+before(async () => { server = await serve(siteDir); });
+after(async () => { await server?.close(); });
+
+async function withGame(body) {
+  const browser = await launch();
+  try {
+    const page = await openGame(browser, server.url);
+    await body(page, browser);
+  } finally {
+    await browser.close();
+  }
+}
+
+// Starts a game and waits until its piece falls.
+async function startGame(page) {
+  await page.keyboard.press('Space');
+  await waitFor('a falling piece', async () => {
+    const state = await probe(page);
+    return !state.inTitle && state.pieceRow >= 1;
+  });
+}
+
+// From now on, window.twPasses in the page lists every pass of the frame
+// loop: { updates, suspended } (with the drop held, every update leaves the
+// tick at 0: the count then reads 0, and the piece is what moves).
+async function watchPasses(page) {
+  await page.evaluate(() => {
+    const tick = () => JSON.parse(Module.ccall('tw_probe_state', 'string', [], [])).tick;
+    const loop = Browser.mainLoop;
+    const runIter = loop.runIter;
+    window.twPasses = [];
+    loop.runIter = function (func) {
+      const before = tick();
+      runIter.call(this, func);
+      const state = JSON.parse(Module.ccall('tw_probe_state', 'string', [], []));
+      window.twPasses.push({ updates: (state.tick - before + 7) % 7, suspended: state.suspended });
+    };
+  });
+}
+const passCount = (page) => page.evaluate(() => window.twPasses.length);
+const passesFrom = (page, from) => page.evaluate((from) => window.twPasses.slice(from), from);
+
+// The state while the game is held: the same over a second of probes.
+async function heldState(page) {
+  const first = await probe(page);
+  assert.equal(first.suspended, true);
+  for (let i = 0; i < 10; ++i) {
+    await new Promise((resolve) => setTimeout(resolve, 100));
+    const now = await probe(page);
+    assert.deepEqual([now.tick, now.pieceRow, now.board], [first.tick, first.pieceRow, first.board],
+      'nothing in the game moves while it is held, not even in a frame drawn meanwhile');
+  }
+  return first;
+}
+
+// After the game is given back: it runs again, the first pass that updates
+// runs one update (no catching up on the time away), and the piece falls on.
+async function resumed(page, from, held) {
+  await waitFor('updates again', async () => (await passesFrom(page, from)).some((pass) => pass.updates > 0));
+  const first = (await passesFrom(page, from)).find((pass) => pass.updates > 0);
+  assert.deepEqual(first, { updates: 1, suspended: false }, 'the first update after the return runs alone');
+  await waitFor('the piece falling on', async () => (await probe(page)).pieceRow !== held.pieceRow, { timeout: 10000 });
+}
+
+test('a hidden tab runs no update, and shown again goes on without catching up', { timeout: 90000 }, async () => {
+  await withGame(async (page, browser) => {
+    await startGame(page);
+    await watchPasses(page);
+    const other = await browser.newPage();
+    await other.bringToFront();
+    await waitFor('the tab hidden and the game suspended', async () =>
+      (await page.evaluate(() => document.visibilityState)) === 'hidden' && (await probe(page)).suspended);
+    const hiddenFrom = await passCount(page);
+    const held = await heldState(page);
+    assert.deepEqual((await passesFrom(page, hiddenFrom)).filter((pass) => pass.updates > 0), []);
+
+    const back = await passCount(page);
+    await page.bringToFront();
+    await waitFor('the tab shown', async () => (await page.evaluate(() => document.visibilityState)) === 'visible');
+    await resumed(page, back, held);
+  });
+});
+
+test('a page that lost focus holds its game (no update runs, nothing falls) until focus returns', { timeout: 90000 }, async () => {
+  await withGame(async (page) => {
+    await startGame(page);
+    await watchPasses(page);
+    // The player holds the drop as another window takes the focus: every
+    // update sets the tick to 0, the frame's fall step, so a frame drawn
+    // while held must not move the piece either. The window's blur and
+    // focus events are sent as the browser sends them.
+    await page.keyboard.down('ArrowDown');
+    await waitFor('the drop under way', async () => (await probe(page)).tick === 0);
+    await page.evaluate(() => window.dispatchEvent(new FocusEvent('blur')));
+    const blurredFrom = await passCount(page);
+    const held = await heldState(page);
+    // Whether frames go on meanwhile is the host's choice; none updates.
+    const whileBlurred = await passesFrom(page, blurredFrom);
+    assert.deepEqual(whileBlurred.filter((pass) => pass.updates > 0 || !pass.suspended), []);
+
+    const back = await passCount(page);
+    await page.keyboard.up('ArrowDown');
+    await page.evaluate(() => window.dispatchEvent(new FocusEvent('focus')));
+    await resumed(page, back, held);
+  });
+});
+
+// The sources the OpenAL library plays (library_openal.js): a sound plays
+// when a source enters AL_PLAYING with Web Audio buffers queued on it.
+const AlPlaying = 0x1012;
+
+async function watchSounds(page) {
+  await page.evaluate((playing) => {
+    window.twSoundsStarted = 0;
+    const setSourceState = AL.setSourceState;
+    AL.setSourceState = function (source, state) {
+      setSourceState.call(this, source, state);
+      if (state === playing && source.state === playing && source.audioQueue.length > 0) window.twSoundsStarted += 1;
+    };
+  }, AlPlaying);
+}
+
+const soundsStarted = (page) => page.evaluate(() => window.twSoundsStarted);
+const sourcesPlaying = (page) => page.evaluate((playing) =>
+  Object.values(AL.currentCtx.sources).filter((source) => source.state === playing).length, AlPlaying);
+
+// Presses Space in play (the piece cycles, with its sound) and waits until
+// the piece shows it.
+async function cycle(page) {
+  const before = await probe(page);
+  await page.keyboard.press('Space');
+  await waitFor('the piece cycled', async () => (await probe(page)).pieceBottom === before.pieceTop);
+}
+
+async function switchSound(page, on) {
+  await page.keyboard.press('KeyM');
+  await waitFor(`the sound switched ${on ? 'on' : 'off'}`, async () => (await probe(page)).soundOn === on);
+}
+
+test('M silences the game and M again brings its sound back', { timeout: 90000 }, async () => {
+  await withGame(async (page) => {
+    assert.equal(await page.evaluate(() => AL.currentCtx.audioCtx.state), 'running');
+    await startGame(page);
+    await watchSounds(page);
+
+    await cycle(page);
+    await waitFor('the cycle sound playing', async () => (await soundsStarted(page)) > 0);
+
+    await switchSound(page, false);
+    assert.equal(await sourcesPlaying(page), 0, 'switching off stops every sound at once');
+    const silentFrom = await soundsStarted(page);
+    await cycle(page);
+    await cycle(page);
+    assert.equal(await soundsStarted(page), silentFrom, 'no sound starts while the sound is off');
+    assert.equal(await sourcesPlaying(page), 0);
+
+    await switchSound(page, true);
+    await cycle(page);
+    await waitFor('the cycle sound playing again', async () => (await soundsStarted(page)) > silentFrom);
+  });
+});

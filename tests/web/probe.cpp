@@ -1,0 +1,120 @@
+// The browser tests' window on the game: linked into the page only in the
+// tests' build (scripts/build-web.sh --testing), never into a player's.
+//
+// One call, tw_probe_state(), returns the whole observable state as a JSON
+// text the page reads with Module.ccall('tw_probe_state', 'string'); the
+// tests steer and judge by it (tests/web/support/page.mjs). It only reads:
+// nothing here changes the game, the framework or the host, so a test that
+// probes between two passes sees exactly what a test that does not would.
+//
+// The returned pointer is to a buffer of this file's, valid until the next
+// call (the page copies it into a JavaScript string at once).
+#include <emscripten.h>
+
+#include <string>
+
+#include "framework/sound.h"
+#include "game/controls.h"
+#include "game/game_state.h"
+#include "game/high_scores.h"
+#include "host/web_game.h"
+
+namespace {
+
+void AddQuoted(std::string& out, const std::string& text) {
+  out += '"';
+  for (char c : text) {
+    unsigned char u = static_cast<unsigned char>(c);
+    if (c == '"' || c == '\\') {
+      out += '\\';
+      out += c;
+    } else if (u < 0x20) {
+      static const char hex[] = "0123456789abcdef";
+      out += "\\u00";
+      out += hex[u >> 4];
+      out += hex[u & 15];
+    } else {
+      out += c;
+    }
+  }
+  out += '"';
+}
+
+void AddField(std::string& out, const char* name) {
+  if (out.size() > 1) out += ',';
+  AddQuoted(out, name);
+  out += ':';
+}
+
+void AddInt(std::string& out, const char* name, int64_t value) {
+  AddField(out, name);
+  out += std::to_string(value);
+}
+
+void AddBool(std::string& out, const char* name, bool value) {
+  AddField(out, name);
+  out += value ? "true" : "false";
+}
+
+// The playfield, board[column][row] for columns 0..5 and rows 0..12 (the
+// guards are left out); an empty list before the first game made a board.
+void AddBoard(std::string& out) {
+  AddField(out, "board");
+  out += '[';
+  Array<Array<int32_t>> grid = board;
+  for (int32_t c = 0; c < BoardColumns && c < grid.Length(); ++c) {
+    if (c > 0) out += ',';
+    out += '[';
+    Array<int32_t> cells = grid[c];
+    for (int32_t r = 0; r < BoardRows && r < cells.Length(); ++r) {
+      if (r > 0) out += ',';
+      out += std::to_string(cells[r]);
+    }
+    out += ']';
+  }
+  out += ']';
+}
+
+// Entries 1..10 of the table as the game holds it now.
+void AddTable(std::string& out) {
+  AddField(out, "table");
+  out += '[';
+  for (int32_t i = 1; i <= TableEntries; ++i) {
+    if (i > 1) out += ',';
+    out += "{\"name\":";
+    AddQuoted(out, tableNames[i].ToUtf8());
+    out += ",\"score\":" + std::to_string(tableScores[i]) + '}';
+  }
+  out += ']';
+}
+
+std::string state;
+
+}  // namespace
+
+extern "C" EMSCRIPTEN_KEEPALIVE const char* tw_probe_state() {
+  state = "{";
+  AddBoard(state);
+  AddInt(state, "pieceColumn", pieceColumn);
+  AddInt(state, "pieceRow", pieceRow);
+  AddInt(state, "pieceTop", pieceTop);
+  AddInt(state, "pieceMiddle", pieceMiddle);
+  AddInt(state, "pieceBottom", pieceBottom);
+  AddInt(state, "score", score);
+  AddInt(state, "tick", tick);
+  AddBool(state, "inTitle", inTitle);
+  AddBool(state, "enteringName", enteringName);
+  AddField(state, "playerName");
+  AddQuoted(state, playerName.ToUtf8());
+  AddInt(state, "padNameChoice", padNameChoice);
+  AddBool(state, "paused", paused);
+  AddBool(state, "helpShown", helpShown);
+  AddBool(state, "soundOn", SoundSwitchedOn());
+  AddBool(state, "scoresUnsaved", scoresUnsaved);
+  AddBool(state, "started", currentWebHost != nullptr && currentWebHost->started);
+  AddBool(state, "suspended", currentWebHost != nullptr && currentWebHost->suspended);
+  AddInt(state, "pictureScale", currentWebHost != nullptr ? currentWebHost->pictureScale : 0);
+  AddTable(state);
+  state += '}';
+  return state.c_str();
+}

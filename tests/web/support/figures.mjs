@@ -1,0 +1,111 @@
+// The web stage's figures, printed and never asserted: the page's size
+// gzip'd (the goal is under 600 KB), the time from navigation to the first
+// frame in headless Chromium, and the CPU time the browser spends on ten
+// seconds of play.
+import fs from 'node:fs';
+import path from 'node:path';
+import zlib from 'node:zlib';
+
+import { serve, launch, openGame, probe, waitFor, siteDir } from './page.mjs';
+
+const kb = (bytes) => `${(bytes / 1024).toFixed(1)} KB`;
+
+function pageSizes() {
+  let raw = 0, packed = 0;
+  const lines = [];
+  for (const name of fs.readdirSync(siteDir).sort()) {
+    const bytes = fs.readFileSync(path.join(siteDir, name));
+    const gz = zlib.gzipSync(bytes, { level: 9 }).length;
+    raw += bytes.length;
+    packed += gz;
+    lines.push(`  ${name}: ${kb(bytes.length)}, gzip'd ${kb(gz)}`);
+  }
+  console.log(`page size: ${kb(raw)}, gzip'd ${kb(packed)} (${packed} bytes; goal under 600 KB)`);
+  for (const line of lines) console.log(line);
+}
+
+// Milliseconds from navigation (the page's time origin) to the end of the
+// frame loop's first pass, as the page itself sees it: its first render.
+async function firstFrame(server) {
+  const browser = await launch();
+  try {
+    const page = await browser.newPage();
+    await page.evaluateOnNewDocument(() => {
+      const watch = () => {
+        if (typeof Browser !== 'undefined' && Browser.mainLoop && Browser.mainLoop.currentFrameNumber > 0) {
+          window.twFirstFrame = performance.now();
+          return;
+        }
+        requestAnimationFrame(watch);
+      };
+      requestAnimationFrame(watch);
+    });
+    await page.goto(new URL('index.html', server.url).href);
+    return await waitFor('the first frame', () => page.evaluate(() => window.twFirstFrame), { timeout: 60000 });
+  } finally {
+    await browser.close();
+  }
+}
+
+// CPU seconds (user + system) of a process and all its descendants.
+function treeCpuSeconds(rootPid) {
+  const parents = new Map(), times = new Map();
+  for (const entry of fs.readdirSync('/proc')) {
+    if (!/^\d+$/.test(entry)) continue;
+    let stat;
+    try {
+      stat = fs.readFileSync(`/proc/${entry}/stat`, 'utf8');
+    } catch {
+      continue;  // gone meanwhile
+    }
+    const fields = stat.slice(stat.lastIndexOf(')') + 2).split(' ');
+    parents.set(Number(entry), Number(fields[1]));
+    times.set(Number(entry), Number(fields[11]) + Number(fields[12]));
+  }
+  let ticks = 0;
+  for (const [pid, time] of times) {
+    for (let at = pid; at > 1; at = parents.get(at)) {
+      if (at === rootPid) {
+        ticks += time;
+        break;
+      }
+      if (!parents.has(at)) break;
+    }
+  }
+  return ticks / 100;  // USER_HZ, 100 on Linux
+}
+
+async function playCpu(server) {
+  const browser = await launch();
+  try {
+    const page = await openGame(browser, server.url);
+    await page.keyboard.press('Space');
+    await waitFor('a game in play', async () => !(await probe(page)).inTitle);
+    const pid = browser.process().pid;
+    const before = treeCpuSeconds(pid);
+    const frames = await page.evaluate(() => Browser.mainLoop.currentFrameNumber);
+    await new Promise((resolve) => setTimeout(resolve, 10000));
+    const used = treeCpuSeconds(pid) - before;
+    const drawn = (await page.evaluate(() => Browser.mainLoop.currentFrameNumber)) - frames;
+    console.log(`CPU over 10 s of play: ${used.toFixed(2)} s for all of the browser's processes ` +
+      `(${(used * 10).toFixed(0)} % of one core), ${drawn} frames`);
+  } finally {
+    await browser.close();
+  }
+}
+
+export async function printFigures() {
+  console.log('\nfigures (reported, not tested):');
+  pageSizes();
+  const server = await serve(siteDir);
+  try {
+    const times = [];
+    for (let i = 0; i < 3; ++i) times.push(await firstFrame(server));
+    const sorted = [...times].sort((a, b) => a - b);
+    console.log(`first frame after navigation: ${sorted[1].toFixed(0)} ms median of 3 fresh profiles ` +
+      `(${times.map((t) => t.toFixed(0)).join(', ')} ms)`);
+    await playCpu(server);
+  } finally {
+    await server.close();
+  }
+}

@@ -1,0 +1,219 @@
+// The browser tests' fixtures: the page served from a folder, headless
+// Chromium with a profile of its own, the game's page opened in it (in real
+// time or in step mode), and the probe (tests/web/probe.cpp) read from Node.
+//
+// Every wait here waits for a condition (a probe value, a frame count, a
+// line on the page) and has a deadline only to fail by: nothing sleeps for a
+// fixed time to let something happen.
+import { spawn } from 'node:child_process';
+import fs from 'node:fs';
+import os from 'node:os';
+import path from 'node:path';
+import { createRequire } from 'node:module';
+
+const require = createRequire(import.meta.url);
+const puppeteer = require('puppeteer-core');
+
+// The site the tests drive: scripts/build-web.sh --testing's output.
+export const siteDir = path.resolve(process.env.TW_WEB_SITE ?? 'build-web-test/site');
+
+// 400 x 720 CSS pixels at one device pixel per CSS pixel: the page's game
+// area holds the 240 x 480 picture once and not twice, so the game's scale
+// is 1 and the canvas has exactly the picture's pixels.
+export const viewport = { width: 400, height: 720, deviceScaleFactor: 1 };
+export const pictureWidth = 240;
+export const pictureHeight = 480;
+
+// Headless Chromium as /work/shared/ENGINEERING.md's Web section has it:
+// software WebGL, sound without a click, nothing fetched from elsewhere.
+const chromiumArgs = [
+  '--no-sandbox',
+  '--use-angle=swiftshader',
+  '--enable-unsafe-swiftshader',
+  '--autoplay-policy=no-user-gesture-required',
+  '--disable-background-networking',
+  '--disable-component-update',
+  '--disable-default-apps',
+  '--disable-extensions',
+  '--disable-sync',
+  '--no-first-run',
+  '--mute-audio',
+];
+
+// Serves dir on a free port of 127.0.0.1 (python's http.server picks it and
+// says which). Returns { url, close }.
+export async function serve(dir) {
+  const server = spawn('python3', ['-u', '-m', 'http.server', '0', '--bind', '127.0.0.1', '--directory', dir],
+    { stdio: ['ignore', 'pipe', 'pipe'] });
+  const port = await new Promise((resolve, reject) => {
+    let said = '';
+    const timer = setTimeout(() => reject(new Error(`http.server did not start: ${said}`)), 20000);
+    server.stdout.on('data', (chunk) => {
+      said += chunk;
+      const found = /port (\d+)/.exec(said);
+      if (found) {
+        clearTimeout(timer);
+        resolve(Number(found[1]));
+      }
+    });
+    server.on('exit', (code) => reject(new Error(`http.server exited (${code}): ${said}`)));
+  });
+  server.stderr.resume();  // its request log
+  return {
+    url: `http://127.0.0.1:${port}/`,
+    close: () => new Promise((resolve) => {
+      if (server.exitCode !== null) return resolve();
+      server.on('exit', resolve);
+      server.kill();
+    }),
+  };
+}
+
+// A headless Chromium with a fresh profile, removed again by close().
+// Returns the puppeteer Browser.
+export async function launch({ extraArgs = [] } = {}) {
+  const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'tw-web-profile-'));
+  const browser = await puppeteer.launch({
+    executablePath: process.env.TW_CHROMIUM ?? '/usr/bin/chromium',
+    headless: true,
+    userDataDir: profile,
+    defaultViewport: viewport,
+    args: [...chromiumArgs, ...extraArgs],
+  });
+  const close = browser.close.bind(browser);
+  browser.close = async () => {
+    await close();
+    fs.rmSync(profile, { recursive: true, force: true });
+  };
+  return browser;
+}
+
+// Polls fn (a Node function, may be async) until it returns a truthy value,
+// which it returns; fails after `timeout` ms with `what` and the last value.
+export async function waitFor(what, fn, { timeout = 20000, every = 50 } = {}) {
+  const until = Date.now() + timeout;
+  let last;
+  for (;;) {
+    last = await fn();
+    if (last) return last;
+    if (Date.now() > until) throw new Error(`timed out waiting for ${what} (last: ${JSON.stringify(last)})`);
+    await new Promise((resolve) => setTimeout(resolve, every));
+  }
+}
+
+// The game's state through the probe (see probe.cpp for the fields).
+export async function probe(page) {
+  return page.evaluate(() => JSON.parse(Module.ccall('tw_probe_state', 'string', [], [])));
+}
+
+// Opens the game's page in a new tab of browser and waits until the game
+// has started. With step: true the page asks for the host's step mode (no
+// frame runs unless the test asks); otherwise the browser's frame loop runs
+// and this waits for its first frame. `before` is a function the page runs
+// before any of its own scripts (puppeteer's evaluateOnNewDocument), given
+// `beforeArg`. Console lines are kept in page.twConsole.
+export async function openGame(browser, url, { step = false, before, beforeArg } = {}) {
+  const page = await browser.newPage();
+  page.twConsole = [];
+  page.on('console', (message) => page.twConsole.push(`${message.type()}: ${message.text()}`));
+  page.on('pageerror', (error) => page.twConsole.push(`pageerror: ${error.message}`));
+  if (step) await page.evaluateOnNewDocument(() => { window.twStepMode = true; });
+  if (before) await page.evaluateOnNewDocument(before, beforeArg);
+  await page.goto(new URL('index.html', url).href);
+  await gameStarted(page, step);
+  return page;
+}
+
+// Waits until the game on page has started (after a load or a reload).
+export async function gameStarted(page, step) {
+  const problem = () => page.$eval('#status', (line) => (line.className === 'problem' ? line.textContent : ''));
+  try {
+    await page.waitForFunction((step) => {
+      if (document.getElementById('status').className === 'problem') return true;
+      if (typeof Module === 'undefined' || !Module.calledRun || typeof Module._tw_probe_state !== 'function') return false;
+      if (!JSON.parse(Module.ccall('tw_probe_state', 'string', [], [])).started) return false;
+      return step || Browser.mainLoop.currentFrameNumber > 0;
+    }, { timeout: 30000, polling: 50 }, step);
+  } catch (error) {
+    const probed = await page.evaluate(() => typeof Module !== 'undefined' && Module.calledRun &&
+      typeof Module._tw_probe_state !== 'function').catch(() => false);
+    if (probed) throw new Error('the page has no probe: build it with scripts/build-web.sh --testing');
+    throw error;
+  }
+  const said = await problem();
+  if (said) throw new Error(`the page shows a problem: ${said}`);
+}
+
+// ---- Step mode: the test moves the game's clock.
+
+// One pass of the frame loop (a render, then exactly one update), n times;
+// returns the state after the last.
+export async function passes(page, n = 1) {
+  return page.evaluate((n) => {
+    for (let i = 0; i < n; ++i) Module._tw_step_pass();
+    return JSON.parse(Module.ccall('tw_probe_state', 'string', [], []));
+  }, n);
+}
+
+// Passes one at a time until until(state) holds; fails after `limit`.
+export async function passUntil(page, what, until, limit = 2000) {
+  let state = await probe(page);
+  for (let i = 0; i < limit && !until(state); ++i) state = await passes(page, 1);
+  if (!until(state)) throw new Error(`no ${what} after ${limit} passes: ${JSON.stringify(state)}`);
+  return state;
+}
+
+// The canvas's picture as rows from the top, RGBA bytes (the drawing buffer,
+// kept readable by the testing build's -sGL_TESTING).
+export async function readCanvas(page) {
+  const data = await page.evaluate(() => {
+    const gl = Module.ctx;
+    const w = gl.drawingBufferWidth, h = gl.drawingBufferHeight;
+    const pixels = new Uint8Array(w * h * 4);
+    gl.readPixels(0, 0, w, h, gl.RGBA, gl.UNSIGNED_BYTE, pixels);
+    let text = '';
+    for (let i = 0; i < pixels.length; i += 0x8000) text += String.fromCharCode.apply(null, pixels.subarray(i, i + 0x8000));
+    return { w, h, base64: btoa(text) };
+  });
+  const bottomUp = Buffer.from(data.base64, 'base64');
+  const rgba = Buffer.alloc(bottomUp.length);
+  const row = data.w * 4;
+  for (let y = 0; y < data.h; ++y) bottomUp.copy(rgba, y * row, (data.h - 1 - y) * row, (data.h - y) * row);
+  return { width: data.w, height: data.h, rgba };
+}
+
+// The stored high-score set, as the page's storage holds it: the two texts
+// (names, scores), or null when nothing is stored.
+export const scoreKey = 'tumblewick:kelvaran://data/score_files';
+export async function storedScoreTexts(page) {
+  const value = await page.evaluate((key) => localStorage.getItem(key), scoreKey);
+  return value === null ? null : decodeStoredSet(value);
+}
+
+// "file set 1\n" then per text "<UTF-8 byte length>\n<text>"; throws on
+// anything else.
+export function decodeStoredSet(value) {
+  const bytes = Buffer.from(value, 'utf8');
+  const header = 'file set 1\n';
+  if (bytes.subarray(0, header.length).toString() !== header) throw new Error(`not a stored set: ${JSON.stringify(value)}`);
+  const texts = [];
+  let at = header.length;
+  while (at < bytes.length) {
+    const end = bytes.indexOf(10, at);
+    if (end < 0 || !/^\d+$/.test(bytes.subarray(at, end).toString())) throw new Error(`bad length in ${JSON.stringify(value)}`);
+    const length = Number(bytes.subarray(at, end).toString());
+    texts.push(bytes.subarray(end + 1, end + 1 + length).toString('utf8'));
+    at = end + 1 + length;
+  }
+  if (at !== bytes.length) throw new Error(`stored set runs past its end: ${JSON.stringify(value)}`);
+  return texts;
+}
+
+// The table the two texts hold: 3 characters per name (space padded), 5
+// digits per score, best first.
+export function tableFromTexts([names, scores]) {
+  const table = [];
+  for (let i = 0; i * 5 < scores.length || i * 3 < names.length; ++i)
+    table.push({ name: names.slice(i * 3, i * 3 + 3).trimEnd(), score: Number(scores.slice(i * 5, i * 5 + 5) || 0) });
+  return table;
+}
