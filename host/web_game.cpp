@@ -368,7 +368,13 @@ void OnMouseButton(GLFWwindow* window, int button, int action, int) {
                                 static_cast<float>(y / perPixel), 0);
 }
 
-void RunOnePass(void* host) { static_cast<QzWebGame*>(host)->RunFramePass(); }
+// While the game is suspended nothing is drawn, as the desktop's loop blocks
+// in its event wait: a render-time step of the game (a piece's fall) must
+// not go on at the browser's frame rate, and the canvas keeps its picture.
+void RunOnePass(void* host) {
+  QzWebGame* web = static_cast<QzWebGame*>(host);
+  if (!web->suspended) web->RunFramePass();
+}
 
 }  // namespace
 
@@ -387,6 +393,7 @@ void QzWebGame::RunGameLoop() {
   OpenWindow(identity.width, identity.height, 0);
   if (!windowHandle) return;
   DispatchStart();
-  if (stepMode) return;
+  // Step mode: the tests make every frame; main ends, the runtime lives on.
+  if (stepMode) emscripten_exit_with_live_runtime();
   emscripten_set_main_loop_arg(RunOnePass, this, 0, EM_TRUE);
 }

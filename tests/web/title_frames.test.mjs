@@ -106,8 +106,8 @@ test('the step-mode page keeps its runtime alive after main returns (no exit, no
   // With EXIT_RUNTIME, a main that returns ends the runtime: atexit
   // functions and static destructors run, and every later pass would run
   // on a game whose statics are gone.
-  const state = await page.evaluate(() => ({ aborted: ABORT, exitStatus: EXITSTATUS }));
-  assert.deepEqual(state, { aborted: false, exitStatus: 0 });
+  const state = await page.evaluate(() => ({ aborted: ABORT, exited: typeof EXITSTATUS !== 'undefined' }));
+  assert.deepEqual(state, { aborted: false, exited: false });
 });
 
 test('the 21 sampled title frames equal the desktop build\'s, pixel for pixel', { timeout: 300000 }, async (t) => {
