@@ -97,14 +97,7 @@ int KelvaranMain(const QzGameIdentity& identity, void (*initGlobals)(), void (*c
   InstallSignalHandlers();
   SetCharacterLocale();
   GcInit();
-  try {
-    if (initGlobals) initGlobals();
-    GcEnqueueGlobals();
-    if (createApplication) createApplication();
-  } catch (ThrowableObject* thrown) {
-    RunShutdownSteps();
-    host->ReportUncaught(thrown);
-  }
+  RunGameStartUp(host, initGlobals, createApplication);
   if (host->AttachedDelegate()) host->RunGameLoop();
   // Devices, open files, the window and GLFW close here just as they do
   // when the process ends from inside (the close key, a fatal error).

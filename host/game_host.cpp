@@ -163,6 +163,17 @@ void QzGame::DispatchDiscardGraphics() {
   Deliver(this, [](QzGameDelegate* d) { d->HandleDiscardGraphics(); });
 }
 
+void RunGameStartUp(QzGame* host, void (*initGlobals)(), void (*createApplication)()) {
+  try {
+    if (initGlobals) initGlobals();
+    GcEnqueueGlobals();
+    if (createApplication) createApplication();
+  } catch (ThrowableObject* thrown) {
+    RunShutdownSteps();
+    host->ReportUncaught(thrown);
+  }
+}
+
 // ---- [SECTION] The frame loop's update timing
 
 void QzGame::RunFramePass() {

@@ -281,6 +281,12 @@ class QzGame {
   std::string NativePath(const String& path);
 };
 
+// The guarded part of every host's start-up, after GcInit: the globals'
+// initialisation, the globals queued as the collector's first roots, the
+// application made. A throwable escaping them ends the process with the
+// uncaught report, after the shutdown steps.
+void RunGameStartUp(QzGame* host, void (*initGlobals)(), void (*createApplication)());
+
 // At most this many updates run in one pass of the frame loop.
 constexpr int32_t MaxCatchUpUpdates = 4;
 

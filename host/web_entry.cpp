@@ -28,13 +28,7 @@ int KelvaranMain(const QzGameIdentity& identity, void (*initGlobals)(), void (*c
   host->identity = identity;
   std::setlocale(LC_CTYPE, "C.UTF-8");
   GcInit();
-  try {
-    if (initGlobals) initGlobals();
-    GcEnqueueGlobals();
-    if (createApplication) createApplication();
-  } catch (ThrowableObject* thrown) {
-    host->ReportUncaught(thrown);
-  }
+  RunGameStartUp(host, initGlobals, createApplication);
   if (host->AttachedDelegate()) host->RunGameLoop();
   return 0;
 }
