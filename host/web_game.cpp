@@ -368,12 +368,16 @@ void OnMouseButton(GLFWwindow* window, int button, int action, int) {
                                 static_cast<float>(y / perPixel), 0);
 }
 
-// While the game is suspended nothing is drawn, as the desktop's loop blocks
-// in its event wait: a render-time step of the game (a piece's fall) must
-// not go on at the browser's frame rate, and the canvas keeps its picture.
+// The browser offers a frame far more often than the game updates. A pass
+// runs only when an update is due, so the screen is redrawn once per update
+// as on the desktop (whose loop sleeps until then): the title's colours
+// change at the desktop's pace, and no frame is drawn that would show
+// nothing new. While the game is suspended nothing is drawn, as the
+// desktop's loop blocks in its event wait: a render-time step of the game (a
+// piece's fall) must not go on. The canvas keeps its picture meanwhile.
 void RunOnePass(void* host) {
   QzWebGame* web = static_cast<QzWebGame*>(host);
-  if (!web->suspended) web->RunFramePass();
+  if (!web->suspended && web->UpdateDue()) web->RunFramePass();
 }
 
 }  // namespace
