@@ -10,21 +10,13 @@
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 
-import { serve, launch, openGame, probe, waitFor, siteDir } from './support/page.mjs';
+import { serve, withBrowser, openGame, probe, waitFor, siteDir } from './support/page.mjs';
 
 let server;
 before(async () => { server = await serve(siteDir); });
 after(async () => { await server?.close(); });
 
-async function withGame(body) {
-  const browser = await launch();
-  try {
-    const page = await openGame(browser, server.url);
-    await body(page, browser);
-  } finally {
-    await browser.close();
-  }
-}
+const withGame = (body) => withBrowser(async (browser) => body(await openGame(browser, server.url), browser));
 
 // Starts a game and waits until its piece falls.
 async function startGame(page) {

@@ -7,7 +7,7 @@
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 
-import { serve, launch, openGame, passes, passUntil, probe, storedScoreTexts, siteDir } from './support/page.mjs';
+import { serve, withBrowser, openGame, passes, passUntil, probe, storedScoreTexts, siteDir } from './support/page.mjs';
 import { Pad, installPad, padDriver, playScoredGame, playToGameOver, setPad } from './support/steer.mjs';
 
 // The name alphabet of game/high_scores.h, in its order.
@@ -18,15 +18,10 @@ before(async () => { server = await serve(siteDir); });
 after(async () => { await server?.close(); });
 
 // A page in step mode with the scripted pad, in a browser of its own.
-async function withPadGame(body) {
-  const browser = await launch();
-  try {
-    const page = await openGame(browser, server.url, { step: true, before: installPad });
-    await body(page, padDriver(page));
-  } finally {
-    await browser.close();
-  }
-}
+const withPadGame = (body) => withBrowser(async (browser) => {
+  const page = await openGame(browser, server.url, { step: true, before: installPad });
+  await body(page, padDriver(page));
+});
 
 test('the pad\'s Start begins a game; d-pad and stick move the piece, A and B cycle it', { timeout: 60000 }, async () => {
   await withPadGame(async (page, pad) => {

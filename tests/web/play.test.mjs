@@ -6,7 +6,7 @@ import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 
 import {
-  serve, launch, openGame, gameStarted, probe, waitFor, passUntil, storedScoreTexts, tableFromTexts, scoreKey, siteDir,
+  serve, withBrowser, openGame, gameStarted, probe, waitFor, passUntil, storedScoreTexts, tableFromTexts, scoreKey, siteDir,
 } from './support/page.mjs';
 import { keyDriver, playScoredGame, playToGameOver } from './support/steer.mjs';
 
@@ -16,15 +16,6 @@ after(async () => { await server?.close(); });
 
 // The entries of a table that hold something.
 const entries = (table) => table.filter((entry) => entry.name !== '' || entry.score !== 0);
-
-async function withBrowser(body, options) {
-  const browser = await launch(options);
-  try {
-    await body(browser);
-  } finally {
-    await browser.close();
-  }
-}
 
 // Brings page's tab to the front (the others are then hidden, and their
 // games suspended) and waits until its game runs again.

@@ -1,6 +1,7 @@
 // Runs the browser tests (every *.test.mjs beside this file, one suite per
 // file, one after the other: two cores, and each file runs its own
-// Chromium), prints node's spec report, then the stage's figures.
+// Chromium), prints a line per case (a failing case's error under it, and
+// the tests' own notes), then the stage's figures.
 //
 //   node tests/web/run.mjs [--result FILE] [--no-figures] [FILE.test.mjs...]
 //
@@ -13,8 +14,8 @@
 import fs from 'node:fs';
 import path from 'node:path';
 import { run } from 'node:test';
-import { spec } from 'node:test/reporters';
 import { fileURLToPath } from 'node:url';
+import util from 'node:util';
 
 import { printFigures } from './support/figures.mjs';
 
@@ -42,10 +43,27 @@ function count(event, outcome) {
   else suite[outcome] += 1;
 }
 
+// The readable report, written as the events come.
+function report({ type, data }) {
+  const out = (text) => process.stdout.write(text);
+  if (type === 'test:pass' || type === 'test:fail') {
+    if (data.details?.type === 'suite') return;
+    const mark = type === 'test:fail' ? '✖' : data.skip || data.todo ? '-' : '✔';
+    out(`${mark} ${data.name} (${Math.round(data.details?.duration_ms ?? 0)} ms)\n`);
+    if (type === 'test:fail') out(`  ${util.inspect(data.details?.error, { depth: 4 }).replace(/\n/g, '\n  ')}\n`);
+  } else if (type === 'test:diagnostic') {
+    out(`ℹ ${data.message}\n`);
+  } else if (type === 'test:stdout' || type === 'test:stderr') {
+    out(data.message);
+  }
+}
+
 const stream = run({ files, concurrency: 1, timeout: 15 * 60 * 1000 });
-stream.on('test:pass', (event) => count(event, 'passed'));
-stream.on('test:fail', (event) => count(event, 'failed'));
-for await (const text of stream.compose(spec)) process.stdout.write(text);
+for await (const event of stream) {
+  if (event.type === 'test:pass') count(event.data, 'passed');
+  if (event.type === 'test:fail') count(event.data, 'failed');
+  report(event);
+}
 
 let suitesPassed = 0, cases = 0, casesPassed = 0, skipped = 0;
 for (const [file, suite] of suites) {

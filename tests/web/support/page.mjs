@@ -112,6 +112,17 @@ export async function probe(page) {
 // and this waits for its first frame. `before` is a function the page runs
 // before any of its own scripts (puppeteer's evaluateOnNewDocument), given
 // `beforeArg`. Console lines are kept in page.twConsole.
+// Runs body(browser) in a browser of its own (launch's options), closed
+// after it whatever happens.
+export async function withBrowser(body, options) {
+  const browser = await launch(options);
+  try {
+    return await body(browser);
+  } finally {
+    await browser.close();
+  }
+}
+
 export async function openGame(browser, url, { step = false, before, beforeArg } = {}) {
   const page = await browser.newPage();
   page.twConsole = [];
