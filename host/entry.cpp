@@ -19,11 +19,6 @@
 #include "runtime/errors.h"
 #include "runtime/gc.h"
 
-void OnGlfwError(int error, const char* description) {
-  std::printf("GLFW Error: err=%i, msg=%s\n", error, description ? description : "");
-  std::fflush(stdout);
-}
-
 namespace {
 
 // The host lives until the process ends; it is never freed.

@@ -17,6 +17,3 @@
 
 int KelvaranMain(const QzGameIdentity& identity, void (*initGlobals)(), void (*createApplication)());
 
-// The GLFW error callback: one "GLFW Error: err=%i, msg=%s" line on standard
-// output, flushed. Never changes the control flow.
-void OnGlfwError(int error, const char* description);

@@ -184,6 +184,16 @@ void QzGame::RunFramePass() {
 
 bool QzGame::WaitForUpdates() { return UpdateDue(); }
 
+void QzGame::FollowPlayer(bool away) {
+  if (away == suspended) return;
+  if (away) {
+    DispatchSuspend();
+  } else {
+    DispatchResume();
+  }
+  nextUpdateTime = 0;
+}
+
 bool QzGame::UpdateDue() { return nextUpdateTime == 0 || Seconds() >= nextUpdateTime; }
 
 void QzGame::RunUpdates() {

@@ -269,6 +269,11 @@ class QzGame {
   virtual bool WaitForUpdates();
   // Whether an update is due on the clock (always when none is scheduled).
   bool UpdateDue();
+  // The player's attention went away (lost focus, a hidden page) or came
+  // back: suspends or resumes the game, and clears the update schedule, so
+  // the first update after a resume runs at once, with no catch-up burst for
+  // the time spent away.
+  void FollowPlayer(bool away);
   // The updates of one pass, for every host alike: 1 to MaxCatchUpUpdates
   // at the update rate from the due time; a backlog beyond that is dropped
   // and the schedule restarts, so a slow update slows the game instead of

@@ -287,14 +287,7 @@ void QzGlfwGame::OnKey(GLFWwindow*, int key, int, int action, int mods) {
   QzGlfwGame* host = currentGlfwHost;
   // The window's own keys never reach the game (Alt+Enter is not an enter).
   if ((action == GLFW_PRESS || action == GLFW_REPEAT) && host->HandleWindowKey(key, mods)) return;
-  int32_t code = TranslateKey(key);
-  if (code == 0) return;
-  if (action == GLFW_RELEASE) {
-    host->DispatchKey(QzEventCodes::EventKeyUp, code);
-  } else if (action == GLFW_PRESS || action == GLFW_REPEAT) {
-    host->DispatchKey(QzEventCodes::EventKeyDown, code);
-    if (int32_t character = KeyCharacter(code)) host->DispatchKey(QzEventCodes::EventCharacter, character);
-  }
+  DispatchGlfwKey(host, key, action);
 }
 
 void QzGlfwGame::OnCharacter(GLFWwindow*, unsigned int codePoint) {
@@ -358,19 +351,13 @@ bool QzGlfwGame::WaitForUpdates() {
   return true;
 }
 
-// A window that never had focus is never suspended. Clearing the schedule on
-// suspend and resume makes the first update after a resume run at once, with
-// no catch-up burst for the time spent suspended.
+// A window that never had focus is never suspended.
 void QzGlfwGame::HandleFocus() {
   if (platform->WindowFocused(windowHandle)) {
     hadFocus = true;
-    if (suspended) {
-      DispatchResume();
-      nextUpdateTime = 0;
-    }
-  } else if (hadFocus && !suspended) {
-    DispatchSuspend();
-    nextUpdateTime = 0;
+    FollowPlayer(false);
+  } else if (hadFocus) {
+    FollowPlayer(true);
   }
 }
 

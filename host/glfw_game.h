@@ -22,7 +22,7 @@
 #include <vector>
 
 #include "host/game_host.h"
-#include "host/glfw_keys.h"
+#include "host/glfw_shared.h"
 #include "host/pads.h"
 #include "host/present_schedule.h"
 

@@ -5,17 +5,12 @@
 #include <GLFW/glfw3.h>
 
 #include <clocale>
-#include <cstdio>
 
 #include "host/entry.h"
+#include "host/glfw_shared.h"
 #include "host/web_game.h"
 #include "runtime/errors.h"
 #include "runtime/gc.h"
-
-void OnGlfwError(int error, const char* description) {
-  std::printf("GLFW Error: err=%i, msg=%s\n", error, description ? description : "");
-  std::fflush(stdout);
-}
 
 int KelvaranMain(const QzGameIdentity& identity, void (*initGlobals)(), void (*createApplication)()) {
   glfwSetErrorCallback(OnGlfwError);

@@ -14,7 +14,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "host/glfw_keys.h"
+#include "host/glfw_shared.h"
 #include "host/input_codes.h"
 #include "host/stored_set.h"
 #include "runtime/convert.h"
@@ -315,18 +315,8 @@ void QzWebGame::ToggleFullScreen() {
   emscripten_request_fullscreen_strategy("#stage", EM_TRUE, &strategy);
 }
 
-// As losing focus does on the desktop: no update runs and the sounds hold,
-// and the first update after the return runs at once, with no catch-up.
-void QzWebGame::FollowAttention() {
-  bool away = pageHidden || pageBlurred;
-  if (away && !suspended) {
-    DispatchSuspend();
-    nextUpdateTime = 0;
-  } else if (!away && suspended) {
-    DispatchResume();
-    nextUpdateTime = 0;
-  }
-}
+// As losing focus does on the desktop: no update runs and the sounds hold.
+void QzWebGame::FollowAttention() { FollowPlayer(pageHidden || pageBlurred); }
 
 // ---- [SECTION] Input callbacks
 // The GLFW port calls these from the page's own key and mouse handlers.
@@ -342,14 +332,7 @@ void OnKey(GLFWwindow*, int key, int, int action, int mods) {
     if (action == GLFW_PRESS) host->ToggleFullScreen();
     return;
   }
-  int32_t code = TranslateKey(key);
-  if (code == 0) return;
-  if (!press) {
-    host->DispatchKey(QzEventCodes::EventKeyUp, code);
-    return;
-  }
-  host->DispatchKey(QzEventCodes::EventKeyDown, code);
-  if (int32_t character = KeyCharacter(code)) host->DispatchKey(QzEventCodes::EventCharacter, character);
+  DispatchGlfwKey(host, key, action);
 }
 
 void OnCharacter(GLFWwindow*, unsigned int codePoint) {

@@ -13,6 +13,7 @@
 #include <thread>
 
 #include "host/entry.h"
+#include "host/glfw_shared.h"
 
 inline void StartGlfwOnce() {
   static bool started = [] {

@@ -1,9 +1,12 @@
-// GLFW's key numbers to the host's key codes, for every host over GLFW (the
-// desktop's 3.3 and the browser's port share the numbers).
-#include "host/glfw_keys.h"
+// What every host over GLFW shares: key numbers (the desktop's 3.3 and the
+// browser's port share them), key delivery, the error callback.
+#include "host/glfw_shared.h"
 
 #include <GLFW/glfw3.h>
 
+#include <cstdio>
+
+#include "host/game_host.h"
 #include "host/input_codes.h"
 
 namespace {
@@ -87,4 +90,20 @@ int32_t KeyCharacter(int32_t keyCode) {
         return keyCode + NavigationCharBase;
       return 0;
   }
+}
+
+void DispatchGlfwKey(QzGame* host, int key, int action) {
+  int32_t code = TranslateKey(key);
+  if (code == 0) return;
+  if (action == GLFW_RELEASE) {
+    host->DispatchKey(QzEventCodes::EventKeyUp, code);
+  } else if (action == GLFW_PRESS || action == GLFW_REPEAT) {
+    host->DispatchKey(QzEventCodes::EventKeyDown, code);
+    if (int32_t character = KeyCharacter(code)) host->DispatchKey(QzEventCodes::EventCharacter, character);
+  }
+}
+
+void OnGlfwError(int error, const char* description) {
+  std::printf("GLFW Error: err=%i, msg=%s\n", error, description ? description : "");
+  std::fflush(stdout);
 }
