@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <vector>
 
 #include "framework/app.h"
 #include "framework/input.h"
@@ -87,11 +88,20 @@ bool DirectionHeld(const PadDirection& d) {
   return false;
 }
 
+void SetPresses(ControlFrame& frame, PressControl control, int32_t presses) {
+  frame.presses[control] = static_cast<uint8_t>(std::min(presses, MostPresses));
+}
+
+void SetHeld(ControlFrame& frame, HeldControl control, bool held) {
+  if (held) frame.held |= 1u << control;
+}
+
 // A held key or direction moves once per update, as designed; presses seen
 // since the last update move once each, so a tap between two updates counts.
-int32_t ShiftCount(int32_t key, const PadDirection& d) {
-  int32_t presses = KeyHits(key) + DirectionPresses(d);
-  bool held = KeyIsDown(key) != 0 || DirectionHeld(d);
+int32_t ShiftCount(const ControlFrame& c, PressControl key, PressControl pad, HeldControl keyHeld,
+                   HeldControl padHeld) {
+  int32_t presses = c.Presses(key) + c.Presses(pad);
+  bool held = c.Held(keyHeld) || c.Held(padHeld);
   return std::max(presses, held ? 1 : 0);
 }
 
@@ -109,24 +119,27 @@ void SetPaused(bool on) {
 int32_t AlphabetLength() { return static_cast<int32_t>(std::strlen(NameAlphabet)); }
 
 // The pad's name entry: up and down choose the character, A or right takes
-// it, B or left removes the last one, Start accepts. Everything goes through
-// the typed-character queue, so the typed-name rules apply unchanged.
-void PadNameEntry() {
-  int32_t steps = DirectionPresses(PadUp) - DirectionPresses(PadDown);
+// it, B or left removes the last one, Start accepts. Everything goes into the
+// update's typed characters, so the typed-name rules apply unchanged.
+void PadNameEntry(const ControlFrame& c, std::vector<int32_t>& typed) {
+  auto type = [&typed](int32_t code) {
+    if (static_cast<int32_t>(typed.size()) < CharQueueLength) typed.push_back(code);
+  };
+  int32_t steps = c.Presses(PressPadUp) - c.Presses(PressPadDown);
   if (steps != 0) {
     int32_t n = AlphabetLength();
     int32_t from = padNameChoice < 0 ? (steps > 0 ? -1 : 0) : padNameChoice;
     padNameChoice = ((from + steps) % n + n) % n;
   }
-  if (PadHits(JoyButtonA) + DirectionPresses(PadRight) > 0 && padNameChoice >= 0) {
-    QueueChar(NameAlphabet[padNameChoice]);
+  if (c.Presses(PressPadA) + c.Presses(PressPadRight) > 0 && padNameChoice >= 0) {
+    type(NameAlphabet[padNameChoice]);
     padNameChoice = -1;
   }
-  if (PadHits(JoyButtonB) + DirectionPresses(PadLeft) > 0) {
+  if (c.Presses(PressPadB) + c.Presses(PressPadLeft) > 0) {
     padNameChoice = -1;
-    QueueChar(CharBackspace);
+    type(CharBackspace);
   }
-  if (PadHits(JoyButtonStart) > 0) QueueChar(CharEnter);
+  if (c.Presses(PressPadStart) > 0) type(CharEnter);
 }
 
 }  // namespace
@@ -142,15 +155,47 @@ void InitControls() {
   HoldSounds(false);
 }
 
-bool ReadHelpCard() {
-  if (!helpShown && KeyHits(KeyF1) == 0 && PadHits(JoyButtonBack) == 0) return false;
-  // A stick pushed while the card shows must not count as a move after it.
+ControlFrame SampleControls() {
   SampleSticks();
+  ControlFrame c;
+  SetHeld(c, HeldKeyLeft, KeyIsDown(KeyLeft) != 0);
+  SetHeld(c, HeldKeyRight, KeyIsDown(KeyRight) != 0);
+  SetHeld(c, HeldKeyDown, KeyIsDown(KeyDown) != 0);
+  SetHeld(c, HeldPadLeft, DirectionHeld(PadLeft));
+  SetHeld(c, HeldPadRight, DirectionHeld(PadRight));
+  SetHeld(c, HeldPadDown, DirectionHeld(PadDown));
+  SetHeld(c, HeldAnyHit, AnyKeyHit());
+  SetPresses(c, PressKeyLeft, KeyHits(KeyLeft));
+  SetPresses(c, PressKeyRight, KeyHits(KeyRight));
+  SetPresses(c, PressKeySpace, KeyHits(KeySpace));
+  SetPresses(c, PressKeyEscape, KeyHits(KeyEscape));
+  SetPresses(c, PressKeyPause, KeyHits(KeyPause));
+  SetPresses(c, PressKeyF1, KeyHits(KeyF1));
+  SetPresses(c, PressPadLeft, DirectionPresses(PadLeft));
+  SetPresses(c, PressPadRight, DirectionPresses(PadRight));
+  SetPresses(c, PressPadUp, DirectionPresses(PadUp));
+  SetPresses(c, PressPadDown, DirectionPresses(PadDown));
+  SetPresses(c, PressPadA, PadHits(JoyButtonA));
+  SetPresses(c, PressPadB, PadHits(JoyButtonB));
+  SetPresses(c, PressPadStart, PadHits(JoyButtonStart));
+  SetPresses(c, PressPadBack, PadHits(JoyButtonBack));
+  c.soundSwitchPresses = KeyHits(KeyM);
+  // Characters matter only to a name being typed; the others are dropped as
+  // the end of the update would drop them.
+  while (CharsWaiting() > 0) {
+    int32_t code = TakeChar();
+    if (enteringName) c.chars.push_back(code);
+  }
+  return c;
+}
+
+bool ReadHelpCard(const ControlFrame& c) {
+  if (!helpShown && c.Presses(PressKeyF1) == 0 && c.Presses(PressPadBack) == 0) return false;
   if (!helpShown) {
     helpShown = true;
     helpPausedGame = !inTitle && !paused;
     if (helpPausedGame) SetPaused(true);
-  } else if (AnyKeyHit()) {
+  } else if (c.Held(HeldAnyHit)) {
     helpShown = false;
     if (helpPausedGame) SetPaused(false);
     helpPausedGame = false;
@@ -158,11 +203,11 @@ bool ReadHelpCard() {
   return true;
 }
 
-bool ReadPauseAndSoundSwitch() {
-  SampleSticks();
+bool ReadPauseAndSoundSwitch(const ControlFrame& c) {
   // While a name is typed, M is the letter m.
-  if (KeyHits(KeyM) > 0 && !enteringName) SwitchSoundOn(!SoundSwitchedOn());
-  bool pauseKey = KeyHits(KeyEscape) > 0 || KeyHits(KeyPause) > 0 || PadHits(JoyButtonStart) > 0;
+  if (c.soundSwitchPresses > 0 && !enteringName) SwitchSoundOn(!SoundSwitchedOn());
+  bool pauseKey = c.Presses(PressKeyEscape) > 0 || c.Presses(PressKeyPause) > 0 ||
+                  c.Presses(PressPadStart) > 0;
   if (inTitle) {
     SetPaused(false);
   } else if (pauseKey) {
@@ -171,27 +216,51 @@ bool ReadPauseAndSoundSwitch() {
   return paused;
 }
 
-void ReadPlayControls() {
-  for (int32_t n = ShiftCount(KeyLeft, PadLeft); n > 0 && pieceColumn > 0; --n)
+void ReadPlayControls(const ControlFrame& c) {
+  for (int32_t n = ShiftCount(c, PressKeyLeft, PressPadLeft, HeldKeyLeft, HeldPadLeft);
+       n > 0 && pieceColumn > 0; --n)
     ShiftPiece(pieceColumn - 1);
-  for (int32_t n = ShiftCount(KeyRight, PadRight); n > 0 && pieceColumn < BoardColumns - 1; --n)
+  for (int32_t n = ShiftCount(c, PressKeyRight, PressPadRight, HeldKeyRight, HeldPadRight);
+       n > 0 && pieceColumn < BoardColumns - 1; --n)
     ShiftPiece(pieceColumn + 1);
-  if (KeyIsDown(KeyDown) || DirectionHeld(PadDown)) tick = 0;
-  if (KeyHits(KeySpace) > 0 || PadHits(JoyButtonA) + PadHits(JoyButtonB) > 0) {
+  if (c.Held(HeldKeyDown) || c.Held(HeldPadDown)) tick = 0;
+  if (c.Presses(PressKeySpace) > 0 || c.Presses(PressPadA) + c.Presses(PressPadB) > 0) {
     CyclePiece();
     PlaySoundOn(sndCycle, 1, 0);
   }
 }
 
-bool StartPressed() {
-  if (KeyHits(KeySpace) > 0) return true;
-  return !enteringName && PadHits(JoyButtonStart) + PadHits(JoyButtonA) > 0;
+bool StartPressed(const ControlFrame& c) {
+  if (c.Presses(PressKeySpace) > 0) return true;
+  return !enteringName && c.Presses(PressPadStart) + c.Presses(PressPadA) > 0;
 }
 
-void ReadNameEntry() {
-  if (inTitle) PadNameEntry();
-  while (enteringName && CharsWaiting() > 0) NameEntryStep();
+void ReadNameEntry(const ControlFrame& c) {
+  std::vector<int32_t> typed = c.chars;
+  if (inTitle) PadNameEntry(c, typed);
+  for (size_t i = 0; i < typed.size() && enteringName; ++i) NameEntryStep(typed[i]);
   if (!enteringName) padNameChoice = -1;
+}
+
+ControlsMemory SaveControls() {
+  ControlsMemory m;
+  m.paused = paused;
+  m.helpShown = helpShown;
+  m.helpPausedGame = helpPausedGame;
+  m.padNameChoice = padNameChoice;
+  m.pauseStartedAt = pauseStartedAt;
+  m.pausedMillis = pausedMillis;
+  return m;
+}
+
+void RestoreControls(const ControlsMemory& m) {
+  HoldSounds(m.paused);
+  paused = m.paused;
+  helpShown = m.helpShown;
+  helpPausedGame = m.helpPausedGame;
+  padNameChoice = m.padNameChoice;
+  pauseStartedAt = m.pauseStartedAt;
+  pausedMillis = m.pausedMillis;
 }
 
 int32_t PlayMillis() {

@@ -14,6 +14,8 @@
 
 #include <cstdint>
 
+#include "game/control_frame.h"
+
 // A game in play is paused.
 extern bool paused;
 // The help card is showing (F1 or a pad's Back); a game in play is paused
@@ -29,21 +31,36 @@ constexpr float StickDeadZone = 0.5f;
 // switch belongs to the framework and lasts for the run).
 void InitControls();
 
+// The controls of this update from the input device (the sticks' places
+// remembered for the next): what every Read... below reads.
+ControlFrame SampleControls();
+
 // The help card: F1 or a pad's Back shows it; while it shows, the first
 // key, button or click closes it and does nothing else (a game the card
 // paused goes on). True while the card shows or has just closed: the rest
 // of the update must not run.
-bool ReadHelpCard();
+bool ReadHelpCard(const ControlFrame& c);
 // The pause keys and the sound switch. True while the game is paused: the
 // rest of the update must not run.
-bool ReadPauseAndSoundSwitch();
+bool ReadPauseAndSoundSwitch(const ControlFrame& c);
 // Shifts, faster drop and cycling for a game in play.
-void ReadPlayControls();
+void ReadPlayControls(const ControlFrame& c);
 // Space, or a pad's Start or A when no name is being entered.
-bool StartPressed();
+bool StartPressed(const ControlFrame& c);
 // Pad editing of the name, then every character typed in this update, in
 // order, until the name is accepted.
-void ReadNameEntry();
+void ReadNameEntry(const ControlFrame& c);
+
+// The pause, the help card and the pad's name choice, with the pause's
+// bookkeeping: what a replay shown in between must give back.
+struct ControlsMemory {
+  bool paused = false, helpShown = false, helpPausedGame = false;
+  int32_t padNameChoice = -1;
+  int32_t pauseStartedAt = 0, pausedMillis = 0;
+};
+ControlsMemory SaveControls();
+// Puts them back, the sounds held or not to match.
+void RestoreControls(const ControlsMemory& m);
 
 // The millisecond clock less the time spent paused: the game's own timers
 // (the birds) run on it so that a pause stops them.

@@ -20,6 +20,8 @@ GlobalArray<String> tableNames;
 GlobalArray<int32_t> tableScores;
 String savedNamesText;
 String savedScoresText;
+String savedReplayText;
+bool replayShowing = false;
 
 GlobalRef<c_Image> imgBlocks, imgBirds, imgBackground;
 GlobalRef<c_Font> gameFont;

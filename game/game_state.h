@@ -56,6 +56,11 @@ extern GlobalArray<String> tableNames;
 extern GlobalArray<int32_t> tableScores;
 extern String savedNamesText;   // whole "score_names.dat", or empty
 extern String savedScoresText;  // whole "score_data.dat", or empty
+extern String savedReplayText;  // whole "score_replay.dat", or empty
+
+// A recorded game is being played back in place of the game's own state: a
+// score it reaches is never saved.
+extern bool replayShowing;
 
 // ---- [SECTION] Assets, loaded by OnAppCreate
 extern GlobalRef<c_Image> imgBlocks, imgBirds, imgBackground;

@@ -6,11 +6,16 @@
 #include "framework/files.h"
 #include "framework/input.h"
 #include "game/game_state.h"
+#include "game/replay.h"
 
 namespace {
 
 const char* const NamesFile = "score_names.dat";
 const char* const ScoresFile = "score_data.dat";
+// The best game's replay, kept with the table that names it. It joined the
+// set after the other two, so a set without it is still whole.
+const char* const ReplayFile = "score_replay.dat";
+constexpr size_t ReplayText = 2;
 // Names the lock and the commit marker kept beside the two files.
 const char* const ScoreSetName = "score_files";
 constexpr uint16_t Padding = ' ';
@@ -51,13 +56,14 @@ void RemoveLastCharacter() {
 }
 
 TextFileSet ScoreFiles(const String& folder) {
-  return TextFileSet{folder, {String(NamesFile), String(ScoresFile)}, String(ScoreSetName)};
+  return TextFileSet{folder, {String(NamesFile), String(ScoresFile), String(ReplayFile)},
+                     String(ScoreSetName), ReplayText};
 }
 
-// Entries 1..10 of the current table as the set's two texts.
-std::vector<String> CurrentTableTexts() {
+// Entries 1..10 of the current table as the set's texts, with the replay.
+std::vector<String> CurrentTableTexts(const String& replay) {
   HighScoreTexts formatted = FormatHighScoreTexts(CurrentHighScoreTable());
-  return {formatted.names, formatted.scores};
+  return {formatted.names, formatted.scores, replay};
 }
 
 // Entries accepted since the last save that succeeded. Each save places them
@@ -66,21 +72,25 @@ std::vector<String> CurrentTableTexts() {
 struct PendingEntry {
   String name;
   int32_t score;
+  String replay;  // the game's replay file, or empty
 };
 std::vector<PendingEntry> pendingEntries;
 
 // Entries 1..10 become the table the texts hold (the hidden slot stays), then
-// every pending entry is placed. Whether a shown entry changed.
-bool PlacePendingEntries(const std::vector<String>& texts) {
+// every pending entry is placed. Whether a shown entry changed; *replay
+// becomes the replay of entry 1 when one of the pending entries took it last.
+bool PlacePendingEntries(const std::vector<String>& texts, String* replay) {
   HighScoreTable table = ParseHighScoreTexts(texts[0], texts[1]);
   for (int32_t j = 0; j < TableEntries; ++j) {
     tableNames[j + 1] = table.names[j];
     tableScores[j + 1] = table.scores[j];
   }
+  *replay = texts[ReplayText];
   bool changed = false;
   for (const PendingEntry& entry : pendingEntries) {
     int32_t at = PlaceScore(entry.name, entry.score);
     changed = changed || (at >= 1 && at <= TableEntries);
+    if (at == 1) *replay = entry.replay;
   }
   return changed;
 }
@@ -89,7 +99,7 @@ bool PlacePendingEntries(const std::vector<String>& texts) {
 // data folder when it can be written, else the per-user folder (made when
 // first needed), whose table starts as the shipped one. False with *why when
 // they could not be saved; the newest entry is then in the table all the same.
-bool SavePendingEntries(String* why) {
+bool SavePendingEntries(String* why, String* replay) {
   bool beside = FolderWritable(String(DataFolder));
   String folder = beside ? String(DataFolder) : UserDataFolder();
   bool placed = false;
@@ -100,8 +110,9 @@ bool SavePendingEntries(String* why) {
     saved = UpdateTextFileSet(ScoreFiles(folder), [&](std::vector<String>& texts, bool complete) {
       if (!beside && !complete) texts = LoadTextFileSet(ScoreFiles(String(DataFolder)));
       placed = true;
-      if (!PlacePendingEntries(texts)) return false;
-      texts = CurrentTableTexts();
+      *replay = texts[ReplayText];
+      if (!PlacePendingEntries(texts, replay)) return false;
+      texts = CurrentTableTexts(*replay);
       return true;
     }, why);
   }
@@ -124,6 +135,7 @@ void LoadSavedScoreTexts() {
   if (!complete) texts = LoadTextFileSet(ScoreFiles(String(DataFolder)));
   savedNamesText = texts[0];
   savedScoresText = texts[1];
+  savedReplayText = texts[ReplayText];
 }
 
 bool operator==(const HighScoreTable& a, const HighScoreTable& b) {
@@ -175,8 +187,7 @@ bool IsNameChar(int32_t c) {
   return false;
 }
 
-void NameEntryStep() {
-  int32_t c = TakeChar();
+void NameEntryStep(int32_t c) {
   if (c == 0) return;
   if (playerName.UnitCount() < NameLength && IsNameChar(c))
     playerName = playerName + String::FromUnit(c);
@@ -188,7 +199,7 @@ void NameEntryStep() {
 }
 
 void AcceptNameOnClose() {
-  while (enteringName && CharsWaiting() > 0) NameEntryStep();
+  while (enteringName && CharsWaiting() > 0) NameEntryStep(TakeChar());
   if (!enteringName || playerName.UnitCount() != NameLength) return;
   enteringName = false;
   SaveHighScores();
@@ -201,14 +212,23 @@ void KeepEndedScore() {
 }
 
 void SaveHighScores() {
-  int32_t s = endedScoreKept ? endedScore : score;
+  if (replayShowing) return;
+  bool ended = endedScoreKept;
+  int32_t s = ended ? endedScore : score;
   endedScoreKept = false;
   if (s <= 0) return;
-  pendingEntries.push_back(PendingEntry{playerName, s});
+  String replay = String::FromUtf8(RecordedReplayText(ended, playerName, s));
+  pendingEntries.push_back(PendingEntry{playerName, s, replay});
   String why;
-  if (SavePendingEntries(&why)) {
+  String savedReplay;
+  if (SavePendingEntries(&why, &savedReplay)) {
     pendingEntries.clear();
     scoresUnsaved = false;
+    // The title's attract mode shows the best game the table now names.
+    if (savedReplay != savedReplayText) {
+      savedReplayText = savedReplay;
+      SetStoredReplay(savedReplay);
+    }
     return;
   }
   scoresUnsaved = true;
@@ -243,7 +263,7 @@ String FormatScore(int32_t s) {
 bool WriteHighScoreFiles(const String& folder) {
   String why;
   return UpdateTextFileSet(ScoreFiles(folder), [](std::vector<String>& texts, bool) {
-    texts = CurrentTableTexts();
+    texts = CurrentTableTexts(texts[ReplayText]);
     return true;
   }, &why);
 }

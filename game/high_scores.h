@@ -81,10 +81,10 @@ void ParseSavedScores();
 // Whether the character code c is one of the name alphabet's.
 bool IsNameChar(int32_t c);
 
-// Takes at most one typed character: appends an alphabet character while the
-// name is short, removes the last character on backspace (8) or delete (127),
-// and on enter (13) with a full name ends name entry and saves the table.
-void NameEntryStep();
+// Takes one typed character c: appends an alphabet character while the name
+// is short, removes the last character on backspace (8) or delete (127), and
+// on enter (13) with a full name ends name entry and saves the table.
+void NameEntryStep(int32_t c);
 
 // The window is closing while a name is typed: the characters typed since
 // the last update are taken as the next update would take them, then a

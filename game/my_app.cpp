@@ -12,6 +12,7 @@
 #include "game/high_scores.h"
 #include "game/matching.h"
 #include "game/playfield.h"
+#include "game/replay.h"
 #include "game/screens.h"
 
 namespace {
@@ -42,46 +43,40 @@ void LoadAssets() {
   sndBonus = LoadSoundFile(String("bonus.wav"));
 }
 
-}  // namespace
-
-void StartGame() {
-  KeepEndedScore();
-  inTitle = false;
-  pieceRow = 0;
-  score = 0;
-  board = c_Array2D::CreateGrid(GridColumns, GridRows);
-}
-
-int32_t c_MyApp::OnAppCreate() {
-  ChangeUpdateRate(UpdatesPerSecond);
-  NewPiece();
-  LoadAssets();
-  SetDrawFont(gameFont);
-  ParseSavedScores();
-  return 0;
-}
-
-int32_t c_MyApp::OnAppUpdate() {
-  if (ReadHelpCard()) return 0;
-  if (ReadPauseAndSoundSwitch()) return 0;
+// One update of the game from the controls it reads: the live ones, or a
+// replay's.
+void UpdateGame(const ControlFrame& c) {
+  RecordUpdate(c);
+  if (ReadHelpCard(c)) return;
+  if (ReadPauseAndSoundSwitch(c)) return;
   tick += 1;
   if (tick > LastTick) tick = 0;
+  bool started = false;
   if (!inTitle) {
-    ReadPlayControls();
-  } else if (StartPressed()) {
+    ReadPlayControls(c);
+  } else if (StartPressed(c)) {
     StartGame();
+    started = true;
   }
-  if (enteringName) ReadNameEntry();
-  return 0;
+  if (enteringName) {
+    bool endedGamesName = inTitle;
+    ReadNameEntry(c);
+    // The recording of a game ends once its name is taken.
+    if (endedGamesName && !enteringName) FinishRecording();
+  }
+  // A game's recording starts from everything its first update did.
+  if (started) BeginRecording();
 }
 
-int32_t c_MyApp::OnAppRender() {
+// One frame of the game; the birds' showing comes from the game's clock or
+// from a replay.
+void RenderGame(bool birdsShown) {
   TranslateDraw(BoardOffsetX, BoardOffsetY);
   // A paused game changes nothing: the board is only drawn.
   if (!paused) MatchAndSettle();
   ClearScreen(0, 0, 0);
   DrawImageAt(imgBackground, 0, 0, 0);
-  DrawBirds();
+  DrawBirds(birdsShown);
   DrawGrid();
   SetDrawColor(255.0f, 255.0f, 255.0f);
   DrawBoard();
@@ -97,10 +92,68 @@ int32_t c_MyApp::OnAppRender() {
   } else if (paused) {
     DrawPauseSign();
   }
+}
+
+// A frame of the replay being played: its step's updates, then its frame.
+// False once it is over.
+bool RenderReplayStep() {
+  const ReplayStep* step = NextPlaybackStep();
+  if (step == nullptr) return false;
+  for (const ControlFrame& c : step->updates) UpdateGame(c);
+  RenderGame(step->birds);
+  if (PlaybackIsAttract()) {
+    const Replay& shown = StoredReplay();
+    DrawReplaySign(String::FromUtf8(shown.player), shown.score);
+  }
+  return true;
+}
+
+}  // namespace
+
+void StartGame() {
+  KeepEndedScore();
+  SetRecordingAside(endedScoreKept);
+  inTitle = false;
+  pieceRow = 0;
+  score = 0;
+  board = c_Array2D::CreateGrid(GridColumns, GridRows);
+}
+
+int32_t c_MyApp::OnAppCreate() {
+  ChangeUpdateRate(UpdatesPerSecond);
+  NewPiece();
+  LoadAssets();
+  SetDrawFont(gameFont);
+  ParseSavedScores();
+  SetStoredReplay(savedReplayText);
+  return 0;
+}
+
+int32_t c_MyApp::OnAppUpdate() {
+  ControlFrame live = SampleControls();
+  if (PlaybackRunning()) {
+    // Any key, button or click ends a replay and does nothing else.
+    if (live.AnyInput()) StopPlayback();
+    return 0;
+  }
+  UpdateGame(live);
+  if (AttractDue(live)) StartPlayback(StoredReplay(), true);
+  return 0;
+}
+
+int32_t c_MyApp::OnAppRender() {
+  if (PlaybackRunning()) {
+    if (RenderReplayStep()) return 0;
+    StopPlayback();
+  }
+  bool birds = BirdsDue();
+  RecordFrame(birds);
+  RenderGame(birds);
   return 0;
 }
 
 int32_t c_MyApp::OnAppClose() {
+  StopPlayback();
   AcceptNameOnClose();
   return 0;
 }

@@ -50,13 +50,16 @@ void DrawBoard() {
 }
 
 // The birds keep the game's clock, so a pause holds them where they are.
-void DrawBirds() {
-  if (birdClock + BirdsAwayMillis < PlayMillis() &&
-      birdClock + BirdCycleMillis - 1 >= PlayMillis()) {
-    for (const BirdPlace& bird : Flock)
-      DrawImageAt(imgBirds, bird.x + 2 * tick, bird.y, tick);
-  }
+bool BirdsDue() {
+  bool shown = birdClock + BirdsAwayMillis < PlayMillis() &&
+               birdClock + BirdCycleMillis - 1 >= PlayMillis();
   if (birdClock + BirdCycleMillis < PlayMillis()) birdClock = PlayMillis();
+  return shown;
+}
+
+void DrawBirds(bool shown) {
+  if (!shown) return;
+  for (const BirdPlace& bird : Flock) DrawImageAt(imgBirds, bird.x + 2 * tick, bird.y, tick);
 }
 
 void DrawGrid() {
@@ -133,6 +136,15 @@ void DrawHelpCard() {
   SetDrawColor(255.0f, 255.0f, 255.0f);
   for (int32_t i = 0; i < Lines; ++i)
     DrawTextAt(String(HelpLines[i]), Left + 4, Top + 6 + LineHeight * i, 0, 0);
+}
+
+void DrawReplaySign(const String& name, int32_t points) {
+  constexpr float Left = 30, Right = 162, Top = 4, Height = 44, Middle = (Left + Right) / 2;
+  constexpr float GlyphWidth = 12;
+  FillBlack(Left, Top, Right, Height);
+  String who = name + String(" ") + String::FromInt(points);
+  DrawTextAt(String("replay"), Middle - 3 * GlyphWidth, Top + 4, 0, 0);
+  DrawTextAt(who, Middle - GlyphWidth * static_cast<float>(who.UnitCount()) / 2, Top + 24, 0, 0);
 }
 
 void DrawSoundOffMark() { DrawTextAt(String("sound off"), 108, 444, 0, 0); }

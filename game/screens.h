@@ -11,6 +11,8 @@
 
 #include <cstdint>
 
+#include "runtime/string.h"
+
 // Cell size in pixels, and the offset of the playfield in the window.
 constexpr int32_t CellSize = 32;
 constexpr float BoardOffsetX = 20;
@@ -21,8 +23,11 @@ constexpr float BoardOffsetY = 8;
 void DrawBlock(int32_t kind, int32_t column, int32_t row);
 // Every settled cell, row by row from the top, left to right.
 void DrawBoard();
-// The flock of eight birds during the second half of each 12-second cycle.
-void DrawBirds();
+// Whether the flock of eight birds shows in this frame: during the second
+// half of each 12-second cycle of the game's clock, which it moves on.
+bool BirdsDue();
+// The flock, when shown.
+void DrawBirds(bool shown);
 // The horizontal lines from magenta to light blue, then the vertical lines.
 void DrawGrid();
 // "score " and the player's name (blinking while a name is typed, with the
@@ -36,6 +41,9 @@ void DrawHelpCard();
 // "sound off" at the right of the score's row, steady while the sound
 // switch is off, so a silenced game is not taken for a broken one.
 void DrawSoundOffMark();
+// Over a replay in attract mode: "replay", and the name and score the game
+// entered the table with, on black at the top of the board.
+void DrawReplaySign(const String& name, int32_t points);
 // The game's name, the high-score table in a random colour per frame, the
 // "type your name" line while a name is entered after a game, and the
 // blinking start prompt.

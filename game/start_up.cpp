@@ -7,6 +7,7 @@
 #include "game/game_state.h"
 #include "game/high_scores.h"
 #include "game/playfield.h"
+#include "game/replay.h"
 
 void InitGameState() {
   board = c_Array2D::CreateGrid(GridColumns, GridRows);
@@ -22,6 +23,7 @@ void InitGameState() {
   birdClock = 0;
   endedScoreKept = false;
   endedScore = 0;
+  ResetReplays();
   InitControls();
   tableNames = Array<String>::NewArray(HiddenSlot + 1);
   tableScores = Array<int32_t>::NewArray(HiddenSlot + 1);

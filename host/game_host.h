@@ -89,6 +89,9 @@ struct QzFileSet {
   String folder;
   std::vector<String> names;
   String setName;
+  // Files from this index on joined the set later: a set saved before they
+  // did is still complete without them (they read as the empty text).
+  size_t optionalFrom = static_cast<size_t>(-1);
 };
 // Gets the set's current texts and whether all its files were there; returns
 // whether it changed the texts (which must keep their count).

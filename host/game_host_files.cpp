@@ -118,11 +118,13 @@ String UnmappedFolder(const String& folder) {
   return folder + String::FromUtf8(std::string(": ") + std::strerror(ENOENT));
 }
 
-std::vector<String> ReadTexts(QzGame* host, const std::vector<String>& paths, bool* complete) {
+std::vector<String> ReadTexts(QzGame* host, const QzFileSet& set, const std::vector<String>& paths,
+                              bool* complete) {
   std::vector<String> texts;
   bool all = true;
   for (const String& path : paths) {
-    all = host->FileExists(path) && all;
+    bool optional = texts.size() >= set.optionalFrom;
+    all = (optional || host->FileExists(path)) && all;
     texts.push_back(host->ReadTextFile(path));
   }
   if (complete) *complete = all;
@@ -161,13 +163,13 @@ std::vector<String> QzGame::LoadFileSet(const QzFileSet& set, bool* complete) {
   std::string setName = NativePathBytes(set.setName);
   if (::FolderWritable(folder)) {
     FileSetUpdate update(folder, names, setName);
-    if (update.Locked()) return ReadTexts(this, PlainPaths(set), complete);
+    if (update.Locked()) return ReadTexts(this, set, PlainPaths(set), complete);
   }
   // Read where the set's current texts are, without changing anything.
   std::vector<String> paths;
   for (const std::string& path : FileSetReadPaths(folder, names, setName))
     paths.push_back(DecodePathBytes(path));
-  return ReadTexts(this, paths, complete);
+  return ReadTexts(this, set, paths, complete);
 }
 
 bool QzGame::UpdateFileSet(const QzFileSet& set, const QzFileSetChange& change, String* why) {
@@ -182,7 +184,7 @@ bool QzGame::UpdateFileSet(const QzFileSet& set, const QzFileSetChange& change, 
     return false;
   }
   bool complete = false;
-  std::vector<String> texts = ReadTexts(this, PlainPaths(set), &complete);
+  std::vector<String> texts = ReadTexts(this, set, PlainPaths(set), &complete);
   if (!change(texts, complete)) return true;
   std::vector<std::string> contents(texts.size());
   for (size_t i = 0; i < texts.size(); ++i)

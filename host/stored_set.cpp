@@ -18,12 +18,14 @@ std::string EncodeStoredSet(const std::vector<String>& texts) {
   return out;
 }
 
-bool DecodeStoredSet(const std::string& value, size_t count, std::vector<String>* texts) {
+bool DecodeStoredSet(const std::string& value, size_t count, std::vector<String>* texts,
+                     size_t least) {
   const std::string header = StoredSetHeader;
   if (value.compare(0, header.size(), header) != 0) return false;
   std::vector<String> out;
   size_t at = header.size();
   while (out.size() < count) {
+    if (at == value.size() && out.size() >= least) break;
     size_t end = value.find('\n', at);
     if (end == std::string::npos || end == at || end - at > MaxLengthDigits) return false;
     size_t length = 0;
@@ -36,6 +38,7 @@ bool DecodeStoredSet(const std::string& value, size_t count, std::vector<String>
     at = end + 1 + length;
   }
   if (at != value.size()) return false;
+  out.resize(count);
   *texts = out;
   return true;
 }

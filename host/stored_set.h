@@ -15,5 +15,8 @@ std::string EncodeStoredSet(const std::vector<String>& texts);
 
 // The `count` texts a value holds; false (texts untouched) for a value that
 // is not exactly a whole set of `count` texts (another format, a cut or
-// damaged value): the caller then ignores it.
-bool DecodeStoredSet(const std::string& value, size_t count, std::vector<String>* texts);
+// damaged value): the caller then ignores it. A value of at least `least`
+// whole texts and no more (stored before the later files joined the set)
+// gives the missing ones as the empty text.
+bool DecodeStoredSet(const std::string& value, size_t count, std::vector<String>* texts,
+                     size_t least = static_cast<size_t>(-1));

@@ -88,7 +88,7 @@ std::string StorageKey(const QzGame& host, const QzFileSet& set) {
 bool ReadStoredSet(const QzGame& host, const QzFileSet& set, std::vector<String>* texts) {
   char* value = JsStorageRead(StorageKey(host, set).c_str());
   if (!value) return false;
-  bool whole = DecodeStoredSet(value, set.names.size(), texts);
+  bool whole = DecodeStoredSet(value, set.names.size(), texts, set.optionalFrom);
   std::free(value);
   return whole;
 }

@@ -1,0 +1,270 @@
+// Recording games, the stored replay, playback and the attract mode's wait.
+#include "game/replay.h"
+
+#include <utility>
+
+#include "framework/files.h"
+#include "game/controls.h"
+#include "game/game_state.h"
+#include "game/playfield.h"
+
+#ifndef TW_VERSION
+#define TW_VERSION "0"
+#endif
+
+namespace {
+
+// ---- Recording
+
+struct Recording {
+  bool active = false;    // steps still join it
+  bool exists = false;    // a game was recorded
+  Replay replay;
+  ReplayStep pending;     // updates since the last frame
+};
+Recording current, ended;
+
+ReplayStart CurrentStart() {
+  ReplayStart s;
+  s.seed = RandomSeed;
+  s.tick = tick;
+  s.pieceColumn = pieceColumn;
+  s.pieceBottom = pieceBottom;
+  s.pieceMiddle = pieceMiddle;
+  s.pieceTop = pieceTop;
+  s.matchCount = matchCount;
+  s.padNameChoice = padNameChoice;
+  s.enteringName = enteringName;
+  s.endedScoreKept = endedScoreKept;
+  s.endedScore = endedScore;
+  s.typedName = playerName.ToUtf8();
+  return s;
+}
+
+// ---- The stored replay
+
+Replay stored;
+bool storedShown = false;
+
+// ---- Playback
+
+// A held frame after the replay's last, so that its end can be seen.
+constexpr int32_t HoldFrames = 24;
+
+struct Saved {
+  int32_t pieceColumn, pieceRow, pieceTop, pieceMiddle, pieceBottom;
+  int32_t score, tick;
+  bool inTitle, enteringName;
+  String playerName;
+  int32_t matchCount, birdClock;
+  bool endedScoreKept;
+  int32_t endedScore;
+  uint32_t seed;
+  ControlsMemory controls;
+};
+
+struct Playback {
+  bool running = false;
+  bool attract = false;
+  const Replay* replay = nullptr;
+  Replay own;  // the replay being shown (a copy: a save may replace the stored one)
+  size_t run = 0;
+  uint32_t repeat = 0;
+  int32_t held = 0;
+  ReplayStep hold;
+  Saved saved;
+};
+Playback playback;
+GlobalArray<Array<int32_t>> boardBeforePlayback;
+
+int32_t idleUpdates = 0;
+
+}  // namespace
+
+// ---- [SECTION] Recording
+
+void SetRecordingAside(bool keepEnded) {
+  if (replayShowing) return;
+  FinishRecording();
+  ended = keepEnded ? std::move(current) : Recording();
+  current = Recording();
+}
+
+void BeginRecording() {
+  if (replayShowing) return;
+  current = Recording();
+  current.active = current.exists = true;
+  current.replay.gameVersion = TW_VERSION;
+  current.replay.start = CurrentStart();
+}
+
+void RecordUpdate(const ControlFrame& frame) {
+  if (replayShowing || !current.active) return;
+  if (static_cast<int32_t>(current.pending.updates.size()) >= MostUpdatesPerStep) {
+    // No frame loop runs this many updates without drawing: the recording
+    // could not be played back as it ran, so it ends here.
+    FinishRecording();
+    return;
+  }
+  current.pending.updates.push_back(frame);
+  current.pending.updates.back().soundSwitchPresses = 0;
+}
+
+void RecordFrame(bool birdsShown) {
+  if (replayShowing || !current.active) return;
+  current.pending.birds = birdsShown;
+  current.replay.Append(current.pending);
+  current.pending.updates.clear();
+  if (current.replay.steps >= MostReplaySteps) FinishRecording();
+}
+
+void FinishRecording() {
+  current.active = false;
+  current.pending = ReplayStep();
+}
+
+std::string RecordedReplayText(bool fromEnded, const String& name, int32_t score) {
+  const Recording& r = fromEnded ? ended : current;
+  if (!r.exists || r.replay.steps == 0) return std::string();
+  Replay replay = r.replay;
+  replay.player = name.ToUtf8();
+  replay.score = score;
+  return EncodeReplay(replay);
+}
+
+// ---- [SECTION] The stored replay
+
+void SetStoredReplay(const String& text) {
+  storedShown = false;
+  stored = Replay();
+  if (text.IsEmpty()) return;
+  std::string why;
+  Replay replay;
+  if (!DecodeReplay(text.ToUtf8(), &replay, &why)) {
+    ReportProblem(String::FromUtf8("Tumblewick: the best game's replay is not shown: " + why));
+    return;
+  }
+  if (replay.gameVersion != TW_VERSION) {
+    ReportProblem(String::FromUtf8("Tumblewick: the best game's replay is not shown: it was "
+                                   "recorded by version " + replay.gameVersion));
+    return;
+  }
+  stored = std::move(replay);
+  storedShown = stored.steps > 0;
+}
+
+bool HasStoredReplay() { return storedShown; }
+
+const Replay& StoredReplay() { return stored; }
+
+// ---- [SECTION] Playback
+
+void StartPlayback(const Replay& replay, bool attract) {
+  if (playback.running) StopPlayback();
+  Saved& s = playback.saved;
+  s = Saved{pieceColumn, pieceRow,  pieceTop, pieceMiddle, pieceBottom, score,
+            tick,        inTitle,   enteringName, playerName, matchCount, birdClock,
+            endedScoreKept, endedScore, RandomSeed, SaveControls()};
+  boardBeforePlayback = board.get();
+
+  const ReplayStart& start = replay.start;
+  board = c_Array2D::CreateGrid(GridColumns, GridRows);
+  pieceRow = 0;
+  score = 0;
+  inTitle = false;
+  RandomSeed = start.seed;
+  tick = start.tick;
+  pieceColumn = start.pieceColumn;
+  pieceBottom = start.pieceBottom;
+  pieceMiddle = start.pieceMiddle;
+  pieceTop = start.pieceTop;
+  matchCount = start.matchCount;
+  enteringName = start.enteringName;
+  endedScoreKept = start.endedScoreKept;
+  endedScore = start.endedScore;
+  playerName = String::FromUtf8(start.typedName);
+  ControlsMemory controls = s.controls;
+  controls.paused = controls.helpShown = controls.helpPausedGame = false;
+  controls.padNameChoice = start.padNameChoice;
+  RestoreControls(controls);
+
+  playback.own = replay;
+  playback.replay = &playback.own;
+  playback.attract = attract;
+  playback.run = 0;
+  playback.repeat = 0;
+  playback.held = 0;
+  playback.running = true;
+  replayShowing = true;
+}
+
+bool PlaybackRunning() { return playback.running; }
+
+bool PlaybackIsAttract() { return playback.running && playback.attract; }
+
+const ReplayStep* NextPlaybackStep() {
+  if (!playback.running) return nullptr;
+  const std::vector<ReplayRun>& runs = playback.replay->runs;
+  if (playback.run < runs.size()) {
+    const ReplayRun& run = runs[playback.run];
+    if (++playback.repeat >= run.repeat) {
+      playback.repeat = 0;
+      playback.run += 1;
+    }
+    playback.hold.birds = run.step.birds;
+    return &run.step;
+  }
+  if (playback.held >= HoldFrames) return nullptr;
+  playback.held += 1;
+  return &playback.hold;
+}
+
+void StopPlayback() {
+  if (!playback.running) return;
+  const Saved& s = playback.saved;
+  board = boardBeforePlayback.get();
+  boardBeforePlayback = Array<Array<int32_t>>();
+  pieceColumn = s.pieceColumn;
+  pieceRow = s.pieceRow;
+  pieceTop = s.pieceTop;
+  pieceMiddle = s.pieceMiddle;
+  pieceBottom = s.pieceBottom;
+  score = s.score;
+  tick = s.tick;
+  inTitle = s.inTitle;
+  enteringName = s.enteringName;
+  playerName = s.playerName;
+  matchCount = s.matchCount;
+  birdClock = s.birdClock;
+  endedScoreKept = s.endedScoreKept;
+  endedScore = s.endedScore;
+  RandomSeed = s.seed;
+  RestoreControls(s.controls);
+  playback = Playback();
+  replayShowing = false;
+  idleUpdates = 0;
+}
+
+void ResetReplays() {
+  playback = Playback();
+  boardBeforePlayback = Array<Array<int32_t>>();
+  replayShowing = false;
+  current = Recording();
+  ended = Recording();
+  stored = Replay();
+  storedShown = false;
+  idleUpdates = 0;
+}
+
+// ---- [SECTION] Attract mode
+
+bool AttractDue(const ControlFrame& live) {
+  if (!inTitle || enteringName || paused || helpShown || live.AnyInput() || !storedShown ||
+      playback.running) {
+    idleUpdates = 0;
+    return false;
+  }
+  if (++idleUpdates < AttractIdleUpdates) return false;
+  idleUpdates = 0;
+  return true;
+}
