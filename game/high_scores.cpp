@@ -212,11 +212,16 @@ void KeepEndedScore() {
 }
 
 void SaveHighScores() {
-  if (replayShowing) return;
   bool ended = endedScoreKept;
   int32_t s = ended ? endedScore : score;
   endedScoreKept = false;
   if (s <= 0) return;
+  // A replay shows its entry in its own table, which it gives back when it
+  // ends, and saves nothing.
+  if (replayShowing) {
+    PlaceScore(playerName, s);
+    return;
+  }
   String replay = String::FromUtf8(RecordedReplayText(ended, playerName, s));
   pendingEntries.push_back(PendingEntry{playerName, s, replay});
   String why;

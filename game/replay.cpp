@@ -38,6 +38,8 @@ ReplayStart CurrentStart() {
   s.endedScoreKept = endedScoreKept;
   s.endedScore = endedScore;
   s.typedName = playerName.ToUtf8();
+  for (int32_t i = 1; i <= TableEntries; ++i)
+    s.table.push_back(ReplayTableEntry{tableNames[i].ToUtf8(), tableScores[i]});
   return s;
 }
 
@@ -61,6 +63,8 @@ struct Saved {
   int32_t endedScore;
   uint32_t seed;
   ControlsMemory controls;
+  String tableNames[HiddenSlot + 1];
+  int32_t tableScores[HiddenSlot + 1];
 };
 
 struct Playback {
@@ -166,6 +170,15 @@ void StartPlayback(const Replay& replay, bool attract) {
             tick,        inTitle,   enteringName, playerName, matchCount, birdClock,
             endedScoreKept, endedScore, RandomSeed, SaveControls()};
   boardBeforePlayback = board.get();
+  for (int32_t i = 1; i <= HiddenSlot; ++i) {
+    s.tableNames[i] = tableNames[i];
+    s.tableScores[i] = tableScores[i];
+  }
+  for (int32_t i = 1; i <= HiddenSlot; ++i) {
+    bool kept = static_cast<size_t>(i) <= replay.start.table.size();
+    tableNames[i] = kept ? String::FromUtf8(replay.start.table[i - 1].name) : String();
+    tableScores[i] = kept ? replay.start.table[i - 1].score : 0;
+  }
 
   const ReplayStart& start = replay.start;
   board = c_Array2D::CreateGrid(GridColumns, GridRows);
@@ -239,6 +252,10 @@ void StopPlayback() {
   endedScoreKept = s.endedScoreKept;
   endedScore = s.endedScore;
   RandomSeed = s.seed;
+  for (int32_t i = 1; i <= HiddenSlot; ++i) {
+    tableNames[i] = s.tableNames[i];
+    tableScores[i] = s.tableScores[i];
+  }
   RestoreControls(s.controls);
   playback = Playback();
   replayShowing = false;

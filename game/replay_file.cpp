@@ -62,6 +62,12 @@ std::string Base64Lines(const std::string& bytes) {
   return out;
 }
 
+// Small negative scores stay short.
+uint64_t ZigZag(int32_t v) {
+  uint32_t u = static_cast<uint32_t>(v);
+  return (u << 1) ^ (v < 0 ? 0xFFFFFFFFu : 0u);
+}
+
 // ---- Reading
 
 struct ByteReader {
@@ -104,8 +110,31 @@ bool ReadFrame(ByteReader& in, ControlFrame* frame) {
   return !in.failed;
 }
 
+int32_t FromZigZag(uint64_t v) {
+  uint32_t half = static_cast<uint32_t>(v >> 1);
+  return static_cast<int32_t>((v & 1) ? ~half : half);
+}
+
+bool ReadTable(ByteReader& in, std::vector<ReplayTableEntry>* table) {
+  uint64_t entries = in.Number(MostTableEntries);
+  for (uint64_t i = 0; i < entries && !in.failed; ++i) {
+    ReplayTableEntry entry;
+    uint64_t length = in.Number(MostTableNameBytes);
+    if (in.failed || length > in.bytes.size() - in.at) return false;
+    entry.name = in.bytes.substr(in.at, length);
+    in.at += length;
+    entry.score = FromZigZag(in.Number(0xFFFFFFFFu));
+    table->push_back(entry);
+  }
+  return !in.failed;
+}
+
 bool ReadRuns(const std::string& bytes, Replay* replay, std::string* why) {
   ByteReader in{bytes};
+  if (!ReadTable(in, &replay->start.table)) {
+    *why = "its table is damaged";
+    return false;
+  }
   while (!in.AtEnd()) {
     ReplayRun run;
     run.repeat = static_cast<uint32_t>(in.Number(MostReplaySteps));
@@ -228,7 +257,7 @@ bool ReplayStart::operator==(const ReplayStart& o) const {
          pieceBottom == o.pieceBottom && pieceMiddle == o.pieceMiddle && pieceTop == o.pieceTop &&
          matchCount == o.matchCount && padNameChoice == o.padNameChoice &&
          enteringName == o.enteringName && endedScoreKept == o.endedScoreKept &&
-         endedScore == o.endedScore && typedName == o.typedName;
+         endedScore == o.endedScore && typedName == o.typedName && table == o.table;
 }
 
 bool ReplayStep::operator==(const ReplayStep& o) const {
@@ -249,6 +278,12 @@ void Replay::Append(const ReplayStep& step) {
 
 std::string EncodeReplay(const Replay& replay) {
   std::string bytes;
+  PutNumber(bytes, replay.start.table.size());
+  for (const ReplayTableEntry& entry : replay.start.table) {
+    PutNumber(bytes, entry.name.size());
+    bytes += entry.name;
+    PutNumber(bytes, ZigZag(entry.score));
+  }
   for (const ReplayRun& run : replay.runs) {
     PutNumber(bytes, run.repeat);
     PutNumber(bytes, run.step.updates.size() * 2 + (run.step.birds ? 1 : 0));

@@ -17,7 +17,9 @@
 //   "typed <name>"               its characters so far
 //   "steps <count> <check>"      frames, and a 32-bit FNV-1a of the bytes below
 //   then the steps' bytes in base64, 76 characters a line.
-// The bytes are runs: a count, then one step, all integers unsigned LEB128:
+// The bytes are the table at the start, then runs of steps, all integers
+// unsigned LEB128 (scores zigzag-coded):
+//   bytes:= entries (nameLength nameBytes score) x entries  run...
 //   run  := repeat step
 //   step := (updates x 2 + birds) frame x updates
 //   frame:= mask [presses of each PressControl whose bit is set] [chars]
@@ -42,6 +44,16 @@ constexpr int32_t MostCharsPerFrame = 32;
 // Far beyond any recording's text (a day of play is well under a megabyte).
 constexpr size_t MostReplayTextBytes = 4u << 20;
 
+// An entry of the high-score table as a game started with it.
+struct ReplayTableEntry {
+  std::string name;  // UTF-8
+  int32_t score = 0;
+  bool operator==(const ReplayTableEntry& o) const { return name == o.name && score == o.score; }
+};
+// The table's shown entries; a name is never longer than this in bytes.
+constexpr size_t MostTableEntries = 10;
+constexpr size_t MostTableNameBytes = 64;
+
 // What a game starts from besides the empty board and score 0.
 struct ReplayStart {
   uint32_t seed = 0;
@@ -55,6 +67,9 @@ struct ReplayStart {
   bool endedScoreKept = false;
   int32_t endedScore = 0;
   std::string typedName;
+  // The table the title shows once the game is over, as it was at the start
+  // (entries 1..10).
+  std::vector<ReplayTableEntry> table;
   bool operator==(const ReplayStart& o) const;
 };
 

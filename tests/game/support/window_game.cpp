@@ -72,6 +72,15 @@ std::vector<uint32_t> WindowGame::RenderFrame() {
 
 void WindowGame::Pass() { host->RunFramePass(); }
 
+// RunFramePass's steps, with the read-back between the render and the swap.
+std::vector<uint32_t> WindowGame::CapturedPass(const std::function<void()>& afterRender) {
+  std::vector<uint32_t> frame = RenderFrame();
+  if (afterRender) afterRender();
+  host->PresentFrame();
+  if (host->WaitForUpdates() && !host->suspended) host->RunUpdates();
+  return frame;
+}
+
 void WindowGame::Key(int glfwKey, bool down) {
   QzGlfwGame::OnKey(host->windowHandle, glfwKey, 0, down ? GLFW_PRESS : GLFW_RELEASE, 0);
 }

@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -34,6 +35,9 @@ struct WindowGame {
   std::vector<uint32_t> RenderFrame();
   // One pass of the real frame loop (render, swap, sleep, events, updates).
   void Pass();
+  // The same pass, returning its frame as RenderFrame reads it; afterRender
+  // (when given) runs between the render and the updates.
+  std::vector<uint32_t> CapturedPass(const std::function<void()>& afterRender = nullptr);
   // Key press and release through the host's GLFW key callback.
   void Key(int glfwKey, bool down);
   void Character(unsigned int code);

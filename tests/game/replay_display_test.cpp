@@ -1,0 +1,166 @@
+// Replays of whole games in the real window: scripted games (taps, holds, a
+// stalled loop, a pad, a pause and the help card, a bonus, a name finished
+// in the next game) are played, saved with the table, read back from the
+// files and played again; every 12th frame and the state behind it must come
+// out the same, and the table and files must not change. The final scores
+// and boards are written here, so every build (64-bit, 32-bit) must play the
+// same games.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <string>
+
+#include "framework/app.h"
+#include "game/game_state.h"
+#include "game/replay.h"
+#include "game/replay_file.h"
+#include "game/start_up.h"
+#include "tests/game/support/game_fixture.h"
+#include "tests/game/support/scripted_game.h"
+#include "tests/game/support/window_game.h"
+
+namespace {
+
+using gametest::Hands;
+using gametest::PlayedGame;
+using gametest::ReadFile;
+using gametest::Script;
+using gametest::WindowGame;
+
+WindowGame game;
+
+const char* const TableFiles[] = {"score_names.dat", "score_data.dat", "score_replay.dat"};
+
+// The program as it starts, with the data folder's files as they are.
+void Restart() {
+  InitGameState();
+  appInstance->OnAppCreate();
+}
+
+void RemoveTable() {
+  for (const char* name : TableFiles) std::remove(game.DataPath(name).c_str());
+}
+
+std::string TableBytes() {
+  std::string all;
+  for (const char* name : TableFiles) all += ReadFile(game.DataPath(name)) + "|";
+  return all;
+}
+
+struct Case {
+  Script script;
+  int32_t score;      // the game's final score, the same on every build
+  const char* board;  // its final board, rows from the top joined by '/'
+};
+
+const Case Cases[] = {
+    {{"taps", Hands::KeyTaps, 12, -1, false, false, "abc", false}, 700,
+     "000100/000100/000300/000500/000200/000500/000100/000100/000300/000300/430102/533224/515411/"},
+    {{"holds and a stall", Hands::KeyHolds, 10, -1, false, true, "ab\bbc", false}, 700,
+     "000000/000000/000000/000100/000100/000300/000300/000100/000200/000400/430100/533220/515410/"},
+    {{"a bonus", Hands::KeyTaps, 8, 9, false, false, "bon", false}, 400,
+     "000500/000100/000400/000100/000500/000100/000200/000400/000300/000400/441150/533250/515410/"},
+    {{"a pad", Hands::Pad, 6, -1, false, false, "pad", false}, 200,
+     "000100/000200/000400/000300/000400/000200/000200/000400/000100/000300/200150/543250/515410/"},
+    {{"a pause and the help card", Hands::KeyHolds, 6, -1, true, false, "zzz", false}, 200,
+     "000100/000200/000400/000300/000400/000200/000200/000400/000100/000300/200150/543250/515410/"},
+    {{"the name finished in the next game", Hands::KeyTaps, 10, -1, false, false, "nxt", true},
+     700, "000000/000000/000000/000100/000100/000300/000300/000100/000200/000400/430100/533220/515410/"},
+};
+
+class ScriptedReplay : public ::testing::TestWithParam<Case> {};
+
+TEST_P(ScriptedReplay, PlaysBackFrameForFrame) {
+  const Case& c = GetParam();
+  const Script& script = c.script;
+  RemoveTable();
+  Restart();
+  PlayedGame played = gametest::PlayScript(game, script);
+  ASSERT_FALSE(HasFailure());
+  std::printf("%s: score %d, board %s, %zu frames\n", script.name, played.finalScore,
+              played.finalBoard.c_str(), played.hashes.size());
+  EXPECT_EQ(played.finalScore, c.score) << "the same game on every build";
+  EXPECT_EQ(played.finalBoard, c.board);
+  ASSERT_GT(played.finalScore, 0) << "a game that scores nothing enters no table";
+
+  // Saved with the table, under the name typed.
+  std::string text = ReadFile(game.DataPath("score_replay.dat"));
+  Replay replay;
+  std::string why;
+  ASSERT_TRUE(DecodeReplay(text, &replay, &why)) << why;
+  std::string name = script.nameKeys;
+  for (size_t at; (at = name.find('\b')) != std::string::npos;) name.erase(at - 1, 2);
+  EXPECT_EQ(replay.player, name);
+  EXPECT_EQ(replay.score, played.finalScore);
+  EXPECT_EQ(ReadFile(game.DataPath("score_names.dat")), name);
+  ASSERT_EQ(replay.steps, static_cast<int64_t>(played.hashes.size()))
+      << "one step per frame from the start to the name";
+  bool birds = false;
+  size_t mostUpdates = 0;
+  for (const ReplayRun& run : replay.runs) {
+    birds = birds || run.step.birds;
+    mostUpdates = std::max(mostUpdates, run.step.updates.size());
+  }
+  EXPECT_TRUE(birds) << "the birds fly by in every game this long";
+  if (script.stall) {
+    EXPECT_GE(mostUpdates, 2u) << "a stalled loop catches up in one frame";
+  } else {
+    EXPECT_EQ(mostUpdates, 1u);
+  }
+  if (script.startingMatchCount == 9) {
+    bool paid = false;
+    for (size_t i = 1; i < played.states.size(); ++i)
+      paid = paid || (played.states[i - 1].find(" runs 9 ") != std::string::npos &&
+                      played.states[i].find(" runs 0 ") != std::string::npos);
+    EXPECT_TRUE(paid) << "the tenth run pays the bonus";
+  }
+  std::printf("%s: %zu bytes for %lld frames\n", script.name, text.size(),
+              static_cast<long long>(replay.steps));
+
+  // Read back by a new start, as the title's attract mode would.
+  Restart();
+  ASSERT_TRUE(HasStoredReplay());
+  for (int i = 0; i < 3; ++i) game.Pass();
+  std::string tableBefore = TableBytes();
+  std::string titleBefore = gametest::StateText();
+  StartPlayback(StoredReplay(), false);
+  for (int64_t i = 0; i < replay.steps; ++i) {
+    std::string state;
+    std::vector<uint32_t> frame = game.CapturedPass([&state] { state = gametest::StateText(); });
+    size_t at = static_cast<size_t>(i);
+    if (i % 12 == 0 || i + 1 == replay.steps) {
+      ASSERT_EQ(state, played.states[at]) << "frame " << i;
+      ASSERT_EQ(gametest::FrameHash(frame), played.hashes[at]) << "frame " << i;
+    }
+  }
+  EXPECT_EQ(score, played.finalScore);
+  for (int i = 0; i < 30 && PlaybackRunning(); ++i) game.Pass();
+  EXPECT_FALSE(PlaybackRunning()) << "the replay ends after its last frame";
+  EXPECT_EQ(gametest::StateText().substr(0, 7 * BoardRows), titleBefore.substr(0, 7 * BoardRows))
+      << "the title's board is back";
+  EXPECT_TRUE(inTitle);
+  EXPECT_FALSE(enteringName);
+  EXPECT_EQ(TableBytes(), tableBefore) << "a replay never changes the table";
+}
+
+INSTANTIATE_TEST_SUITE_P(Games, ScriptedReplay, ::testing::ValuesIn(Cases),
+                         [](const ::testing::TestParamInfo<Case>& info) {
+                           std::string n = info.param.script.name;
+                           for (char& ch : n)
+                             if (!isalnum(static_cast<unsigned char>(ch))) ch = '_';
+                           return n;
+                         });
+
+class ReplayEnvironment : public ::testing::Environment {
+ public:
+  void SetUp() override {
+    game.Start();
+    // The update schedule starts from the clock's first reading, which must
+    // not be 0 (the host reads a schedule at 0 as none).
+    game.clock.now = 1;
+  }
+};
+const auto* environment = ::testing::AddGlobalTestEnvironment(new ReplayEnvironment);
+
+}  // namespace
