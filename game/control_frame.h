@@ -54,12 +54,15 @@ struct ControlFrame {
   // M: the player's sound switch, which belongs to the player and not to
   // the game, so it is never recorded.
   int32_t soundSwitchPresses = 0;
+  // Characters typed with no name to enter: input all the same, never
+  // recorded.
+  bool typedAside = false;
 
   bool Held(HeldControl c) const { return (held >> c) & 1u; }
   int32_t Presses(PressControl c) const { return presses[c]; }
   // Anything a player did in this update (used to tell idle from not).
   bool AnyInput() const {
-    if (Held(HeldAnyHit) || !chars.empty() || soundSwitchPresses > 0) return true;
+    if (Held(HeldAnyHit) || !chars.empty() || soundSwitchPresses > 0 || typedAside) return true;
     for (uint8_t p : presses)
       if (p > 0) return true;
     return false;

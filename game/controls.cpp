@@ -184,7 +184,11 @@ ControlFrame SampleControls() {
   // the end of the update would drop them.
   while (CharsWaiting() > 0) {
     int32_t code = TakeChar();
-    if (enteringName) c.chars.push_back(code);
+    if (enteringName) {
+      c.chars.push_back(code);
+    } else {
+      c.typedAside = true;
+    }
   }
   return c;
 }

@@ -112,6 +112,7 @@ void RecordUpdate(const ControlFrame& frame) {
   }
   current.pending.updates.push_back(frame);
   current.pending.updates.back().soundSwitchPresses = 0;
+  current.pending.updates.back().typedAside = false;
 }
 
 void RecordFrame(bool birdsShown) {
