@@ -136,6 +136,7 @@ void LoadSavedScoreTexts() {
   savedNamesText = texts[0];
   savedScoresText = texts[1];
   savedReplayText = texts[ReplayText];
+  SetStoredReplay(savedReplayText);
 }
 
 bool operator==(const HighScoreTable& a, const HighScoreTable& b) {

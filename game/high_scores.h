@@ -5,7 +5,7 @@
 // best first, and a hidden slot 11 that holds the best score that fell off
 // the table; it is never shown or written.
 //
-// Files, in the data folder, both UTF-8 without a byte-order mark or
+// Files, in the data folder, all UTF-8 without a byte-order mark or
 // separators, each entry in a fixed slot so that the reader finds entry i at
 // the same place whatever the others hold:
 //   "score_names.dat"  the names of entries 1..10, three characters each; a
@@ -15,19 +15,23 @@
 //                      zero-padded digits (100 -> "00100", 0 -> "00000"), a
 //                      minus sign and four digits below zero ("-0050"), and
 //                      "99999" for anything above it.
+//   "score_replay.dat" the replay of entry 1's game (game/replay_file.h): a
+//                      score that takes entry 1 writes its game's replay, any
+//                      other save keeps the one there. A table saved before
+//                      this file existed still reads as whole.
 // Each file stops after its last entry that holds something (a name, or a
 // score other than 0), so a table from play writes exactly as it always did:
 // three characters per name, five per score, nothing for the empty entries at
 // the end. A names text that would begin with U+FEFF gets a byte-order mark in
 // front, since the reader drops a leading one.
-// Saving never loses the previous table nor mixes two: the files form one
+// Saving never loses the previous table nor mixes two: the three files form one
 // text file set (framework/files.h), replaced together and crash-safe, with
 // "score_files.lock" beside them. A save locks the set, reads the table on
 // disk again (another running copy may have saved since), places its entry
 // by the table's rules and writes, so two copies saving keep both scores.
 // The table is kept in the data folder when that can be written; otherwise
 // (a system-wide install) in the per-user data folder, whose table, once
-// both files are there, replaces the shipped one. A save that fails keeps
+// its names and scores files are there, replaces the shipped one. A save that fails keeps
 // the entry in the table, says why in one line on standard error, raises
 // scoresUnsaved, and is tried again with the next save.
 #pragma once
@@ -67,9 +71,10 @@ HighScoreTexts FormatHighScoreTexts(const HighScoreTable& table);
 // True from a save that failed until one succeeds; the title screen says so.
 extern bool scoresUnsaved;
 
-// Start-up: reads the two saved texts into savedNamesText and
-// savedScoresText from where the table is kept (finishing or throwing away
-// a save that a crash cut short), and forgets unsaved entries.
+// Start-up: reads the saved texts into savedNamesText, savedScoresText and
+// savedReplayText from where the table is kept (finishing or throwing away
+// a save that a crash cut short), hands the replay to the title's attract
+// mode, and forgets unsaved entries.
 void LoadSavedScoreTexts();
 
 // Cuts savedNamesText into 3-character pieces (trailing spaces trimmed) and
@@ -114,7 +119,7 @@ String FormatScore(int32_t s);
 // Entries 1..10 of the current table.
 HighScoreTable CurrentHighScoreTable();
 
-// Writes both files of the current table into folder ("kelvaran://data/"
+// Writes the table's files of the current table into folder ("kelvaran://data/"
 // for the game; it ends in a slash), all or none, under the set's lock,
 // whatever the table on disk holds (a save merges into it instead; tests and
 // the scores fuzzer write whole tables with this). False, with the old files

@@ -125,7 +125,6 @@ int32_t c_MyApp::OnAppCreate() {
   LoadAssets();
   SetDrawFont(gameFont);
   ParseSavedScores();
-  SetStoredReplay(savedReplayText);
   return 0;
 }
 

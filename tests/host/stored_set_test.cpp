@@ -58,4 +58,17 @@ TEST(StoredSet, AnyOtherValueIsIgnoredWhole) {
   EXPECT_EQ(Utf8(texts), (std::vector<std::string>{"abc", "00100"}));
 }
 
+// A set stored before a file joined it is still whole: the file reads as
+// empty. Fewer texts than the set's required ones are not.
+TEST(StoredSet, ASetStoredBeforeAFileJoinedItReadsThatFileAsEmpty) {
+  twtest::StartCollector();
+  const std::string twoTexts = "file set 1\n3\nabc5\n00100";
+  std::vector<String> texts;
+  ASSERT_TRUE(DecodeStoredSet(twoTexts, 3, &texts, 2));
+  EXPECT_EQ(Utf8(texts), (std::vector<std::string>{"abc", "00100", ""}));
+  EXPECT_FALSE(DecodeStoredSet("file set 1\n3\nabc", 3, &texts, 2)) << "one text is too few";
+  EXPECT_FALSE(DecodeStoredSet(twoTexts, 3, &texts)) << "every text required";
+  EXPECT_FALSE(DecodeStoredSet(twoTexts.substr(0, twoTexts.size() - 1), 3, &texts, 2));
+}
+
 }  // namespace
