@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 
 #include "framework/app.h"
@@ -117,6 +118,14 @@ TEST_P(ScriptedReplay, PlaysBackFrameForFrame) {
   }
   std::printf("%s: %zu bytes for %lld frames\n", script.name, text.size(),
               static_cast<long long>(replay.steps));
+  // Kept recordings (tests/game/replays, also played by the browser's tests)
+  // are written again with TW_WRITE_REPLAYS=FOLDER when the game changes.
+  if (const char* folder = std::getenv("TW_WRITE_REPLAYS")) {
+    std::string path = std::string(folder) + "/" + script.name + ".replay";
+    for (char& ch : path)
+      if (ch == ' ') ch = '-';
+    gametest::WriteFile(path, text);
+  }
 
   // Read back by a new start, as the title's attract mode would.
   Restart();
@@ -142,6 +151,28 @@ TEST_P(ScriptedReplay, PlaysBackFrameForFrame) {
   EXPECT_TRUE(inTitle);
   EXPECT_FALSE(enteringName);
   EXPECT_EQ(TableBytes(), tableBefore) << "a replay never changes the table";
+}
+
+// The kept recordings of the same games, made once on a 64-bit build, play
+// the same games on this build.
+TEST_P(ScriptedReplay, AKeptRecordingPlaysTheSameGame) {
+  const Case& c = GetParam();
+  std::string name = c.script.name;
+  for (char& ch : name)
+    if (ch == ' ') ch = '-';
+  std::string path = std::string(std::getenv("TW_SOURCE_DIR")) + "/tests/game/replays/" + name + ".replay";
+  Replay replay;
+  std::string why;
+  ASSERT_TRUE(DecodeReplay(ReadFile(path), &replay, &why)) << path << ": " << why;
+  EXPECT_EQ(replay.score, c.score);
+  RemoveTable();
+  Restart();
+  game.Pass();
+  StartPlayback(replay, false);
+  for (int64_t i = 0; i < replay.steps; ++i) game.Pass();
+  EXPECT_EQ(score, c.score);
+  EXPECT_EQ(gametest::StateText().substr(0, 7 * BoardRows), c.board);
+  StopPlayback();
 }
 
 INSTANTIATE_TEST_SUITE_P(Games, ScriptedReplay, ::testing::ValuesIn(Cases),

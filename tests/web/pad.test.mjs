@@ -77,6 +77,6 @@ test('a game played with the pad scores, ends, and the pad enters the name that 
     state = await pad.enterName('!', NameAlphabet);
     assert.deepEqual([state.playerName, state.enteringName], ['b0!', false]);
     assert.deepEqual(state.table[0], { name: 'b0!', score: over.score });
-    assert.deepEqual(await storedScoreTexts(page), ['b0!', String(over.score).padStart(5, '0')]);
+    assert.deepEqual((await storedScoreTexts(page)).slice(0, 2), ['b0!', String(over.score).padStart(5, '0')]);
   });
 });

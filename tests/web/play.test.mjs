@@ -47,7 +47,9 @@ test('a game played with the keys scores, ends, and the name typed is saved with
     assert.deepEqual(entries(state.table), [{ name: 'kbd', score }]);
     assert.equal(state.scoresUnsaved, false);
     // The desktop's two file formats, in the one stored value.
-    assert.deepEqual(await storedScoreTexts(page), ['kbd', String(score).padStart(5, '0')]);
+    const texts = await storedScoreTexts(page);
+    assert.deepEqual(texts.slice(0, 2), ['kbd', String(score).padStart(5, '0')]);
+    assert.match(texts[2], /^tumblewick replay 1\n/, "the best game's replay is kept with them");
 
     await page.reload();
     await gameStarted(page, true);

@@ -6,6 +6,7 @@
 // tests steer and judge by it (tests/web/support/page.mjs). It only reads:
 // nothing here changes the game, the framework or the host, so a test that
 // probes between two passes sees exactly what a test that does not would.
+// The one exception, tw_probe_watch_replay, plays a replay and says so.
 //
 // The returned pointer is to a buffer of this file's, valid until the next
 // call (the page copies it into a JavaScript string at once).
@@ -17,6 +18,8 @@
 #include "game/controls.h"
 #include "game/game_state.h"
 #include "game/high_scores.h"
+#include "game/replay.h"
+#include "game/replay_file.h"
 #include "host/web_game.h"
 
 namespace {
@@ -110,6 +113,8 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* tw_probe_state() {
   AddBool(state, "paused", paused);
   AddBool(state, "helpShown", helpShown);
   AddBool(state, "soundOn", SoundSwitchedOn());
+  AddBool(state, "replayShowing", replayShowing);
+  AddBool(state, "replayStored", HasStoredReplay());
   AddBool(state, "scoresUnsaved", scoresUnsaved);
   AddBool(state, "started", currentWebHost != nullptr && currentWebHost->started);
   AddBool(state, "suspended", currentWebHost != nullptr && currentWebHost->suspended);
@@ -117,4 +122,16 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* tw_probe_state() {
   AddTable(state);
   state += '}';
   return state.c_str();
+}
+
+// The one call that acts: plays the replay a text holds (of any version), as
+// the attract mode does but without its sign, so that its frames can be
+// compared with the recorded game's. The replay's step count, or -1 when the
+// text is not a replay.
+extern "C" EMSCRIPTEN_KEEPALIVE int tw_probe_watch_replay(const char* text) {
+  static Replay watched;
+  std::string why;
+  if (!DecodeReplay(text, &watched, &why)) return -1;
+  StartPlayback(watched, false);
+  return static_cast<int>(watched.steps);
 }

@@ -193,8 +193,8 @@ export async function readCanvas(page) {
   return { width: data.w, height: data.h, rgba };
 }
 
-// The stored high-score set, as the page's storage holds it: the two texts
-// (names, scores), or null when nothing is stored.
+// The stored high-score set, as the page's storage holds it: its texts
+// (names, scores, the best game's replay), or null when nothing is stored.
 export const scoreKey = 'tumblewick:kelvaran://data/score_files';
 export async function storedScoreTexts(page) {
   const value = await page.evaluate((key) => localStorage.getItem(key), scoreKey);
