@@ -81,6 +81,9 @@ struct ByteReader {
     for (int shift = 0; shift < 64; shift += 7) {
       if (at >= bytes.size()) break;
       unsigned char b = static_cast<unsigned char>(bytes[at++]);
+      // The tenth byte has room for one bit: more would wrap past 64 bits
+      // into a small value.
+      if (shift == 63 && b > 1) break;
       value |= static_cast<uint64_t>(b & 0x7F) << shift;
       if ((b & 0x80) == 0) {
         if (value > most) break;
