@@ -2,13 +2,15 @@
 # Makes the seed inputs of fuzz/corpus/ (valid files of each kind and a few
 # odd ones), small on purpose. The corpus folders also keep every input that
 # once found a fault; this script only adds seeds and never removes those.
-# Needs sox, oggenc (vorbis-tools) and ImageMagick's convert.
+# Needs sox, oggenc (vorbis-tools) and ImageMagick's convert, and for the
+# replays the replay file tests built (game_replay_file_test in build-test,
+# or the program named by TW_REPLAY_TEST).
 # Usage: fuzz/make-seeds.sh
 set -eu
 c=$(cd "$(dirname "$0")" && pwd)/corpus
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
-mkdir -p "$c"/{wav,ogg,image,font,scores,text,number,stream}
+mkdir -p "$c"/{wav,ogg,image,font,scores,replay,text,number,stream}
 
 # Sounds: 8-bit mono and 16-bit stereo WAV, mono and stereo Ogg Vorbis.
 sox -n -r 8000 -c 1 -b 8 -e unsigned-integer "$c/wav/u8-mono.wav" synth 0.01 sine 440
@@ -43,6 +45,12 @@ printf 'common pages=-3 lineHeight=x\npage file=page.png\nchar id=70000 x=1\ncha
 printf 'abcxyz!12\\;008000040000020' > "$c/scores/table"
 printf '\\;00100' > "$c/scores/one"
 printf 'ab\\\\cd\xc3\xa9\\;-0001+0050abcde99999999999' > "$c/scores/odd"
+
+# Replays: the replay file tests write the replays they read back, two files
+# damaged behind a correct check, and a bare body after a step count (the
+# harness also reads each input as one).
+TW_WRITE_REPLAY_SEEDS="$c/replay" \
+  "${TW_REPLAY_TEST:-$c/../../build-test/game_replay_file_test}" --gtest_filter='ReplayFile.*' >/dev/null
 
 # Text: UTF-8 with and without a mark, UTF-16 both ways, bytes that are not UTF-8.
 printf 'score 100\nna\xc3\xafve \xe2\x82\xac\n' > "$c/text/utf8.txt"

@@ -1,0 +1,91 @@
+// Replay files, as the stored replay is read from the high-score files. A
+// text that reads must hold a replay no longer than the longest game, with
+// steps the recorder could have made, and must write back to a text that
+// reads as the same replay and writes the same again.
+//
+// A file's check keeps almost every changed body from reaching the reader of
+// the steps, so each input is also read as a body: behind a good header,
+// with a check made for it, its first four bytes giving the step count.
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+
+#include "game/replay_file.h"
+
+namespace {
+
+uint32_t Fnv1a(const std::string& bytes) {
+  uint32_t hash = 2166136261u;
+  for (unsigned char b : bytes) hash = (hash ^ b) * 16777619u;
+  return hash;
+}
+
+std::string Base64(const std::string& bytes) {
+  static const char digits[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+  std::string out;
+  for (size_t i = 0; i < bytes.size(); i += 3) {
+    size_t have = bytes.size() - i;
+    uint32_t n = static_cast<uint32_t>(static_cast<unsigned char>(bytes[i])) << 16;
+    if (have > 1) n |= static_cast<uint32_t>(static_cast<unsigned char>(bytes[i + 1])) << 8;
+    if (have > 2) n |= static_cast<unsigned char>(bytes[i + 2]);
+    for (size_t k = 0; k < 4; ++k) out += k <= have ? digits[(n >> (18 - 6 * k)) & 63] : '=';
+  }
+  return out + "\n";
+}
+
+// The input as a body: a step count (four bytes, little-endian), then the bytes.
+std::string AsBody(const uint8_t* data, size_t size) {
+  uint32_t steps = 0;
+  for (size_t i = 0; i < 4 && i < size; ++i) steps |= static_cast<uint32_t>(data[i]) << (8 * i);
+  std::string bytes(reinterpret_cast<const char*>(data) + (size < 4 ? size : 4),
+                    size < 4 ? 0 : size - 4);
+  return "tumblewick replay " + std::to_string(ReplayFormatVersion) +
+         "\ngame 1\nplayer abc\nscore 100\nstart 1 0 3 1 2 3 0 -1\ntyping 0 0 0\ntyped \n" +
+         "steps " + std::to_string(steps % (MostReplaySteps + 1)) + " " +
+         std::to_string(Fnv1a(bytes)) + "\n" + Base64(bytes);
+}
+
+bool Same(const Replay& a, const Replay& b) {
+  if (a.gameVersion != b.gameVersion || a.player != b.player || a.score != b.score ||
+      !(a.start == b.start) || a.steps != b.steps || a.runs.size() != b.runs.size())
+    return false;
+  for (size_t i = 0; i < a.runs.size(); ++i)
+    if (a.runs[i].repeat != b.runs[i].repeat || !(a.runs[i].step == b.runs[i].step)) return false;
+  return true;
+}
+
+// What the recorder could have made, which playback counts on.
+bool Plausible(const Replay& r) {
+  if (r.steps > MostReplaySteps || r.start.table.size() > MostTableEntries) return false;
+  int64_t steps = 0;
+  for (const ReplayRun& run : r.runs) {
+    if (run.repeat == 0 || run.step.updates.size() > static_cast<size_t>(MostUpdatesPerStep))
+      return false;
+    for (const ControlFrame& frame : run.step.updates)
+      if (frame.chars.size() > static_cast<size_t>(MostCharsPerFrame)) return false;
+    steps += run.repeat;
+  }
+  return steps == r.steps;
+}
+
+void Check(const std::string& text) {
+  Replay replay;
+  std::string why;
+  if (!DecodeReplay(text, &replay, &why)) {
+    if (why.empty()) std::abort();
+    return;
+  }
+  if (!Plausible(replay)) std::abort();
+  std::string again = EncodeReplay(replay);
+  Replay back;
+  if (!DecodeReplay(again, &back, &why) || !Same(back, replay)) std::abort();
+  if (EncodeReplay(back) != again) std::abort();
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  Check(std::string(reinterpret_cast<const char*>(data), size));
+  Check(AsBody(data, size));
+  return 0;
+}
