@@ -19,8 +19,8 @@ namespace {
 struct Recording {
   bool active = false;    // steps still join it
   bool exists = false;    // a game was recorded
-  Replay replay;
-  ReplayStep pending;     // updates since the last frame
+  ReplayStart start;
+  ReplayRecorder steps;
 };
 Recording current, ended;
 
@@ -98,43 +98,39 @@ void BeginRecording() {
   if (replayShowing) return;
   current = Recording();
   current.active = current.exists = true;
-  current.replay.gameVersion = TW_VERSION;
-  current.replay.start = CurrentStart();
+  current.start = CurrentStart();
 }
 
 void RecordUpdate(const ControlFrame& frame) {
   if (replayShowing || !current.active) return;
-  if (static_cast<int32_t>(current.pending.updates.size()) >= MostUpdatesPerStep) {
+  if (current.steps.PendingUpdates() >= MostUpdatesPerStep) {
     // No frame loop runs this many updates without drawing: the recording
     // could not be played back as it ran, so it ends here.
     FinishRecording();
     return;
   }
-  current.pending.updates.push_back(frame);
-  current.pending.updates.back().soundSwitchPresses = 0;
-  current.pending.updates.back().typedAside = false;
+  // The recording keeps what the game reads; the rest of the frame (the
+  // sound switch, characters typed with no name to enter) is not written.
+  current.steps.AddUpdate(frame);
 }
 
 void RecordFrame(bool birdsShown) {
   if (replayShowing || !current.active) return;
-  current.pending.birds = birdsShown;
-  current.replay.Append(current.pending);
-  current.pending.updates.clear();
-  if (current.replay.steps >= MostReplaySteps) FinishRecording();
+  current.steps.EndStep(birdsShown);
+  if (current.steps.Steps() >= MostReplaySteps) FinishRecording();
 }
 
-void FinishRecording() {
-  current.active = false;
-  current.pending = ReplayStep();
-}
+void FinishRecording() { current.active = false; }
 
 std::string RecordedReplayText(bool fromEnded, const String& name, int32_t score) {
   const Recording& r = fromEnded ? ended : current;
-  if (!r.exists || r.replay.steps == 0) return std::string();
-  Replay replay = r.replay;
-  replay.player = name.ToUtf8();
-  replay.score = score;
-  return EncodeReplay(replay);
+  if (!r.exists || r.steps.Steps() == 0) return std::string();
+  Replay header;
+  header.gameVersion = TW_VERSION;
+  header.start = r.start;
+  header.player = name.ToUtf8();
+  header.score = score;
+  return r.steps.Text(header);
 }
 
 // ---- [SECTION] The stored replay

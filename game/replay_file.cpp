@@ -3,6 +3,7 @@
 #include "game/replay_file.h"
 
 #include <cstdlib>
+#include <cstring>
 #include <limits>
 
 namespace {
@@ -30,6 +31,12 @@ void PutNumber(std::string& out, uint64_t value) {
 }
 
 void PutFrame(std::string& out, const ControlFrame& frame) {
+  static const uint8_t none[PressControlCount] = {};
+  // Most updates see no control at all.
+  if (frame.held == 0 && frame.chars.empty() && std::memcmp(frame.presses, none, sizeof none) == 0) {
+    out += '\0';
+    return;
+  }
   uint64_t mask = frame.held;
   for (int32_t i = 0; i < PressControlCount; ++i)
     if (frame.presses[i] > 0) mask |= uint64_t{1} << (PressMaskShift + i);
@@ -279,19 +286,26 @@ void Replay::Append(const ReplayStep& step) {
   runs.push_back(ReplayRun{1, step});
 }
 
-std::string EncodeReplay(const Replay& replay) {
-  std::string bytes;
-  PutNumber(bytes, replay.start.table.size());
-  for (const ReplayTableEntry& entry : replay.start.table) {
+namespace {
+
+void PutTable(std::string& bytes, const std::vector<ReplayTableEntry>& table) {
+  PutNumber(bytes, table.size());
+  for (const ReplayTableEntry& entry : table) {
     PutNumber(bytes, entry.name.size());
     bytes += entry.name;
     PutNumber(bytes, ZigZag(entry.score));
   }
-  for (const ReplayRun& run : replay.runs) {
-    PutNumber(bytes, run.repeat);
-    PutNumber(bytes, run.step.updates.size() * 2 + (run.step.birds ? 1 : 0));
-    for (const ControlFrame& frame : run.step.updates) PutFrame(bytes, frame);
-  }
+}
+
+void PutStepHead(std::string& bytes, size_t updates, bool birds) {
+  PutNumber(bytes, updates * 2 + (birds ? 1 : 0));
+}
+
+// The whole file: the header's lines, then the table and the runs in base64.
+std::string ReplayText(const Replay& replay, const std::string& runs, int64_t steps) {
+  std::string bytes;
+  PutTable(bytes, replay.start.table);
+  bytes += runs;
   const ReplayStart& s = replay.start;
   std::string text = std::string(FormatLine) + " " + std::to_string(ReplayFormatVersion) + "\n";
   text += "game " + replay.gameVersion + "\n";
@@ -304,8 +318,62 @@ std::string EncodeReplay(const Replay& replay) {
   text += "typing " + std::to_string(s.enteringName ? 1 : 0) + " " +
           std::to_string(s.endedScoreKept ? 1 : 0) + " " + std::to_string(s.endedScore) + "\n";
   text += "typed " + s.typedName + "\n";
-  text += "steps " + std::to_string(replay.steps) + " " + std::to_string(Fnv1a(bytes)) + "\n";
+  text += "steps " + std::to_string(steps) + " " + std::to_string(Fnv1a(bytes)) + "\n";
   return text + Base64Lines(bytes);
+}
+
+}  // namespace
+
+std::string EncodeReplay(const Replay& replay) {
+  std::string runs;
+  for (const ReplayRun& run : replay.runs) {
+    PutNumber(runs, run.repeat);
+    PutStepHead(runs, run.step.updates.size(), run.step.birds);
+    for (const ControlFrame& frame : run.step.updates) PutFrame(runs, frame);
+  }
+  return ReplayText(replay, runs, replay.steps);
+}
+
+void ReplayRecorder::AddUpdate(const ControlFrame& frame) {
+  PutFrame(pending_, frame);
+  pendingUpdates_ += 1;
+}
+
+void ReplayRecorder::EndStep(bool birds) {
+  // The step's head is a byte or two; the common case, a repeat of the last
+  // step, is told by comparing in place.
+  char head[10];
+  size_t headLength = 0;
+  for (uint64_t v = static_cast<uint64_t>(pendingUpdates_) * 2 + (birds ? 1 : 0);; v >>= 7) {
+    head[headLength++] = static_cast<char>((v & 0x7F) | (v >= 0x80 ? 0x80 : 0));
+    if (v < 0x80) break;
+  }
+  steps_ += 1;
+  bool same = repeat_ > 0 && last_.size() == headLength + pending_.size() &&
+              last_.compare(0, headLength, head, headLength) == 0 &&
+              last_.compare(headLength, pending_.size(), pending_) == 0;
+  if (same) {
+    repeat_ += 1;
+  } else {
+    if (repeat_ > 0) {
+      PutNumber(runs_, repeat_);
+      runs_ += last_;
+    }
+    last_.assign(head, headLength);
+    last_ += pending_;
+    repeat_ = 1;
+  }
+  pending_.clear();
+  pendingUpdates_ = 0;
+}
+
+std::string ReplayRecorder::Text(const Replay& header) const {
+  std::string runs = runs_;
+  if (repeat_ > 0) {
+    PutNumber(runs, repeat_);
+    runs += last_;
+  }
+  return ReplayText(header, runs, steps_);
 }
 
 bool DecodeReplay(const std::string& text, Replay* out, std::string* why) {

@@ -98,6 +98,30 @@ struct Replay {
 
 std::string EncodeReplay(const Replay& replay);
 
+// Builds a recording's bytes while the game runs: each update's controls are
+// encoded as they come and each finished step is compared with the last one
+// byte for byte, so that once its buffers have grown, recording allocates
+// nothing and costs a few comparisons per update.
+class ReplayRecorder {
+ public:
+  void AddUpdate(const ControlFrame& frame);
+  int32_t PendingUpdates() const { return pendingUpdates_; }
+  // The frame after the updates added since the last step.
+  void EndStep(bool birds);
+  int64_t Steps() const { return steps_; }
+  // The file of the steps so far (not the updates after the last frame)
+  // under the header's fields (its runs and step count are not used).
+  std::string Text(const Replay& header) const;
+
+ private:
+  std::string runs_;      // the finished runs' bytes
+  std::string last_;      // the last step's bytes, repeated repeat_ times
+  std::string pending_;   // the frames since the last step
+  uint32_t repeat_ = 0;
+  int32_t pendingUpdates_ = 0;
+  int64_t steps_ = 0;
+};
+
 // The replay a text holds; false with *why (one short phrase) for a text that
 // is not a whole, undamaged replay of this format. Never reads past the text
 // nor allocates more than the text's size calls for.
