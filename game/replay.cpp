@@ -53,18 +53,19 @@ bool storedShown = false;
 // A held frame after the replay's last, so that its end can be seen.
 constexpr int32_t HoldFrames = 24;
 
+// The game's state a replay borrows, given back when it ends.
 struct Saved {
-  int32_t pieceColumn, pieceRow, pieceTop, pieceMiddle, pieceBottom;
-  int32_t score, tick;
-  bool inTitle, enteringName;
+  int32_t pieceColumn = 0, pieceRow = 0, pieceTop = 0, pieceMiddle = 0, pieceBottom = 0;
+  int32_t score = 0, tick = 0;
+  bool inTitle = true, enteringName = false;
   String playerName;
-  int32_t matchCount, birdClock;
-  bool endedScoreKept;
-  int32_t endedScore;
-  uint32_t seed;
+  int32_t matchCount = 0, birdClock = 0;
+  bool endedScoreKept = false;
+  int32_t endedScore = 0;
+  uint32_t seed = 0;
   ControlsMemory controls;
   String tableNames[HiddenSlot + 1];
-  int32_t tableScores[HiddenSlot + 1];
+  int32_t tableScores[HiddenSlot + 1] = {};
 };
 
 struct Playback {
@@ -163,9 +164,22 @@ const Replay& StoredReplay() { return stored; }
 void StartPlayback(const Replay& replay, bool attract) {
   if (playback.running) StopPlayback();
   Saved& s = playback.saved;
-  s = Saved{pieceColumn, pieceRow,  pieceTop, pieceMiddle, pieceBottom, score,
-            tick,        inTitle,   enteringName, playerName, matchCount, birdClock,
-            endedScoreKept, endedScore, RandomSeed, SaveControls()};
+  s.pieceColumn = pieceColumn;
+  s.pieceRow = pieceRow;
+  s.pieceTop = pieceTop;
+  s.pieceMiddle = pieceMiddle;
+  s.pieceBottom = pieceBottom;
+  s.score = score;
+  s.tick = tick;
+  s.inTitle = inTitle;
+  s.enteringName = enteringName;
+  s.playerName = playerName;
+  s.matchCount = matchCount;
+  s.birdClock = birdClock;
+  s.endedScoreKept = endedScoreKept;
+  s.endedScore = endedScore;
+  s.seed = RandomSeed;
+  s.controls = SaveControls();
   boardBeforePlayback = board.get();
   for (int32_t i = 1; i <= HiddenSlot; ++i) {
     s.tableNames[i] = tableNames[i];
