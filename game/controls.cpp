@@ -14,7 +14,6 @@
 
 bool paused = false;
 bool helpShown = false;
-int32_t padNameChoice = -1;
 
 namespace {
 

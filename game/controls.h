@@ -21,9 +21,6 @@ extern bool paused;
 // The help card is showing (F1 or a pad's Back); a game in play is paused
 // under it.
 extern bool helpShown;
-// The pad's pending name character: an index into NameAlphabet, or -1 when
-// the pad is not choosing one.
-extern int32_t padNameChoice;
 // A stick counts as pushed past this much of its travel.
 constexpr float StickDeadZone = 0.5f;
 

@@ -11,6 +11,7 @@ int32_t tick = 0;
 bool inTitle = true;
 bool enteringName = false;
 String playerName;
+int32_t padNameChoice = -1;
 int32_t matchCount = 0;
 int32_t birdClock = 0;
 bool endedScoreKept = false;

@@ -41,6 +41,9 @@ extern int32_t tick;        // update counter 0..6
 extern bool inTitle;        // title screen up, no piece moving
 extern bool enteringName;   // a name is being typed for the table
 extern String playerName;   // at most 3 characters
+// The pad's pending name character: an index into NameAlphabet, or -1 when
+// the pad is not choosing one.
+extern int32_t padNameChoice;
 extern int32_t matchCount;  // runs cleared since the last bonus
 extern int32_t birdClock;   // millisecond start of the current bird cycle
 

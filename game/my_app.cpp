@@ -11,6 +11,7 @@
 #include "game/game_state.h"
 #include "game/high_scores.h"
 #include "game/matching.h"
+#include "game/playback.h"
 #include "game/playfield.h"
 #include "game/replay.h"
 #include "game/screens.h"

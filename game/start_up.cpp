@@ -6,6 +6,7 @@
 #include "game/controls.h"
 #include "game/game_state.h"
 #include "game/high_scores.h"
+#include "game/playback.h"
 #include "game/playfield.h"
 #include "game/replay.h"
 
@@ -23,7 +24,8 @@ void InitGameState() {
   birdClock = 0;
   endedScoreKept = false;
   endedScore = 0;
-  ResetReplays();
+  ResetPlayback();
+  ResetRecordings();
   InitControls();
   tableNames = Array<String>::NewArray(HiddenSlot + 1);
   tableScores = Array<int32_t>::NewArray(HiddenSlot + 1);

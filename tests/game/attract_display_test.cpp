@@ -10,6 +10,7 @@
 #include "framework/app.h"
 #include "framework/sound.h"
 #include "game/game_state.h"
+#include "game/playback.h"
 #include "game/replay.h"
 #include "game/start_up.h"
 #include "tests/game/support/game_fixture.h"

@@ -14,6 +14,7 @@
 
 #include "framework/app.h"
 #include "game/game_state.h"
+#include "game/playback.h"
 #include "game/replay.h"
 #include "game/replay_file.h"
 #include "game/start_up.h"

@@ -18,6 +18,7 @@
 #include "game/controls.h"
 #include "game/game_state.h"
 #include "game/high_scores.h"
+#include "game/playback.h"
 #include "game/replay.h"
 #include "game/replay_file.h"
 #include "host/web_game.h"
