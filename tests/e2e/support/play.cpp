@@ -186,7 +186,9 @@ bool PlayScoredGame(GameRun& game, const BoardReader& reader, double maxSeconds)
     DropPiece(game, reader, piece);
     if (fits) ++laid;
   }
-  if (laid < 3) return false;
+  // Without a run (no piece of the kind came before the parking columns
+  // filled, or a slowed program used up the time) the game is still played
+  // to its end: the caller reads the score and plays another round.
   return PlayUntilGameOver(game, false, std::max(10.0, maxSeconds - elapsed()));
 }
 

@@ -50,8 +50,10 @@ PieceView FindFallingPiece(const std::vector<std::vector<int>>& board);
 // first piece's bottom block sets the kind, two more pieces holding that kind
 // are cycled to bring it to the bottom and laid beside it across the floor,
 // and the others are parked in the two right-hand columns. Then the middle
-// column is filled until the game is over. False when no run was cleared or
-// the game did not end in time.
+// column is filled until the game is over. When the run cannot be laid (the
+// parking columns fill first, or the time runs out) the game is still played
+// to its end, so the caller, reading the score, can play another round.
+// False when no falling piece showed or the game did not end in time.
 bool PlayScoredGame(GameRun& game, const BoardReader& reader, double maxSeconds = 120);
 
 }  // namespace e2e

@@ -71,11 +71,13 @@ void PlayAndKeepScore(e2e::GameRun& game, const fs::path& scoreFolder) {
   ASSERT_TRUE(reader.Load(data));
   const int glyph = e2e::GameGlyphWidth(data);
   // The player lays a run, but a program slowed down (by a sanitizer, on a
-  // busy machine) can take a key late and leave the run unmade: that round
-  // scores nothing and rightly saves nothing, so another is played.
+  // busy machine) can take a key late, and the pieces (which depend on how
+  // long the title showed) may not bring the run's kind before the parking
+  // columns fill: that round scores nothing and rightly saves nothing, so
+  // another is played.
   bool scored = false;
   for (int round = 0; round < 4 && !scored; ++round) {
-    ASSERT_TRUE(e2e::PlayScoredGame(game, reader)) << "no run was laid, or the game did not end";
+    ASSERT_TRUE(e2e::PlayScoredGame(game, reader)) << "no piece showed, or the game did not end";
     scored = e2e::ScoreDigits(game.Shot(), glyph) > 1;
     ASSERT_TRUE(e2e::TypeName(game, "abc", glyph)) << "the name does not show as typed";
     game.Key("Return");
