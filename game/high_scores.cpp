@@ -110,7 +110,6 @@ bool SavePendingEntries(String* why, String* replay) {
     saved = UpdateTextFileSet(ScoreFiles(folder), [&](std::vector<String>& texts, bool complete) {
       if (!beside && !complete) texts = LoadTextFileSet(ScoreFiles(String(DataFolder)));
       placed = true;
-      *replay = texts[ReplayText];
       if (!PlacePendingEntries(texts, replay)) return false;
       texts = CurrentTableTexts(*replay);
       return true;

@@ -103,7 +103,7 @@ bool RenderReplayStep() {
   for (const ControlFrame& c : step->updates) UpdateGame(c);
   RenderGame(step->birds);
   if (PlaybackIsAttract()) {
-    const Replay& shown = StoredReplay();
+    const Replay& shown = PlaybackReplay();
     DrawReplaySign(String::FromUtf8(shown.player), shown.score);
   }
   return true;

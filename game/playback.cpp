@@ -30,8 +30,7 @@ struct Saved {
 struct Playback {
   bool running = false;
   bool attract = false;
-  const Replay* replay = nullptr;
-  Replay own;  // the replay being shown (a copy: a save may replace the stored one)
+  Replay replay;  // the one being shown (a copy: a save may replace the stored one)
   size_t run = 0;
   uint32_t repeat = 0;
   int32_t held = 0;
@@ -98,8 +97,7 @@ void StartPlayback(const Replay& replay, bool attract) {
   controls.padNameChoice = start.padNameChoice;
   RestoreControls(controls);
 
-  playback.own = replay;
-  playback.replay = &playback.own;
+  playback.replay = replay;
   playback.attract = attract;
   playback.run = 0;
   playback.repeat = 0;
@@ -112,9 +110,11 @@ bool PlaybackRunning() { return playback.running; }
 
 bool PlaybackIsAttract() { return playback.running && playback.attract; }
 
+const Replay& PlaybackReplay() { return playback.replay; }
+
 const ReplayStep* NextPlaybackStep() {
   if (!playback.running) return nullptr;
-  const std::vector<ReplayRun>& runs = playback.replay->runs;
+  const std::vector<ReplayRun>& runs = playback.replay.runs;
   if (playback.run < runs.size()) {
     const ReplayRun& run = runs[playback.run];
     if (++playback.repeat >= run.repeat) {

@@ -19,6 +19,8 @@
 void StartPlayback(const Replay& replay, bool attract);
 bool PlaybackRunning();
 bool PlaybackIsAttract();
+// The replay being shown (an empty one while none is).
+const Replay& PlaybackReplay();
 // The next step to run before drawing a frame; nullptr once the replay and
 // a short hold on its last frame are over.
 const ReplayStep* NextPlaybackStep();

@@ -340,18 +340,14 @@ void ReplayRecorder::AddUpdate(const ControlFrame& frame) {
 }
 
 void ReplayRecorder::EndStep(bool birds) {
-  // The step's head is a byte or two; the common case, a repeat of the last
-  // step, is told by comparing in place.
-  char head[10];
-  size_t headLength = 0;
-  for (uint64_t v = static_cast<uint64_t>(pendingUpdates_) * 2 + (birds ? 1 : 0);; v >>= 7) {
-    head[headLength++] = static_cast<char>((v & 0x7F) | (v >= 0x80 ? 0x80 : 0));
-    if (v < 0x80) break;
-  }
+  // The step's head is a byte or two (a short string, kept in place); the
+  // common case, a repeat of the last step, is told by comparing in place.
+  std::string head;
+  PutStepHead(head, static_cast<size_t>(pendingUpdates_), birds);
   steps_ += 1;
-  bool same = repeat_ > 0 && last_.size() == headLength + pending_.size() &&
-              last_.compare(0, headLength, head, headLength) == 0 &&
-              last_.compare(headLength, pending_.size(), pending_) == 0;
+  bool same = repeat_ > 0 && last_.size() == head.size() + pending_.size() &&
+              last_.compare(0, head.size(), head) == 0 &&
+              last_.compare(head.size(), pending_.size(), pending_) == 0;
   if (same) {
     repeat_ += 1;
   } else {
@@ -359,7 +355,7 @@ void ReplayRecorder::EndStep(bool birds) {
       PutNumber(runs_, repeat_);
       runs_ += last_;
     }
-    last_.assign(head, headLength);
+    last_ = head;
     last_ += pending_;
     repeat_ = 1;
   }
