@@ -11,27 +11,9 @@
 #include <string>
 
 #include "game/replay_file.h"
+#include "tests/support/replay_bytes.h"
 
 namespace {
-
-uint32_t Fnv1a(const std::string& bytes) {
-  uint32_t hash = 2166136261u;
-  for (unsigned char b : bytes) hash = (hash ^ b) * 16777619u;
-  return hash;
-}
-
-std::string Base64(const std::string& bytes) {
-  static const char digits[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-  std::string out;
-  for (size_t i = 0; i < bytes.size(); i += 3) {
-    size_t have = bytes.size() - i;
-    uint32_t n = static_cast<uint32_t>(static_cast<unsigned char>(bytes[i])) << 16;
-    if (have > 1) n |= static_cast<uint32_t>(static_cast<unsigned char>(bytes[i + 1])) << 8;
-    if (have > 2) n |= static_cast<unsigned char>(bytes[i + 2]);
-    for (size_t k = 0; k < 4; ++k) out += k <= have ? digits[(n >> (18 - 6 * k)) & 63] : '=';
-  }
-  return out + "\n";
-}
 
 // The input as a body: a step count (four bytes, little-endian), then the bytes.
 std::string AsBody(const uint8_t* data, size_t size) {
@@ -42,7 +24,7 @@ std::string AsBody(const uint8_t* data, size_t size) {
   return "tumblewick replay " + std::to_string(ReplayFormatVersion) +
          "\ngame 1\nplayer abc\nscore 100\nstart 1 0 3 1 2 3 0 -1\ntyping 0 0 0\ntyped \n" +
          "steps " + std::to_string(steps % (MostReplaySteps + 1)) + " " +
-         std::to_string(Fnv1a(bytes)) + "\n" + Base64(bytes);
+         std::to_string(twtest::ReplayCheck(bytes)) + "\n" + twtest::ReplayBase64Lines(bytes);
 }
 
 bool Same(const Replay& a, const Replay& b) {

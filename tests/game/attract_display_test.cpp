@@ -26,19 +26,6 @@ using gametest::WindowGame;
 
 WindowGame game;
 
-const char* const TableFiles[] = {"score_names.dat", "score_data.dat", "score_replay.dat"};
-
-void Restart() {
-  InitGameState();
-  appInstance->OnAppCreate();
-}
-
-std::string TableBytes() {
-  std::string all;
-  for (const char* name : TableFiles) all += ReadFile(game.DataPath(name)) + "|";
-  return all;
-}
-
 void Tap(int key) {
   game.Key(key, true);
   game.Key(key, false);
@@ -64,7 +51,7 @@ class AttractMode : public ::testing::Test {
   }
 
   void SetUp() override {
-    Restart();
+    gametest::RestartProgram();
     ASSERT_TRUE(HasStoredReplay()) << "the scripted game's replay was saved";
     for (int i = 0; i < 3; ++i) game.Pass();
   }
@@ -81,7 +68,7 @@ class AttractMode : public ::testing::Test {
 
 TEST_F(AttractMode, StartsAfterTwentyIdleSecondsAndAKeyEndsItAtOnce) {
   std::string title = TitleState();
-  std::string files = TableBytes();
+  std::string files = gametest::TableBytes(game);
   uint32_t seedBefore = RandomSeed;
   std::vector<uint32_t> titleFrame = game.CapturedPass();
   ASSERT_FALSE(PlaybackRunning());
@@ -102,7 +89,7 @@ TEST_F(AttractMode, StartsAfterTwentyIdleSecondsAndAKeyEndsItAtOnce) {
   EXPECT_EQ(TitleState(), title);
   for (int i = 0; i < 3; ++i) game.Pass();
   EXPECT_TRUE(inTitle);
-  EXPECT_EQ(TableBytes(), files) << "the files are as they were";
+  EXPECT_EQ(gametest::TableBytes(game), files) << "the files are as they were";
   EXPECT_NE(seedBefore, 0u);
 }
 
@@ -140,7 +127,7 @@ TEST_F(AttractMode, EndsByItselfAndComesBackAfterAnotherWait) {
 }
 
 TEST_F(AttractMode, KeepsTheSoundSwitchAndSavesNothingOnClose) {
-  std::string files = TableBytes();
+  std::string files = gametest::TableBytes(game);
   Tap(GLFW_KEY_M);
   game.Pass();
   ASSERT_FALSE(SoundSwitchedOn());
@@ -150,7 +137,7 @@ TEST_F(AttractMode, KeepsTheSoundSwitchAndSavesNothingOnClose) {
   appInstance->OnAppClose();
   EXPECT_FALSE(PlaybackRunning()) << "closing ends the replay first";
   EXPECT_FALSE(enteringName);
-  EXPECT_EQ(TableBytes(), files);
+  EXPECT_EQ(gametest::TableBytes(game), files);
   SwitchSoundOn(true);
 }
 
@@ -158,8 +145,8 @@ TEST_F(AttractMode, WaitsWhileANameIsToBeTypedOrThereIsNoReplay) {
   enteringName = true;
   EXPECT_EQ(IdleUntilAttract(300), 301) << "a name to type keeps the title";
   enteringName = false;
-  for (const char* name : TableFiles) std::remove(game.DataPath(name).c_str());
-  Restart();
+  gametest::RemoveTable(game);
+  gametest::RestartProgram();
   EXPECT_FALSE(HasStoredReplay());
   EXPECT_EQ(IdleUntilAttract(300), 301) << "no replay, nothing to show";
 }

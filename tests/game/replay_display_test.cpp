@@ -32,24 +32,6 @@ using gametest::WindowGame;
 
 WindowGame game;
 
-const char* const TableFiles[] = {"score_names.dat", "score_data.dat", "score_replay.dat"};
-
-// The program as it starts, with the data folder's files as they are.
-void Restart() {
-  InitGameState();
-  appInstance->OnAppCreate();
-}
-
-void RemoveTable() {
-  for (const char* name : TableFiles) std::remove(game.DataPath(name).c_str());
-}
-
-std::string TableBytes() {
-  std::string all;
-  for (const char* name : TableFiles) all += ReadFile(game.DataPath(name)) + "|";
-  return all;
-}
-
 struct Case {
   Script script;
   int32_t score;      // the game's final score, the same on every build
@@ -76,8 +58,8 @@ class ScriptedReplay : public ::testing::TestWithParam<Case> {};
 TEST_P(ScriptedReplay, PlaysBackFrameForFrame) {
   const Case& c = GetParam();
   const Script& script = c.script;
-  RemoveTable();
-  Restart();
+  gametest::RemoveTable(game);
+  gametest::RestartProgram();
   PlayedGame played = gametest::PlayScript(game, script);
   ASSERT_FALSE(HasFailure());
   std::printf("%s: score %d, board %s, %zu frames\n", script.name, played.finalScore,
@@ -129,10 +111,10 @@ TEST_P(ScriptedReplay, PlaysBackFrameForFrame) {
   }
 
   // Read back by a new start, as the title's attract mode would.
-  Restart();
+  gametest::RestartProgram();
   ASSERT_TRUE(HasStoredReplay());
   for (int i = 0; i < 3; ++i) game.Pass();
-  std::string tableBefore = TableBytes();
+  std::string tableBefore = gametest::TableBytes(game);
   std::string titleBefore = gametest::StateText();
   StartPlayback(StoredReplay(), false);
   for (int64_t i = 0; i < replay.steps; ++i) {
@@ -151,7 +133,7 @@ TEST_P(ScriptedReplay, PlaysBackFrameForFrame) {
       << "the title's board is back";
   EXPECT_TRUE(inTitle);
   EXPECT_FALSE(enteringName);
-  EXPECT_EQ(TableBytes(), tableBefore) << "a replay never changes the table";
+  EXPECT_EQ(gametest::TableBytes(game), tableBefore) << "a replay never changes the table";
 }
 
 // The kept recordings of the same games, made once on a 64-bit build, play
@@ -166,8 +148,8 @@ TEST_P(ScriptedReplay, AKeptRecordingPlaysTheSameGame) {
   std::string why;
   ASSERT_TRUE(DecodeReplay(ReadFile(path), &replay, &why)) << path << ": " << why;
   EXPECT_EQ(replay.score, c.score);
-  RemoveTable();
-  Restart();
+  gametest::RemoveTable(game);
+  gametest::RestartProgram();
   game.Pass();
   StartPlayback(replay, false);
   for (int64_t i = 0; i < replay.steps; ++i) game.Pass();

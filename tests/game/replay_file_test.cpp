@@ -20,6 +20,7 @@
 #include "game/replay_file.h"
 #include "runtime/string.h"
 #include "tests/game/support/game_fixture.h"
+#include "tests/support/replay_bytes.h"
 
 namespace {
 
@@ -90,26 +91,8 @@ std::string Repeated(const std::string& piece, int n) {
   return out;
 }
 
-uint32_t Fnv1a(const std::string& bytes) {
-  uint32_t hash = 2166136261u;
-  for (unsigned char b : bytes) hash = (hash ^ b) * 16777619u;
-  return hash;
-}
-
-std::string Base64Lines(const std::string& bytes) {
-  static const char digits[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-  std::string flat;
-  for (size_t i = 0; i < bytes.size(); i += 3) {
-    size_t have = bytes.size() - i;
-    uint32_t n = static_cast<uint32_t>(static_cast<unsigned char>(bytes[i])) << 16;
-    if (have > 1) n |= static_cast<uint32_t>(static_cast<unsigned char>(bytes[i + 1])) << 8;
-    if (have > 2) n |= static_cast<unsigned char>(bytes[i + 2]);
-    for (size_t k = 0; k < 4; ++k) flat += k <= have ? digits[(n >> (18 - 6 * k)) & 63] : '=';
-  }
-  std::string out;
-  for (size_t i = 0; i < flat.size(); i += 76) out += flat.substr(i, 76) + "\n";
-  return out;
-}
+using twtest::ReplayCheck;
+using twtest::ReplayBase64Lines;
 
 // The text's lines before "steps".
 std::string HeaderOf(const std::string& text) { return text.substr(0, text.find("\nsteps ") + 1); }
@@ -117,8 +100,8 @@ std::string HeaderOf(const std::string& text) { return text.substr(0, text.find(
 // A file with the header of text and the given bytes, whose check matches
 // them: a fault in the bytes is then found by reading them, not by the check.
 std::string WithBody(const std::string& text, const std::string& bytes, int64_t steps) {
-  return HeaderOf(text) + "steps " + std::to_string(steps) + " " + std::to_string(Fnv1a(bytes)) +
-         "\n" + Base64Lines(bytes);
+  return HeaderOf(text) + "steps " + std::to_string(steps) + " " +
+         std::to_string(ReplayCheck(bytes)) + "\n" + ReplayBase64Lines(bytes);
 }
 
 std::vector<std::string> Lines(const std::string& text) {
@@ -313,7 +296,7 @@ TEST(ReplayFile, TheBytesAreTheTableThenRunsOfStepsInLeb128) {
   // PressKeySpace, the characters bit: 0x200241), 3 presses, one character.
   const std::string bytes("\x01\x02" "ab\x05" "\x02\x03" "\xC1\x84\x80\x01" "\x03" "\x01" "a", 14);
   EXPECT_EQ(EncodeReplay(r), WithBody(EncodeReplay(r), bytes, 2));
-  EXPECT_EQ(Lines(EncodeReplay(r))[7], "steps 2 " + std::to_string(Fnv1a(bytes)));
+  EXPECT_EQ(Lines(EncodeReplay(r))[7], "steps 2 " + std::to_string(ReplayCheck(bytes)));
   // The fuzzer also reads an input as a body after a four-byte step count.
   WriteSeed("body-two-steps", std::string("\x02\0\0\0", 4) + bytes);
 }

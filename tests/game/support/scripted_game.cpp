@@ -3,12 +3,16 @@
 #include <GLFW/glfw3.h>
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 #include <sstream>
 
+#include "framework/app.h"
 #include "game/controls.h"
 #include "game/game_state.h"
 #include "game/high_scores.h"
+#include "game/start_up.h"
+#include "tests/game/support/game_fixture.h"
 
 namespace gametest {
 
@@ -325,6 +329,25 @@ std::string StateText() {
       << playerName.ToUtf8() << "' seed " << RandomSeed << (paused ? " paused" : "")
       << (helpShown ? " help" : "") << (inTitle ? " title" : "");
   return out.str();
+}
+
+namespace {
+const char* const TableFiles[] = {"score_names.dat", "score_data.dat", "score_replay.dat"};
+}  // namespace
+
+void RestartProgram() {
+  InitGameState();
+  appInstance->OnAppCreate();
+}
+
+std::string TableBytes(const WindowGame& game) {
+  std::string all;
+  for (const char* name : TableFiles) all += ReadFile(game.DataPath(name)) + "|";
+  return all;
+}
+
+void RemoveTable(const WindowGame& game) {
+  for (const char* name : TableFiles) std::remove(game.DataPath(name).c_str());
 }
 
 PlayedGame PlayScript(WindowGame& game, const Script& script) {

@@ -40,6 +40,14 @@ uint64_t FrameHash(const std::vector<uint32_t>& frame);
 // The game's state as one line: board, piece, score, tick, name, generator.
 std::string StateText();
 
+// The program's start again (the game's state, then OnAppCreate), with the
+// data folder's files as they are.
+void RestartProgram();
+// The high-score table's files in game's data folder (names, scores,
+// replay), as one text; and the same files removed.
+std::string TableBytes(const WindowGame& game);
+void RemoveTable(const WindowGame& game);
+
 // Plays the script from the title screen (which the game must show, with no
 // name pending) to the name's acceptance. The table's files are written by
 // the game as usual.
