@@ -18,7 +18,11 @@
 //   inside a one-pixel transparent frame.
 // - summ.wav, put.wav, remix.wav, gameover.wav, bonus.wav: 16-bit mono PCM.
 // - With a second folder: the desktop icon as icon-N.png, N x N pixels, for
-//   N = 16, 32, 48, 64, 128 and 256.
+//   N = 16, 32, 48, 64, 128 and 256; and the web page's: icon-192.png and
+//   icon-512.png (the same rounded tile), maskable-192.png and
+//   maskable-512.png (the tile's colour to every edge, the picture inside
+//   the central circle a launcher's mask always keeps) and
+//   apple-touch-icon.png (180 px, square and opaque: iOS rounds it).
 //
 // [SECTION] Canvas
 // [SECTION] Pixel font
@@ -491,10 +495,19 @@ void DrawTile(Canvas& c, Rgba fill, double radius) {
   }
 }
 
-Canvas MakeIcon(int n, const Canvas& blocks) {
+// The web page's sizes: the plain and maskable icons of its manifest, and
+// the home-screen icon iOS asks for.
+constexpr int WebIconSizes[] = {192, 512};
+constexpr int AppleTouchIconSize = 180;
+
+// full: the tile's colour reaches every edge (no rounded corners, nothing
+// transparent) and the picture keeps to the middle, inside the circle of
+// 80 % of the side that any launcher's mask leaves whole (the T's corners
+// are 28 % of the side from the centre, under its 40 % radius).
+Canvas MakeIcon(int n, const Canvas& blocks, bool full = false) {
   Canvas c(n, n);
-  DrawTile(c, Rgba{30, 30, 66, 255}, n / 6.0);
-  const int cell = std::max(5, n * 9 / 32);
+  DrawTile(c, Rgba{30, 30, 66, 255}, full ? 0.0 : n / 6.0);
+  const int cell = full ? n * 6 / 32 : std::max(5, n * 9 / 32);
   const int origin = (n - 3 * cell) / 2;
   // (column, row, kind 1..6) of the T: the landed column over a red run.
   const int placed[5][3] = {{1, 0, 4}, {1, 1, 3}, {0, 2, 1}, {1, 2, 1}, {2, 2, 1}};
@@ -507,7 +520,12 @@ bool SaveIcons(const std::string& dir) {
   const Canvas blocks = MakeBlocks();
   for (int n : IconSizes)
     if (!MakeIcon(n, blocks).Save(dir + "icon-" + std::to_string(n) + ".png")) return false;
-  return true;
+  for (int n : WebIconSizes) {
+    if (!MakeIcon(n, blocks).Save(dir + "icon-" + std::to_string(n) + ".png") ||
+        !MakeIcon(n, blocks, true).Save(dir + "maskable-" + std::to_string(n) + ".png"))
+      return false;
+  }
+  return MakeIcon(AppleTouchIconSize, blocks, true).Save(dir + "apple-touch-icon.png");
 }
 
 // ---- [SECTION] Sounds

@@ -39,7 +39,9 @@ c_InputDevice::c_InputDevice()
       hitCounts(Array<int32_t>::NewArray(KeyCodeCount)),
       charQueue(Array<int32_t>::NewArray(CharQueueLength)),
       touchXs(Array<float>::NewArray(TouchCount)),
-      touchYs(Array<float>::NewArray(TouchCount)) {
+      touchYs(Array<float>::NewArray(TouchCount)),
+      touchBeganXs(Array<float>::NewArray(TouchCount)),
+      touchBeganYs(Array<float>::NewArray(TouchCount)) {
   // The device is still white here, and so are the new states: the stores
   // need no more than the slots' own barrier.
   for (int32_t port = 0; port < JoyPortCount; ++port) joypads[port] = GcNew<c_JoyState>();
@@ -54,6 +56,8 @@ void c_InputDevice::TraceRefs() {
   charQueue.Trace();
   touchXs.Trace();
   touchYs.Trace();
+  touchBeganXs.Trace();
+  touchBeganYs.Trace();
 }
 
 // ---- [SECTION] Key, character, pointer, touch and motion events
@@ -120,6 +124,7 @@ void c_InputDevice::ApplyMouseEvent(int32_t event, int32_t data, float x, float 
   bool buttonInRange = data >= -1 && data < KeyCodeCount - 1;
   switch (event) {
     case c_QzGameEvent::EventButtonDown:
+      if (data == 0) pressedByTouch = false;
       if (buttonInRange) ApplyKeyEvent(c_QzGameEvent::EventKeyDown, data + 1);
       SetPointer(x, y, z);
       break;
@@ -147,8 +152,11 @@ void c_InputDevice::ApplyTouchEvent(int32_t event, int32_t index, float x, float
   if (index < 0 || index >= TouchCount) return;
   switch (event) {
     case c_QzGameEvent::EventTouchBegin:
+      if (index == 0) pressedByTouch = true;
       ApplyKeyEvent(c_QzGameEvent::EventKeyDown, KeyCodeTouchBase + index);
       SetTouch(index, x, y);
+      touchBeganXs[index] = x;
+      touchBeganYs[index] = y;
       break;
     case c_QzGameEvent::EventTouchEnd:
       ApplyKeyEvent(c_QzGameEvent::EventKeyUp, KeyCodeTouchBase + index);
@@ -245,6 +253,26 @@ int32_t CharsWaiting() { return inputDevice ? inputDevice->CharsWaitingOn() : 0;
 
 void QueueChar(int32_t code) {
   if (inputDevice) inputDevice->ApplyKeyEvent(c_QzGameEvent::EventCharacter, code);
+}
+
+namespace {
+float TouchPlace(int32_t index, ArrayRef<float> c_InputDevice::*place) {
+  if (!inputDevice || index < 0 || index >= TouchCount) return 0;
+  c_InputDevice* device = inputDevice;
+  return (device->*place)[index];
+}
+}  // namespace
+
+float TouchX(int32_t index) { return TouchPlace(index, &c_InputDevice::touchXs); }
+float TouchY(int32_t index) { return TouchPlace(index, &c_InputDevice::touchYs); }
+float TouchBeganX(int32_t index) { return TouchPlace(index, &c_InputDevice::touchBeganXs); }
+float TouchBeganY(int32_t index) { return TouchPlace(index, &c_InputDevice::touchBeganYs); }
+bool PressedByTouch() { return inputDevice && inputDevice->pressedByTouch; }
+
+bool TouchScreen() { return gameHost->HasTouchScreen(); }
+
+void OfferTextEntry(int32_t x, int32_t y, int32_t width, int32_t height) {
+  gameHost->OfferTextEntry(x, y, width, height);
 }
 
 int32_t JoyKey(int32_t port, int32_t button) {

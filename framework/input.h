@@ -66,6 +66,15 @@ class c_InputDevice : public Object {
   float wheelZ = 0;  // z of the last pointer event
   ArrayRef<float> touchXs;
   ArrayRef<float> touchYs;
+  // Where each touch began (set by its begin event only), so that a finger
+  // put down, moved and lifted between two updates still tells how far it
+  // travelled.
+  ArrayRef<float> touchBeganXs;
+  ArrayRef<float> touchBeganYs;
+  // The last press of the first touch's code (384, or its companion, the
+  // left mouse button) came from a touch: a game reads touch gestures only
+  // then, so a mouse never plays as a finger.
+  bool pressedByTouch = false;
   float tiltX = 0;
   float tiltY = 0;
   float tiltZ = 0;
@@ -119,6 +128,24 @@ int32_t CharsWaiting();
 // it follows exactly the rules of typed characters; dropped when the queue
 // is full.
 void QueueChar(int32_t code);
+
+// The touch with an index 0..31 as last delivered: where it is now and where
+// it began; 0 for an index out of range or while no device is installed.
+float TouchX(int32_t index);
+float TouchY(int32_t index);
+float TouchBeganX(int32_t index);
+float TouchBeganY(int32_t index);
+// Whether the last press of the first touch came from a touch screen (not
+// from its companion, the left mouse button).
+bool PressedByTouch();
+// Whether the player has a touch screen (the host says so; the desktop's
+// never has one).
+bool TouchScreen();
+// The name field of a touch screen's page: a tap inside the rectangle (the
+// picture's pixels) brings up the device's own keyboard, whose characters
+// arrive as typed characters; an empty rectangle withdraws it. Hosts with a
+// keyboard of their own ignore it.
+void OfferTextEntry(int32_t x, int32_t y, int32_t width, int32_t height);
 
 // Joystick buttons, in the order every host fills them; the key code of a
 // button on a port is JoyKey(port, button).

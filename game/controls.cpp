@@ -11,6 +11,7 @@
 #include "game/game_state.h"
 #include "game/high_scores.h"
 #include "game/playfield.h"
+#include "game/touch.h"
 
 bool paused = false;
 bool helpShown = false;
@@ -151,6 +152,7 @@ void InitControls() {
   pausedMillis = 0;
   padNameChoice = -1;
   for (StickPlace& s : sticks) s = StickPlace();
+  InitTouch();
   HoldSounds(false);
 }
 
@@ -180,9 +182,11 @@ ControlFrame SampleControls() {
   SetPresses(c, PressPadBack, PadHits(JoyButtonBack));
   c.soundSwitchPresses = KeyHits(KeyM);
   // Characters matter only to a name being typed; the others are dropped as
-  // the end of the update would drop them.
+  // the end of the update would drop them. An upper-case letter (Shift,
+  // Caps Lock, a phone keyboard's capital) is its lower-case letter.
   while (CharsWaiting() > 0) {
     int32_t code = TakeChar();
+    if (code >= 'A' && code <= 'Z') code += 'a' - 'A';
     if (enteringName) {
       c.chars.push_back(code);
     } else {

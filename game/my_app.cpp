@@ -15,6 +15,7 @@
 #include "game/playfield.h"
 #include "game/replay.h"
 #include "game/screens.h"
+#include "game/touch.h"
 
 namespace {
 
@@ -131,12 +132,16 @@ int32_t c_MyApp::OnAppCreate() {
 
 int32_t c_MyApp::OnAppUpdate() {
   ControlFrame live = SampleControls();
+  // A touch that comes down under the help card, the pause or a replay only
+  // closes it, ends it, or does nothing.
+  ReadTouch(live, helpShown || paused || PlaybackRunning());
   if (PlaybackRunning()) {
     // Any key, button or click ends a replay and does nothing else.
     if (live.AnyInput()) StopPlayback();
     return 0;
   }
   UpdateGame(live);
+  FollowNameField();
   if (AttractDue(live)) StartPlayback(StoredReplay(), true);
   return 0;
 }

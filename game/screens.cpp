@@ -1,9 +1,12 @@
 // The game's drawing: blocks, board, grid, birds, score line, title overlay.
 #include "game/screens.h"
 
+#include <cstddef>
+
 #include "framework/app.h"
 #include "framework/drawing.h"
 #include "framework/font.h"
+#include "framework/input.h"
 #include "framework/sound.h"
 #include "game/controls.h"
 #include "game/game_state.h"
@@ -92,28 +95,54 @@ void FillBlack(float left, float top, float right, float height) {
   SetDrawColor(255.0f, 255.0f, 255.0f);
 }
 
-// The help card's lines: at most 19 glyphs of 12 pixels, so each fits the
-// card inside the 240-pixel picture.
-constexpr const char* HelpLines[] = {
-    "      help",
-    "space   start/cycle",
-    "left/right  shift",
-    "down    drop",
-    "esc     pause",
-    "m       sound",
-    "ctrl +/- size",
-    "f11     full screen",
-    "a-z 0-9 ! name",
-    "enter   take name",
+// The help card's lines: every key and pad button the game reads, or on a
+// touch screen its gestures and the page's buttons. At most 18 glyphs of 12
+// pixels, so each keeps a margin inside the card's frame.
+constexpr const char* KeyHelpLines[] = {
+    "       help",
+    "space  start/cycle",
+    "left/right  move",
+    "down   drop",
+    "esc/pause  pause",
+    "m      sound",
+    "ctrl +/-  size",
+    "f11/alt+enter full",
+    "f1     help",
+    "a-z 0-9 !  name",
+    "backspace  delete",
+    "enter  take name",
     "",
     "pad",
-    "a/b     cycle",
-    "d-pad   move, name",
-    "start   pause",
-    "back    help",
+    "a/b    cycle",
+    "d-pad  move, name",
+    "b      delete",
+    "start  pause/name",
+    "back   help",
     "",
     "any key: close",
 };
+constexpr const char* TouchHelpLines[] = {
+    "       help",
+    "tap    start/cycle",
+    "drag   move",
+    "drag down  drop",
+    "",
+    "after a game, tap",
+    "type your name",
+    "for the keyboard",
+    "",
+    "buttons beside",
+    "the game:",
+    "pause, sound,",
+    "help, full screen",
+    "",
+    "tap: close",
+};
+
+template <size_t N>
+constexpr int32_t LineCount(const char* const (&)[N]) {
+  return static_cast<int32_t>(N);
+}
 
 }  // namespace
 
@@ -123,19 +152,21 @@ void DrawPauseSign() {
 }
 
 void DrawHelpCard() {
-  constexpr float Left = -16, Right = 216, Top = 40, LineHeight = 19;
-  constexpr int32_t Lines = static_cast<int32_t>(sizeof HelpLines / sizeof HelpLines[0]);
-  constexpr float Bottom = Top + LineHeight * Lines + 12;
-  FillBlack(Left, Top, Right, Bottom - Top);
+  bool touch = TouchScreen();
+  const char* const* lines = touch ? TouchHelpLines : KeyHelpLines;
+  int32_t count = touch ? LineCount(TouchHelpLines) : LineCount(KeyHelpLines);
+  constexpr float Left = -16, Right = 216, Top = 16, LineHeight = 19, Margin = 8;
+  float bottom = Top + LineHeight * static_cast<float>(count) + 2 * Margin - 4;
+  FillBlack(Left, Top, Right, bottom - Top);
   // A frame in the grid's light blue sets the card apart from the board.
   SetDrawColor(47.0f, 208.0f, 255.0f);
   DrawLineSegment(Left, Top + 0.5f, Right, Top + 0.5f);
-  DrawLineSegment(Left, Bottom - 0.5f, Right, Bottom - 0.5f);
-  DrawLineSegment(Left + 0.5f, Top, Left + 0.5f, Bottom);
-  DrawLineSegment(Right - 0.5f, Top, Right - 0.5f, Bottom);
+  DrawLineSegment(Left, bottom - 0.5f, Right, bottom - 0.5f);
+  DrawLineSegment(Left + 0.5f, Top, Left + 0.5f, bottom);
+  DrawLineSegment(Right - 0.5f, Top, Right - 0.5f, bottom);
   SetDrawColor(255.0f, 255.0f, 255.0f);
-  for (int32_t i = 0; i < Lines; ++i)
-    DrawTextAt(String(HelpLines[i]), Left + 4, Top + 6 + LineHeight * i, 0, 0);
+  for (int32_t i = 0; i < count; ++i)
+    DrawTextAt(String(lines[i]), Left + Margin, Top + Margin + LineHeight * static_cast<float>(i), 0, 0);
 }
 
 void DrawReplaySign(const String& name, int32_t points) {

@@ -74,6 +74,8 @@ bool QzGame::ReadJoystick(int32_t, Array<float>, Array<float>, Array<float>, Arr
 }
 void QzGame::OpenInShell(const String&) {}
 void QzGame::SetCursorShown(bool) {}
+void QzGame::OfferTextEntry(int32_t, int32_t, int32_t, int32_t) {}
+bool QzGame::HasTouchScreen() { return false; }
 int32_t QzGame::WindowWidth() { return 0; }
 int32_t QzGame::WindowHeight() { return 0; }
 void QzGame::OpenWindow(int32_t, int32_t, int32_t) {}

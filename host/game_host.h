@@ -219,6 +219,12 @@ class QzGame {
                             Array<bool> buttons);
   virtual void OpenInShell(const String& text);
   virtual void SetCursorShown(bool shown);
+  // Where a tap brings up a touch screen's own keyboard for typing (the
+  // picture's pixels; an empty rectangle withdraws it). The base, and any
+  // host with a keyboard, ignores it.
+  virtual void OfferTextEntry(int32_t x, int32_t y, int32_t width, int32_t height);
+  // Whether the player has a touch screen; the base has none.
+  virtual bool HasTouchScreen();
   virtual int32_t WindowWidth();
   virtual int32_t WindowHeight();
   virtual void OpenWindow(int32_t width, int32_t height, int32_t flags);

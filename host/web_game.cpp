@@ -34,15 +34,21 @@ EM_JS(void, JsShowProblem, (const char* text), {
   console.error(line);
 });
 
-// The size, in CSS pixels, of the page's area for the game (the element
-// "stage", which fills the screen in full screen).
-EM_JS(int, JsAreaWidth, (), {
+// The size, in CSS pixels, of the page's area for the game: the element
+// "stage", which fills the whole viewport (and the screen in full screen),
+// less its padding, which keeps the picture out of a screen's notches and
+// rounded corners (the safe areas).
+EM_JS(double, JsAreaWidth, (), {
   var area = document.getElementById('stage');
-  return area ? area.clientWidth : window.innerWidth;
+  if (!area) return window.innerWidth;
+  var style = getComputedStyle(area);
+  return area.clientWidth - parseFloat(style.paddingLeft) - parseFloat(style.paddingRight);
 });
-EM_JS(int, JsAreaHeight, (), {
+EM_JS(double, JsAreaHeight, (), {
   var area = document.getElementById('stage');
-  return area ? area.clientHeight : window.innerHeight;
+  if (!area) return window.innerHeight;
+  var style = getComputedStyle(area);
+  return area.clientHeight - parseFloat(style.paddingTop) - parseFloat(style.paddingBottom);
 });
 
 EM_JS(void, JsSetTitle, (const char* title), { document.title = UTF8ToString(title); });
@@ -77,7 +83,106 @@ EM_JS(char*, JsStorageWrite, (const char* key, const char* value), {
   }
 });
 
-EM_JS(int, JsFullScreen, (), { return document.fullscreenElement ? 1 : 0; });
+// Touches on the page's game area (the element "stage", the whole screen
+// less the page's own buttons and name field) become the game's touches:
+// each finger keeps the lowest free index while it is down, its place is in
+// the picture's pixels wherever the canvas is and whatever its scale (off
+// the picture on the black around it), and the browser's own use of the
+// touch (scrolling, zooming, the long-press menu, the mouse events it would
+// make after) is cancelled, as is the GLFW port's (it would take the touch
+// for a mouse button). A touch that comes down on the name field's place
+// while the game offers it is the page's: when it lifts, the field is
+// focused, which brings up the device's own keyboard (a browser does so
+// only inside the touch's own handler).
+EM_JS(void, JsListenForTouches, (int pictureWidth, int pictureHeight), {
+  var stage = document.getElementById('stage') || Module.canvas;
+  var fingers = [];
+  var pagesOwn = {};
+  Module.twTextArea = null;
+  var place = function (touch) {
+    var box = Module.canvas.getBoundingClientRect();
+    return [(touch.clientX - box.left) / (box.width || 1) * pictureWidth,
+            (touch.clientY - box.top) / (box.height || 1) * pictureHeight];
+  };
+  var inTextArea = function (at) {
+    var area = Module.twTextArea;
+    return area && at[0] >= area.x && at[0] < area.x + area.w && at[1] >= area.y && at[1] < area.y + area.h;
+  };
+  var handle = function (event) {
+    if (event.target && event.target.closest && event.target.closest('.page-control')) return;
+    if (event.cancelable) event.preventDefault();
+    event.stopPropagation();
+    document.body.classList.add('touch');
+    for (var i = 0; i < event.changedTouches.length; ++i) {
+      var touch = event.changedTouches[i];
+      var at = place(touch);
+      if (event.type === 'touchstart') {
+        if (inTextArea(at)) {
+          pagesOwn[touch.identifier] = true;
+          continue;
+        }
+        var index = 0;
+        while (index < 32 && fingers[index] !== undefined) ++index;
+        if (index === 32) continue;
+        fingers[index] = touch.identifier;
+        _tw_page_touch(7, index, at[0], at[1]);
+        continue;
+      }
+      if (pagesOwn[touch.identifier]) {
+        if (event.type === 'touchmove') continue;
+        delete pagesOwn[touch.identifier];
+        var field = document.getElementById('name-field');
+        if (event.type === 'touchend' && field && Module.twTextArea) field.focus();
+        continue;
+      }
+      var finger = fingers.indexOf(touch.identifier);
+      if (finger < 0) continue;
+      _tw_page_touch(9, finger, at[0], at[1]);
+      if (event.type !== 'touchmove') {
+        _tw_page_touch(8, finger, at[0], at[1]);
+        fingers[finger] = undefined;
+      }
+    }
+  };
+  ['touchstart', 'touchmove', 'touchend', 'touchcancel'].forEach(function (type) {
+    stage.addEventListener(type, handle, { capture: true, passive: false });
+  });
+});
+
+// The game's name field: the rectangle (picture pixels) where a tap focuses
+// it; an empty one withdraws it, and the field lets go of the keyboard.
+EM_JS(void, JsOfferTextEntry, (int x, int y, int width, int height), {
+  var field = document.getElementById('name-field');
+  if (width > 0 && height > 0) {
+    Module.twTextArea = { x: x, y: y, w: width, h: height };
+    return;
+  }
+  Module.twTextArea = null;
+  if (field && document.activeElement === field) {
+    field.blur();
+    if (Module.canvas) Module.canvas.focus();
+  }
+});
+
+// A touch screen: the page's main pointer is a finger, or a finger has
+// touched it.
+EM_JS(int, JsTouchScreen, (), {
+  var coarse = window.matchMedia && window.matchMedia('(pointer: coarse)').matches;
+  return coarse || document.body.classList.contains('touch') ? 1 : 0;
+});
+
+// Leaving the page (closing the tab, a reload) ends the program, which the
+// runtime throws through the handler as its ExitStatus: that is the program
+// ending as it should, not a fault of the page.
+EM_JS(void, JsListenForLeaving, (), {
+  window.addEventListener('beforeunload', function () {
+    try {
+      _tw_page_leaving();
+    } catch (e) {
+      if (!(e && (e.name === 'ExitStatus' || (typeof ExitStatus !== 'undefined' && e instanceof ExitStatus)))) throw e;
+    }
+  });
+});
 
 EM_JS(int, JsStepModeAsked, (), { return (typeof window !== 'undefined' && window.twStepMode) ? 1 : 0; });
 
@@ -229,15 +334,32 @@ EM_BOOL OnFullScreenChange(int, const EmscriptenFullscreenChangeEvent*, void*) {
   return EM_FALSE;
 }
 
+}  // namespace
+
 // Leaving the page (closing the tab, a reload) is the page's close request,
 // as a window's close button is on the desktop: the game keeps what it
 // keeps on close (a complete name being typed). Asks the player nothing.
-const char* OnLeavingPage(int, const void*, void*) {
-  currentWebHost->DispatchKey(QzEventCodes::EventKeyDown, KeyCodeClose);
-  return nullptr;
+extern "C" EMSCRIPTEN_KEEPALIVE void tw_page_leaving() {
+  if (currentWebHost) currentWebHost->DispatchKey(QzEventCodes::EventKeyDown, KeyCodeClose);
 }
 
-}  // namespace
+// The page's touches (JsListenForTouches), in the picture's pixels.
+extern "C" EMSCRIPTEN_KEEPALIVE void tw_page_touch(int event, int index, float x, float y) {
+  if (currentWebHost) currentWebHost->DispatchTouch(event, index, x, y);
+}
+
+// A character typed into the page's name field (delete as 8, enter as 13).
+extern "C" EMSCRIPTEN_KEEPALIVE void tw_page_character(int code) {
+  if (currentWebHost && code > 0) currentWebHost->DispatchKey(QzEventCodes::EventCharacter, code);
+}
+
+// A key pressed and released by one of the page's buttons (pause, sound,
+// help).
+extern "C" EMSCRIPTEN_KEEPALIVE void tw_page_key(int code) {
+  if (!currentWebHost || code <= 0 || code >= KeyCodeCount) return;
+  currentWebHost->DispatchKey(QzEventCodes::EventKeyDown, code);
+  currentWebHost->DispatchKey(QzEventCodes::EventKeyUp, code);
+}
 
 void QzWebGame::OpenWindow(int32_t width, int32_t height, int32_t) {
   windowWidth = width;
@@ -263,7 +385,8 @@ void QzWebGame::OpenWindow(int32_t width, int32_t height, int32_t) {
   emscripten_set_visibilitychange_callback(nullptr, EM_FALSE, OnVisibility);
   emscripten_set_blur_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, EM_FALSE, OnFocusChange);
   emscripten_set_focus_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, EM_FALSE, OnFocusChange);
-  emscripten_set_beforeunload_callback(nullptr, OnLeavingPage);
+  JsListenForLeaving();
+  JsListenForTouches(width, height);
   FitCanvas();
 }
 
@@ -271,13 +394,27 @@ void QzWebGame::FitCanvas() {
   if (!windowHandle || windowWidth <= 0 || windowHeight <= 0) return;
   double ratio = emscripten_get_device_pixel_ratio();
   if (ratio <= 0) ratio = 1;
-  int32_t areaWidth = static_cast<int32_t>(JsAreaWidth() * ratio);
-  int32_t areaHeight = static_cast<int32_t>(JsAreaHeight() * ratio);
-  pictureScale = std::max(1, std::min(areaWidth / windowWidth, areaHeight / windowHeight));
+  double cssAreaWidth = JsAreaWidth(), cssAreaHeight = JsAreaHeight();
+  // A hair of tolerance: a CSS size times the ratio can land a rounding
+  // error below a whole device pixel.
+  int32_t areaWidth = static_cast<int32_t>(cssAreaWidth * ratio + 0.01);
+  int32_t areaHeight = static_cast<int32_t>(cssAreaHeight * ratio + 0.01);
+  int32_t fits = std::min(areaWidth / windowWidth, areaHeight / windowHeight);
+  pictureScale = std::max(1, fits);
   canvasWidth = windowWidth * pictureScale;
   canvasHeight = windowHeight * pictureScale;
+  double cssWidth = canvasWidth / ratio, cssHeight = canvasHeight / ratio;
+  // An area too small for even the picture's own pixels shows the picture
+  // shrunk to fit rather than cut off: all of it, a little soft.
+  if (fits < 1 && cssAreaWidth > 0 && cssAreaHeight > 0) {
+    double shrink = std::min(cssAreaWidth / cssWidth, cssAreaHeight / cssHeight);
+    if (shrink < 1) {
+      cssWidth *= shrink;
+      cssHeight *= shrink;
+    }
+  }
   emscripten_set_canvas_element_size("#canvas", canvasWidth, canvasHeight);
-  emscripten_set_element_css_size("#canvas", canvasWidth / ratio, canvasHeight / ratio);
+  emscripten_set_element_css_size("#canvas", cssWidth, cssHeight);
 }
 
 bool QzWebGame::CurrentWindowSize(int32_t* width, int32_t* height) {
@@ -303,17 +440,11 @@ bool QzWebGame::PicturePlacement(HostPicture* placement) {
   return true;
 }
 
-void QzWebGame::ToggleFullScreen() {
-  if (JsFullScreen()) {
-    emscripten_exit_fullscreen();
-    return;
-  }
-  EmscriptenFullscreenStrategy strategy{};
-  strategy.scaleMode = EMSCRIPTEN_FULLSCREEN_SCALE_DEFAULT;
-  strategy.canvasResolutionScaleMode = EMSCRIPTEN_FULLSCREEN_CANVAS_SCALE_NONE;
-  strategy.filteringMode = EMSCRIPTEN_FULLSCREEN_FILTERING_NEAREST;
-  emscripten_request_fullscreen_strategy("#stage", EM_TRUE, &strategy);
+void QzWebGame::OfferTextEntry(int32_t x, int32_t y, int32_t width, int32_t height) {
+  JsOfferTextEntry(x, y, width, height);
 }
+
+bool QzWebGame::HasTouchScreen() { return JsTouchScreen() != 0; }
 
 // As losing focus does on the desktop: no update runs and the sounds hold.
 void QzWebGame::FollowAttention() { FollowPlayer(pageHidden || pageBlurred); }
@@ -323,16 +454,14 @@ void QzWebGame::FollowAttention() { FollowPlayer(pageHidden || pageBlurred); }
 
 namespace {
 
+// F11 and Alt+Enter are the page's own (full screen is granted only inside
+// the browser's key event itself, which the page's listener is, and the
+// GLFW port's queue would wait for a later event); should one come through,
+// it is not the game's.
 void OnKey(GLFWwindow*, int key, int, int action, int mods) {
-  QzWebGame* host = currentWebHost;
-  bool press = action == GLFW_PRESS || action == GLFW_REPEAT;
-  // Full screen is granted only inside a key handler: this is one.
   bool alt = (mods & GLFW_MOD_ALT) != 0;
-  if (press && (key == GLFW_KEY_F11 || (alt && (key == GLFW_KEY_ENTER || key == GLFW_KEY_KP_ENTER)))) {
-    if (action == GLFW_PRESS) host->ToggleFullScreen();
-    return;
-  }
-  DispatchGlfwKey(host, key, action);
+  if (key == GLFW_KEY_F11 || (alt && (key == GLFW_KEY_ENTER || key == GLFW_KEY_KP_ENTER))) return;
+  DispatchGlfwKey(currentWebHost, key, action);
 }
 
 void OnCharacter(GLFWwindow*, unsigned int codePoint) {

@@ -2,16 +2,21 @@
 //
 // Emscripten's GLFW port makes the canvas's WebGL context (drawn through the
 // fixed-function emulation) and delivers keys and typed characters; html5.h
-// gives the device pixel ratio, full screen, visibility, focus and the
-// Gamepad API; the page's localStorage keeps the crash-safe file sets. The
+// gives the device pixel ratio, visibility, focus and the Gamepad API; the
+// page's touches, its name field and its buttons come in through small
+// exported entry points (tw_page_*), while the page itself
+// (data/web/index.html) does full screen, keeps the browser's defaults from
+// the game's keys and wakes the sound; the page's localStorage keeps the
+// crash-safe file sets. The
 // browser calls one pass of the frame loop per displayed frame
 // (emscripten_set_main_loop): the base's pass, with the base's update
 // timing, and nothing here waits.
 //
 // The picture (identity.width x identity.height, what the game draws) is
-// shown at the largest whole scale that fits the page's game area in device
-// pixels, so it stays sharp on high-density screens; the page centres the
-// canvas on black. Everything runs on the browser's main thread.
+// shown at the largest whole scale that fits the page's game area (the
+// whole viewport, less the safe areas) in device pixels, so it stays sharp
+// on high-density screens; the page centres the canvas on black. Everything
+// runs on the browser's main thread.
 #pragma once
 
 #include <cstdint>
@@ -65,8 +70,8 @@ class QzWebGame : public QzGame {
   // Sizes the canvas to the largest whole scale of the picture that fits
   // the page's game area (device pixels).
   void FitCanvas();
-  // Asks the browser for full screen, or leaves it (F11, Alt+Enter).
-  void ToggleFullScreen();
+  void OfferTextEntry(int32_t x, int32_t y, int32_t width, int32_t height) override;
+  bool HasTouchScreen() override;
   // Suspends the game while the tab is hidden or the page has lost focus,
   // and resumes it when both come back.
   void FollowAttention();

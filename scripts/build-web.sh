@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # Builds Tumblewick for web browsers: a folder of static files any web server
 # can serve, DIR/site/ (index.html, tumblewick.js, tumblewick.wasm and
-# tumblewick.data, the preloaded data folder). The pictures and sounds are
-# the desktop build's generator's, made in DIR/native.
+# tumblewick.data, the preloaded data folder; the manifest and its icons,
+# the favicon and the home-screen icon; sw.js, the service worker that keeps
+# the page for offline play). The pictures, sounds and icons are the desktop
+# build's generator's, made in DIR/native.
 # Usage: scripts/build-web.sh [--testing] [DIR]   (DIR: build-web by default;
 # --testing builds the page the browser tests drive: a readable drawing
 # buffer, the host's step mode and the tests' probe of the game)
@@ -29,5 +31,16 @@ cmake --build "$wasm" -j"$jobs" --target tumblewick
 site=$dir/site
 rm -rf "$site"
 mkdir -p "$site"
-cp "$wasm"/tumblewick.js "$wasm"/tumblewick.wasm "$wasm"/tumblewick.data data/web/index.html "$site"/
+cp "$wasm"/tumblewick.js "$wasm"/tumblewick.wasm "$wasm"/tumblewick.data data/web/index.html \
+  data/web/manifest.webmanifest "$site"/
+icons=(icon-32.png icon-192.png icon-512.png maskable-192.png maskable-512.png apple-touch-icon.png)
+for icon in "${icons[@]}"; do cp "$native/icons/$icon" "$site/"; done
+# The service worker keeps every file of the page under a cache named by the
+# page's version: the digest of those files, so any change to any of them
+# makes a new version that replaces the old copy on a player's next visit.
+files=(index.html tumblewick.js tumblewick.wasm tumblewick.data manifest.webmanifest "${icons[@]}")
+version=$(cd "$site" && cat "${files[@]}" | sha256sum | cut -c1-16)
+list="'./'"
+for file in "${files[@]}"; do list="$list, '$file'"; done
+sed -e "s/@VERSION@/$version/" -e "s|@FILES@|$list|" data/web/sw.js >"$site/sw.js"
 echo "The page is in $site: serve that folder with any static web server."

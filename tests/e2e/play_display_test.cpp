@@ -164,9 +164,13 @@ TEST(Play, GamesEndInNamesAndScoresKeptInTheFiles) {
     }
 
     // A name of this round's own (so its entry is told from earlier ones),
-    // typed with a slip mended by backspace; enter accepts it.
-    const std::string name = {'a', static_cast<char>('a' + round), 'c'};
-    ASSERT_TRUE(TypeName(game, name.substr(0, 2) + "x", glyph)) << "the name does not show as typed";
+    // typed with a slip mended by backspace; enter accepts it. The first
+    // game that scores is named with capitals (Shift, as Caps Lock gives
+    // them too), which count as their small letters: "ZQ7" saves "zq7".
+    const bool capitals = digits > 1 && !sawScored;
+    const std::string name = capitals ? "zq7" : std::string{'a', static_cast<char>('a' + round), 'c'};
+    const std::string typed = capitals ? "ZQ" : name.substr(0, 2);
+    ASSERT_TRUE(TypeName(game, typed + "x", glyph)) << "the name does not show as typed";
     ASSERT_TRUE(NameKey(game, "BackSpace", 2, glyph)) << "backspace did not remove the slip";
     ASSERT_TRUE(NameKey(game, name.substr(2), 3, glyph));
     game.Key("Return");

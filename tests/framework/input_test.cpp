@@ -182,6 +182,35 @@ TEST_F(InputTest, PointerWheelTouchesAndTilt) {
   EXPECT_EQ(dev()->tiltZ, 9.5f);
 }
 
+// A touch keeps where it began (only its begin sets it), so a finger put
+// down, moved and lifted between two updates still tells its travel; and
+// the first touch's press says whether it came from a finger or from its
+// companion, the left mouse button.
+TEST_F(InputTest, TouchesKeepWhereTheyBeganAndWhichDevicePressed) {
+  EXPECT_FALSE(PressedByTouch());
+  dev()->ApplyTouchEvent(Event::EventTouchBegin, 0, 10, 20);
+  dev()->ApplyTouchEvent(Event::EventTouchMove, 0, 74, 22);
+  dev()->ApplyTouchEvent(Event::EventTouchEnd, 0, 80, 25);
+  EXPECT_EQ(TouchBeganX(0), 10);
+  EXPECT_EQ(TouchBeganY(0), 20);
+  EXPECT_EQ(TouchX(0), 74);
+  EXPECT_EQ(TouchY(0), 22);
+  EXPECT_EQ(KeyHits(KeyCodeTouchBase), 1);
+  EXPECT_TRUE(PressedByTouch());
+  dev()->ApplyTouchEvent(Event::EventTouchBegin, 5, 1, 2);
+  EXPECT_EQ(TouchBeganX(5), 1);
+  EXPECT_TRUE(PressedByTouch()) << "another finger leaves the first's device as it was";
+  dev()->ApplyMouseEvent(Event::EventButtonDown, 1, 3, 4, 0);
+  EXPECT_TRUE(PressedByTouch()) << "a right click is not the first touch's companion";
+  dev()->ApplyMouseEvent(Event::EventButtonDown, 0, 3, 4, 0);
+  EXPECT_FALSE(PressedByTouch());
+  EXPECT_EQ(TouchBeganX(0), 10) << "a click moves the pointer, not where a touch began";
+  for (int32_t bad : {-1, TouchCount}) {
+    EXPECT_EQ(TouchX(bad), 0);
+    EXPECT_EQ(TouchBeganY(bad), 0);
+  }
+}
+
 TEST_F(InputTest, JoystickButtonsBecomeKeysUntilAPortIsMissing) {
   // No joystick: only port 0 is asked, no joystick code is ever held.
   dev()->PollJoypads();

@@ -195,8 +195,9 @@ TEST_F(ScreensTest, TheTitleSaysWhenScoresCouldNotBeSaved) {
 }
 
 // The help card covers the board in black, its lines in white, all inside
-// the 240-pixel picture; the pause sign does not show through it.
-TEST_F(ScreensTest, TheHelpCardCoversTheBoardWithEveryKeyInsideThePicture) {
+// the 240-pixel picture with a margin inside the card's frame; the pause
+// sign does not show through it.
+TEST_F(ScreensTest, TheHelpCardCoversTheBoardWithEveryKeyInsideItsFrame) {
   for (int32_t c = 0; c < BoardColumns; ++c)
     for (int32_t r = 0; r < BoardRows; ++r) board[c][r] = 1 + (c + r) % 5;
   paused = true;  // as the card leaves a game in play (no runs cleared)
@@ -204,14 +205,15 @@ TEST_F(ScreensTest, TheHelpCardCoversTheBoardWithEveryKeyInsideThePicture) {
   auto card = game.RenderFrame();
   helpShown = false;
   paused = false;
-  // The card spans window x 4..236 and y 48..402; nothing of the board shows.
-  EXPECT_GT(CountBlack(card, 4, 48, 232, 354), 232 * 354 * 3 / 4) << "a black card";
-  EXPECT_GT(CountWhite(card, 8, 48, 228, 354), 2000) << "its lines";
-  // Lines reach the card's right edge but never the picture's.
-  EXPECT_EQ(CountWhite(card, 236, 0, 4, 480), 0);
-  EXPECT_EQ(CountWhite(card, 0, 0, 8, 480), 0);
-  for (int y = 48; y < 402; y += 19)
-    EXPECT_LT(CountWhite(card, 8, y, 228, 4), 228 * 4) << "row " << y << " is text, not a bar";
+  // The card spans window x 4..236 and y 24..435; nothing of the board shows.
+  EXPECT_GT(CountBlack(card, 4, 24, 232, 410), 232 * 410 * 3 / 4) << "a black card";
+  EXPECT_GT(CountWhite(card, 12, 24, 216, 410), 3000) << "its lines";
+  // Eight pixels or more between the frame and the text on either side.
+  EXPECT_EQ(CountWhite(card, 0, 0, 12, 480), 0);
+  EXPECT_EQ(CountWhite(card, 228, 0, 12, 480), 0);
+  EXPECT_EQ(CountWhite(card, 0, 24, 240, 8), 0) << "a margin under the frame's top";
+  for (int y = 32; y < 432; y += 19)
+    EXPECT_LT(CountWhite(card, 12, y, 216, 4), 216 * 4) << "row " << y << " is text, not a bar";
 }
 
 // "sound off" sits right of the score while the sound switch is off, on

@@ -6,7 +6,8 @@
 // tests steer and judge by it (tests/web/support/page.mjs). It only reads:
 // nothing here changes the game, the framework or the host, so a test that
 // probes between two passes sees exactly what a test that does not would.
-// The one exception, tw_probe_watch_replay, plays a replay and says so.
+// The exceptions, tw_probe_watch_replay (plays a replay) and
+// tw_probe_fresh_board (clears the board under a new piece), say so.
 //
 // The returned pointer is to a buffer of this file's, valid until the next
 // call (the page copies it into a JavaScript string at once).
@@ -19,6 +20,7 @@
 #include "game/game_state.h"
 #include "game/high_scores.h"
 #include "game/playback.h"
+#include "game/playfield.h"
 #include "game/replay.h"
 #include "game/replay_file.h"
 #include "host/web_game.h"
@@ -135,4 +137,13 @@ extern "C" EMSCRIPTEN_KEEPALIVE int tw_probe_watch_replay(const char* text) {
   if (!DecodeReplay(text, &watched, &why)) return -1;
   StartPlayback(watched, false);
   return static_cast<int>(watched.steps);
+}
+
+// The other call that acts: an empty board under a new piece at the top of
+// its starting column, so that each of a table's touch cases starts alike.
+extern "C" EMSCRIPTEN_KEEPALIVE void tw_probe_fresh_board() {
+  board = c_Array2D::CreateGrid(GridColumns, GridRows);
+  NewPiece();
+  pieceColumn = 3;
+  pieceRow = 0;
 }

@@ -62,7 +62,7 @@ export async function serve(dir) {
   return {
     url: `http://127.0.0.1:${port}/`,
     close: () => new Promise((resolve) => {
-      if (server.exitCode !== null) return resolve();
+      if (server.exitCode !== null || server.signalCode !== null) return resolve();
       server.on('exit', resolve);
       server.kill();
     }),
@@ -70,15 +70,16 @@ export async function serve(dir) {
 }
 
 // A headless Chromium with a fresh profile, removed again by close().
-// Returns the puppeteer Browser.
-export async function launch({ extraArgs = [] } = {}) {
+// Returns the puppeteer Browser. withoutArgs: the usual arguments to leave
+// out (a browser that holds sound until a gesture, as players' do).
+export async function launch({ extraArgs = [], withoutArgs = [] } = {}) {
   const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'tw-web-profile-'));
   const browser = await puppeteer.launch({
     executablePath: process.env.TW_CHROMIUM ?? '/usr/bin/chromium',
     headless: true,
     userDataDir: profile,
     defaultViewport: viewport,
-    args: [...chromiumArgs, ...extraArgs],
+    args: [...chromiumArgs.filter((arg) => !withoutArgs.includes(arg)), ...extraArgs],
   });
   const close = browser.close.bind(browser);
   browser.close = async () => {
@@ -123,8 +124,11 @@ export async function withBrowser(body, options) {
   }
 }
 
-export async function openGame(browser, url, { step = false, before, beforeArg } = {}) {
+// `viewport` (puppeteer's, touch and device scale included) is set before
+// the page loads.
+export async function openGame(browser, url, { step = false, before, beforeArg, viewport: size } = {}) {
   const page = await browser.newPage();
+  if (size) await page.setViewport(size);
   page.twConsole = [];
   page.on('console', (message) => page.twConsole.push(`${message.type()}: ${message.text()}`));
   page.on('pageerror', (error) => page.twConsole.push(`pageerror: ${error.message}`));

@@ -149,3 +149,76 @@ export async function playToGameOver(driver) {
   await driver.holdDrop(false);
   return state;
 }
+
+// Touches as a touch screen sends them (the DevTools protocol's touch
+// events: trusted, with every finger still down in each event, so a second
+// finger is a second finger and not the first one lifted). Places are the
+// picture's pixels, turned into the page's CSS pixels through the canvas's
+// box on the page.
+export async function touchScreen(page) {
+  const session = await page.createCDPSession();
+  const box = await page.$eval('#canvas', (canvas) => {
+    const r = canvas.getBoundingClientRect();
+    return { left: r.left, top: r.top, width: r.width, height: r.height };
+  });
+  const css = ([x, y]) => ({ x: box.left + x * box.width / 240, y: box.top + y * box.height / 480 });
+  const down = new Map();  // id -> CSS place
+  const send = (type) => session.send('Input.dispatchTouchEvent', {
+    type, touchPoints: [...down].map(([id, at]) => ({ id, ...at, radiusX: 1, radiusY: 1, force: 1 })),
+  });
+  return {
+    box,
+    // Puts finger id down at a picture place.
+    start: async (id, at) => { down.set(id, css(at)); await send('touchStart'); },
+    move: async (id, at) => { down.set(id, css(at)); await send('touchMove'); },
+    // A touchEnd names the fingers that lift.
+    end: async (id) => {
+      const at = down.get(id);
+      down.delete(id);
+      await session.send('Input.dispatchTouchEvent', { type: 'touchEnd', touchPoints: [{ id, ...at }] });
+      return at;
+    },
+    tap: async (at) => {
+      down.set(99, css(at));
+      await send('touchStart');
+      const place = down.get(99);
+      down.delete(99);
+      await session.send('Input.dispatchTouchEvent', { type: 'touchEnd', touchPoints: [{ id: 99, ...place }] });
+    },
+  };
+}
+
+// The middle of the board, in picture pixels: where the touch driver's
+// fingers come down (away from the name line and the page's buttons).
+export const boardMiddle = [116, 180];
+
+// The touch screen: a tap starts and cycles, a drag of one column's width
+// moves one column, a finger dragged down and held drops.
+export async function touchDriver(page) {
+  const screen = await touchScreen(page);
+  const drag = async (columns) => {
+    const [x, y] = boardMiddle;
+    await screen.start(1, [x, y]);
+    await screen.move(1, [x + 32 * columns, y]);
+    await screen.end(1);
+    return passes(page, 1);
+  };
+  return {
+    page,
+    screen,
+    start: async () => { await screen.tap(boardMiddle); return passes(page, 1); },
+    left: () => drag(-1),
+    right: () => drag(1),
+    cycle: async () => { await screen.tap(boardMiddle); return passes(page, 1); },
+    holdDrop: async (on) => {
+      const [x, y] = boardMiddle;
+      if (on) {
+        await screen.start(2, [x, y]);
+        await screen.move(2, [x, y + 64]);
+      } else {
+        await screen.end(2);
+      }
+      return passes(page, 1);
+    },
+  };
+}
