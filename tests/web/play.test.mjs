@@ -24,38 +24,40 @@ async function front(page) {
   await waitFor('the tab shown again', async () => !(await probe(page)).suspended);
 }
 
-// Plays a scoring game on page to its end and enters name; returns the
-// final score and the state after Enter.
-async function scoreAndName(page, name) {
+// Plays a scoring game on page to its end and types `typed` (name unless
+// given) for the name; returns the final score and the state after Enter.
+async function scoreAndName(page, name, typed = name) {
   const driver = keyDriver(page);
   await playScoredGame(driver);
   const over = await playToGameOver(driver);
   assert.ok(over.score > 0 && over.inTitle, `the game ended with a score: ${JSON.stringify(over)}`);
-  const state = await driver.enterName(name);
+  const state = await driver.enterName(typed);
   assert.equal(state.enteringName, false, `Enter accepts the name: ${JSON.stringify(state)}`);
   assert.equal(state.playerName, name);
   return { score: over.score, state };
 }
 
-test('a game played with the keys scores, ends, and the name typed is saved with its score', { timeout: 120000 }, async () => {
+test('a game played with the keys scores, ends, and the name typed (ZQ7 is zq7) is saved with its score', { timeout: 120000 }, async () => {
   await withBrowser(async (browser) => {
     const page = await openGame(browser, server.url, { step: true });
     assert.deepEqual(entries((await probe(page)).table), [], 'a fresh profile starts with an empty table');
     assert.equal(await storedScoreTexts(page), null);
 
-    const { score, state } = await scoreAndName(page, 'kbd');
-    assert.deepEqual(entries(state.table), [{ name: 'kbd', score }]);
+    // Capitals (Shift, Caps Lock) count as their small letters.
+    const { score, state } = await scoreAndName(page, 'zq7', 'ZQ7');
+    assert.deepEqual(entries(state.table), [{ name: 'zq7', score }]);
     assert.equal(state.scoresUnsaved, false);
     // The desktop's two file formats, in the one stored value.
     const texts = await storedScoreTexts(page);
-    assert.deepEqual(texts.slice(0, 2), ['kbd', String(score).padStart(5, '0')]);
+    assert.deepEqual(texts.slice(0, 2), ['zq7', String(score).padStart(5, '0')]);
     assert.match(texts[2], /^tumblewick replay 1\n/, "the best game's replay is kept with them");
 
     await page.reload();
     await gameStarted(page, true);
     const reloaded = await probe(page);
     assert.ok(reloaded.inTitle);
-    assert.deepEqual(entries(reloaded.table), [{ name: 'kbd', score }], 'the reloaded page shows the saved entry');
+    assert.deepEqual(entries(reloaded.table), [{ name: 'zq7', score }], 'the reloaded page shows the saved entry');
+    assert.deepEqual(page.twConsole.filter((line) => /^pageerror/.test(line)), [], 'no page error on the reload');
   });
 });
 

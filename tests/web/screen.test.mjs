@@ -124,3 +124,36 @@ test('the sound held by the browser starts with the first touch, as it lifts', {
     await waitFor('a running audio context', async () => (await run('audioContexts[0].state')) === 'running', { timeout: 5000 });
   });
 });
+
+// Every press counts whatever the frame rate: on a slowed machine (the CPU
+// throttled sixfold), two quick presses of Left move the piece at least two
+// columns (a key-up the slowed page sees late may make a press a hold, which
+// moves on, as a held key does), and a quick tap of the screen cycles the
+// piece, every time.
+test('on a slow machine every press and tap still counts', { timeout: 90000 }, async () => {
+  await withBrowser(async (browser) => {
+    const page = await openGame(browser, server.url, { viewport: { width: 390, height: 844, deviceScaleFactor: 3, isMobile: true, hasTouch: true } });
+    await page.emulateCPUThrottling(6);
+    await page.focus('#canvas');
+    await page.keyboard.press('Space');
+    await waitFor('a game in play', async () => !(await probe(page)).inTitle);
+    const session = await page.createCDPSession();
+    const pause = (ms) => new Promise((done) => setTimeout(done, ms));
+    for (let round = 0; round < 3; ++round) {
+      await page.evaluate(() => Module._tw_probe_fresh_board());
+      await page.keyboard.press('ArrowLeft');
+      await pause(150);
+      await page.keyboard.press('ArrowLeft');
+      await waitFor(`two columns in round ${round}`, async () => (await probe(page)).pieceColumn <= 1, { timeout: 5000 })
+        .catch(async () => assert.fail(`the piece is in column ${(await probe(page)).pieceColumn}, not 1 or 0`));
+      const before = await probe(page);
+      const point = { x: 195, y: 400 };
+      await session.send('Input.dispatchTouchEvent', { type: 'touchStart', touchPoints: [point] });
+      await session.send('Input.dispatchTouchEvent', { type: 'touchEnd', touchPoints: [point] });
+      const kinds = (s) => [s.pieceTop, s.pieceMiddle, s.pieceBottom].join();
+      const cycled = [before.pieceMiddle, before.pieceBottom, before.pieceTop].join();
+      await waitFor(`a cycle in round ${round}`, async () => kinds(await probe(page)) === cycled, { timeout: 5000 });
+    }
+    await page.emulateCPUThrottling(1);
+  });
+});
