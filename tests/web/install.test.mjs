@@ -107,3 +107,30 @@ test('a new version of the page replaces the old files on the next visit, and th
     copy.remove();
   }
 });
+
+test('on a slow network the loading line counts the kilobytes of the program and its data as they come', { timeout: 90000 }, async () => {
+  const server = await serve(siteDir);
+  try {
+    await withBrowser(async (browser) => {
+      const page = await browser.newPage();
+      const session = await page.createCDPSession();
+      await session.send('Network.enable');
+      await session.send('Network.emulateNetworkConditions',
+        { offline: false, latency: 100, downloadThroughput: 200 * 1024, uploadThroughput: 100 * 1024 });
+      const lines = [];
+      await page.exposeFunction('twSaw', (line) => lines.push(line));
+      await page.evaluateOnNewDocument(() => {
+        new MutationObserver(() => window.twSaw(document.getElementById('status').textContent))
+          .observe(document, { subtree: true, childList: true, characterData: true });
+      });
+      await page.goto(new URL('index.html', server.url).href);
+      await gameStarted(page, false);
+      const counts = lines.map((line) => /(\d+) of (\d+) KB/.exec(line)).filter(Boolean).map((m) => Number(m[1]));
+      assert.ok(counts.length >= 3, `the line counted as the files came: ${JSON.stringify(lines)}`);
+      assert.ok(counts.every((n, i) => i === 0 || n >= counts[i - 1]), `never backwards: ${counts}`);
+      assert.equal(await page.$eval('#status', (line) => line.textContent), '', 'gone once the game runs');
+    });
+  } finally {
+    await server.close();
+  }
+});
