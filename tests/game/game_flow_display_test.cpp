@@ -63,7 +63,8 @@ TEST(GameFlow, TitleGameOverNameEntryAndTheNextStart) {
   EXPECT_EQ(pieceRow, 0);
   EXPECT_EQ(pieceColumn, 3);
 
-  for (unsigned int c : {'a', 'B', 'b', 'c'}) {
+  // A mark outside the alphabet is ignored; a capital is its small letter.
+  for (unsigned int c : {'a', '?', 'B', 'c'}) {
     game.Character(c);
     game.Pass();
   }

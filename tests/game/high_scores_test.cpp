@@ -292,7 +292,7 @@ struct TypingCase {
 TEST_F(GameTest, NameEntryTakesEveryCharacterTypedInOrder) {
   const TypingCase cases[] = {
       {"three letters", {{'a'}, {'b'}, {'c'}}, "abc", true},
-      {"upper case ignored", {{'A'}, {'b'}, {' '}, {'?'}}, "b", true},
+      {"upper case counts as lower case, other marks ignored", {{'A'}, {'b'}, {' '}, {'?'}, {'Z'}}, "abz", true},
       {"digits and the mark", {{'1'}, {'0'}, {'!'}}, "10!", true},
       {"a fourth character ignored", {{'a'}, {'b'}, {'c'}, {'d'}}, "abc", true},
       {"backspace removes the last character", {{'a'}, {'b'}, {'c'}, {8}}, "ab", true},
