@@ -40,8 +40,13 @@ test('the picture takes the largest whole scale that fits the viewport, sharp an
         const measure = () => page.evaluate(() => {
           const canvas = document.getElementById('canvas');
           const r = canvas.getBoundingClientRect();
+          // The page's own lines and buttons that show and cover the picture.
+          const covering = [...document.querySelectorAll('.side, #buttons')].filter((e) => {
+            const o = e.getBoundingClientRect();
+            return o.width > 0 && o.height > 0 && o.left < r.right && o.right > r.left && o.top < r.bottom && o.bottom > r.top;
+          }).map((e) => e.id || e.tagName);
           return { left: r.left, top: r.top, right: r.right, bottom: r.bottom, width: r.width, height: r.height,
-                   pixels: [canvas.width, canvas.height], ratio: devicePixelRatio,
+                   pixels: [canvas.width, canvas.height], ratio: devicePixelRatio, covering,
                    scroll: [document.scrollingElement.scrollWidth - innerWidth, document.scrollingElement.scrollHeight - innerHeight] };
         });
         const fits = expected * 240 <= width * scale && expected * 480 <= height * scale;
@@ -63,6 +68,7 @@ test('the picture takes the largest whole scale that fits the viewport, sharp an
         assert.ok(Math.abs(box.left - (width - box.right)) <= 1, 'centred across');
         assert.ok(Math.abs(box.top - (height - box.bottom)) <= 1, 'centred down');
         assert.deepEqual(box.scroll, [0, 0], 'nothing to scroll');
+        assert.deepEqual(box.covering, [], "the page's lines and buttons keep off the picture");
       });
     }
   });
