@@ -78,19 +78,21 @@ test('F11 and Alt+Enter put the page in full screen and Escape leaves it; the ga
   await withBrowser(async (browser) => {
     const page = await openGame(browser, server.url);
     await page.click('#canvas');
+    await page.keyboard.press('Space');
+    await waitFor('a game in play', async () => !(await probe(page)).inTitle);
     const full = () => page.evaluate(() => document.fullscreenElement?.id ?? null);
     for (const keys of [['F11'], ['Alt', 'Enter']]) {
       for (const key of keys) await page.keyboard.down(key);
       for (const key of [...keys].reverse()) await page.keyboard.up(key);
       await waitFor(`full screen after ${keys.join('+')}`, async () => (await full()) === 'stage', { timeout: 5000 });
       await page.keyboard.press('Escape');
-      await waitFor('full screen left after Escape', async () => (await full()) === null, { timeout: 5000 }).catch(async () => {
-        // A headless browser may keep Escape from its own full-screen
-        // handling: the page's own way out must still work.
-        await page.keyboard.press('F11');
-        await waitFor('full screen left', async () => (await full()) === null, { timeout: 5000 });
-      });
+      await waitFor('full screen left after Escape', async () => (await full()) === null, { timeout: 5000 });
+      assert.equal((await probe(page)).paused, false, 'the Escape that left full screen paused nothing');
     }
+    await page.keyboard.press('F11');
+    await waitFor('full screen again', async () => (await full()) === 'stage', { timeout: 5000 });
+    await page.keyboard.press('F11');
+    await waitFor('F11 leaving it', async () => (await full()) === null, { timeout: 5000 });
     // Which keys' browser defaults were cancelled, seen after every handler.
     await page.evaluate(() => {
       window.twKept = {};
