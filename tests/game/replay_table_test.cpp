@@ -195,7 +195,7 @@ TEST_F(ReplayTable, ADamagedOrBlockedReplayNeverCostsTheTableItsSave) {
        "cannot be read (Permission denied)", nullptr},
       {"empty", [](const std::string& p) { WriteFile(p, ""); }, "its file is empty", nullptr},
       {"junk", [&](const std::string& p) { WriteFile(p, junk); }, "larger than any replay", nullptr},
-      {"cut", [&](const std::string& p) { WriteFile(p, good.substr(0, good.size() / 2)); }, "not shown: ",
+      {"cut", [&](const std::string& p) { WriteFile(p, good.substr(0, good.size() / 2)); }, "cut short or damaged",
        nullptr},
       {"another version", [](const std::string& p) { WriteFile(p, GoodReplayText("0.0.0-other")); },
        "recorded by version 0.0.0-other", nullptr},
