@@ -90,6 +90,8 @@ void c_GameDelegate::HandleStart() {
 
 void c_GameDelegate::HandleSuspend() { audio->SuspendAll(); }
 
+bool AppSuspended() { return gameHost && gameHost->IsSuspended(); }
+
 // A game that holds its sounds (its pause) keeps them held across focus.
 void c_GameDelegate::HandleResume() {
   if (!SoundsHeld()) audio->ResumeAll();

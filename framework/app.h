@@ -70,6 +70,10 @@ class c_GameDelegate : public QzGameDelegate {
   void HandleDiscardGraphics() override;
 };
 
+// Whether the host holds the game (the window lost focus, the page is
+// hidden): no updates run, and frames may still be drawn.
+bool AppSuspended();
+
 extern GlobalRef<c_App> appInstance;
 extern GlobalRef<c_GameDelegate> gameDelegate;
 // The host as the framework and the game reach it (the same object as the

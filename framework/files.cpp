@@ -20,12 +20,14 @@ String LoadDataText(const String& path) {
   return gameHost->ReadTextFile(ResolveDataPath(path));
 }
 
-std::vector<String> LoadTextFileSet(const TextFileSet& set, bool* complete) {
+std::vector<String> LoadTextFileSet(const TextFileSet& set, bool* complete,
+                                    std::vector<TextFileRead>* reads) {
   if (!gameHost) {
     if (complete) *complete = false;
+    if (reads) reads->assign(set.names.size(), TextFileRead());
     return std::vector<String>(set.names.size());
   }
-  return gameHost->LoadFileSet(set, complete);
+  return gameHost->LoadFileSet(set, complete, reads);
 }
 
 bool UpdateTextFileSet(const TextFileSet& set, const TextFileSetChange& change, String* why) {

@@ -46,7 +46,11 @@ using TextFileSet = QzFileSet;
 // that a crash cut short reads as finished when it was committed and as
 // never begun otherwise; where the folder can be written, it is first
 // finished or thrown away on disk.
-std::vector<String> LoadTextFileSet(const TextFileSet& set, bool* complete = nullptr);
+// What reading one file of a set found (whether it is there, and why it
+// could not be read).
+using TextFileRead = QzFileRead;
+std::vector<String> LoadTextFileSet(const TextFileSet& set, bool* complete = nullptr,
+                                    std::vector<TextFileRead>* reads = nullptr);
 
 // Gets the set's current texts and whether all its files were there; returns
 // whether it changed the texts (which must keep their count).
@@ -54,9 +58,12 @@ using TextFileSetChange = QzFileSetChange;
 
 // Under the set's lock: reads the current texts, lets change edit them and,
 // when it changed them, writes them as UTF-8 without a byte-order mark, all
-// or none. False, with every file as it was and *why saying which folder and
-// the system's reason, when the folder cannot be locked or written (change
-// is then not called when the lock failed).
+// or none; a file whose text it left as read is not touched. False, with
+// every file as it was and *why saying which folder and the system's reason,
+// when the folder cannot be locked or written (change is then not called
+// when the lock failed). True with *why not empty: saved, but an optional
+// file (TextFileSet::optionalFrom) could not be replaced and was left as it
+// was, for the reason *why gives.
 bool UpdateTextFileSet(const TextFileSet& set, const TextFileSetChange& change, String* why);
 
 // Whether files in the folder can be created and replaced.

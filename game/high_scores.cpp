@@ -107,13 +107,17 @@ bool SavePendingEntries(String* why, String* replay) {
   if (folder.IsEmpty()) {
     *why = String("there is no home folder to keep them in (HOME is not set)");
   } else if (beside || MakePrivateDataFolder(folder, why)) {
+    String onDisk;
     saved = UpdateTextFileSet(ScoreFiles(folder), [&](std::vector<String>& texts, bool complete) {
+      onDisk = texts[ReplayText];
       if (!beside && !complete) texts = LoadTextFileSet(ScoreFiles(String(DataFolder)));
       placed = true;
       if (!PlacePendingEntries(texts, replay)) return false;
       texts = CurrentTableTexts(*replay);
       return true;
     }, why);
+    // Saved without the replay: the one on disk stays the table's.
+    if (saved && !why->IsEmpty()) *replay = onDisk;
   }
   if (!placed) PlaceScore(pendingEntries.back().name, pendingEntries.back().score);
   return saved;
@@ -130,12 +134,14 @@ void LoadSavedScoreTexts() {
   String user = FolderWritable(String(DataFolder)) ? String() : UserDataFolder();
   bool complete = false;
   std::vector<String> texts;
-  if (!user.IsEmpty()) texts = LoadTextFileSet(ScoreFiles(user), &complete);
-  if (!complete) texts = LoadTextFileSet(ScoreFiles(String(DataFolder)));
+  std::vector<TextFileRead> reads;
+  if (!user.IsEmpty()) texts = LoadTextFileSet(ScoreFiles(user), &complete, &reads);
+  if (!complete) texts = LoadTextFileSet(ScoreFiles(String(DataFolder)), nullptr, &reads);
   savedNamesText = texts[0];
   savedScoresText = texts[1];
   savedReplayText = texts[ReplayText];
-  SetStoredReplay(savedReplayText);
+  const TextFileRead& replay = reads[ReplayText];
+  SetStoredReplayFile(savedReplayText, replay.there, replay.problem);
 }
 
 bool operator==(const HighScoreTable& a, const HighScoreTable& b) {
@@ -229,6 +235,9 @@ void SaveHighScores() {
   if (SavePendingEntries(&why, &savedReplay)) {
     pendingEntries.clear();
     scoresUnsaved = false;
+    // The replay alone never costs the table its save.
+    if (!why.IsEmpty())
+      ReportProblem(String("Tumblewick: the best game's replay could not be saved: ") + why);
     // The title's attract mode shows the best game the table now names.
     if (savedReplay != savedReplayText) {
       savedReplayText = savedReplay;

@@ -71,28 +71,70 @@ void UpdateGame(const ControlFrame& c) {
 }
 
 // One frame of the game; the birds' showing comes from the game's clock or
-// from a replay.
-void RenderGame(bool birdsShown) {
-  TranslateDraw(BoardOffsetX, BoardOffsetY);
+// from a replay. Without drawing (draw false) the frame still makes every
+// change it makes to the game's state, in the same order: matching, the
+// fall step and the title's colour draws from the generator.
+void RenderGame(bool birdsShown, bool draw = true) {
+  if (draw) TranslateDraw(BoardOffsetX, BoardOffsetY);
   // A paused game changes nothing: the board is only drawn.
   if (!paused) MatchAndSettle();
-  ClearScreen(0, 0, 0);
-  DrawImageAt(imgBackground, 0, 0, 0);
-  DrawBirds(birdsShown);
-  DrawGrid();
-  SetDrawColor(255.0f, 255.0f, 255.0f);
-  DrawBoard();
+  if (draw) {
+    ClearScreen(0, 0, 0);
+    DrawImageAt(imgBackground, 0, 0, 0);
+    DrawBirds(birdsShown);
+    DrawGrid();
+    SetDrawColor(255.0f, 255.0f, 255.0f);
+    DrawBoard();
+  }
   if (tick == 0 && !inTitle && !paused) FallStep();
+  if (!draw) {
+    if (inTitle) TitleColourDraws();
+    return;
+  }
   DrawBlock(pieceBottom, pieceColumn, pieceRow);
   DrawBlock(pieceMiddle, pieceColumn, pieceRow - 1);
   DrawBlock(pieceTop, pieceColumn, pieceRow - 2);
   DrawScoreLine();
-  if (!SoundSwitchedOn()) DrawSoundOffMark();
+  if (!SoundSwitchedOn() && !PlaybackIsAttract()) DrawSoundOffMark();
   if (inTitle) DrawTitleOverlay();
   if (helpShown) {
     DrawHelpCard();
-  } else if (paused) {
+  } else if (paused || (AppSuspended() && !inTitle)) {
+    // A game held while the player is away says so, as its pause does (the
+    // title, which has nothing to hold, keeps its table in view).
     DrawPauseSign();
+  }
+}
+
+// A recorded step: its updates, then its frame.
+void RunReplayStep(const ReplayStep& step, bool draw) {
+  for (const ControlFrame& c : step.updates) UpdateGame(c);
+  RenderGame(step.birds, draw);
+}
+
+// The game waits on the player: nothing on the board changes until a key.
+bool GameHeld() { return paused || helpShown || (inTitle && enteringName); }
+
+bool StepHasInput(const ReplayStep& step) {
+  for (const ControlFrame& c : step.updates)
+    if (c.AnyInput()) return true;
+  return false;
+}
+
+// The attract mode shows a held stretch (a pause, the help card, the wait
+// for a name) for a second, then runs the rest of it unseen: every update
+// and frame of it still runs, so the game follows the recording exactly,
+// and the next step with input is drawn as it was.
+constexpr int32_t BriefHoldFrames = 12;
+// A minute of recording a frame at most, so that no frame stalls.
+constexpr int32_t MostUnseenStepsPerFrame = 720;
+int32_t heldFrames = 0;
+
+void PassHeldStretch() {
+  for (int32_t unseen = 0; unseen < MostUnseenStepsPerFrame && GameHeld(); ++unseen) {
+    const ReplayStep* next = PeekPlaybackStep();
+    if (next == nullptr || StepHasInput(*next)) return;
+    RunReplayStep(*NextPlaybackStep(), false);
   }
 }
 
@@ -101,13 +143,31 @@ void RenderGame(bool birdsShown) {
 bool RenderReplayStep() {
   const ReplayStep* step = NextPlaybackStep();
   if (step == nullptr) return false;
-  for (const ControlFrame& c : step->updates) UpdateGame(c);
-  RenderGame(step->birds);
-  if (PlaybackIsAttract()) {
-    const Replay& shown = PlaybackReplay();
-    DrawReplaySign(String::FromUtf8(shown.player), shown.score);
-  }
+  RunReplayStep(*step, true);
+  if (!PlaybackIsAttract()) return true;
+  const Replay& shown = PlaybackReplay();
+  DrawReplaySign(String::FromUtf8(shown.player), shown.score);
+  heldFrames = GameHeld() && !StepHasInput(*step) ? heldFrames + 1 : 0;
+  if (heldFrames >= BriefHoldFrames) PassHeldStretch();
   return true;
+}
+
+// Plays the stored replay through once, unseen and unheard, and tells the
+// replay what its game reached (a replay whose file names another player
+// or score is then refused). The game's own state is given back.
+void CheckStoredReplay() {
+  if (!HasStoredReplay() || StoredReplayChecked()) return;
+  bool soundOn = SoundSwitchedOn();
+  SwitchSoundOn(false);
+  StartPlayback(StoredReplay(), false);
+  while (PeekPlaybackStep() != nullptr) RunReplayStep(*NextPlaybackStep(), false);
+  ReplayOutcome reached;
+  reached.name = playerName;
+  reached.score = score;
+  reached.nameAccepted = !enteringName;
+  StopPlayback();
+  SwitchSoundOn(soundOn);
+  CheckedStoredReplay(reached);
 }
 
 }  // namespace
@@ -127,6 +187,7 @@ int32_t c_MyApp::OnAppCreate() {
   LoadAssets();
   SetDrawFont(gameFont);
   ParseSavedScores();
+  CheckStoredReplay();
   return 0;
 }
 
@@ -142,7 +203,12 @@ int32_t c_MyApp::OnAppUpdate() {
   }
   UpdateGame(live);
   FollowNameField();
-  if (AttractDue(live)) StartPlayback(StoredReplay(), true);
+  if (!AttractDue(live)) return 0;
+  // A replay saved since the start (this copy's, or another's) is checked
+  // before it is first shown.
+  CheckStoredReplay();
+  if (HasStoredReplay()) StartPlayback(StoredReplay(), true);
+  heldFrames = 0;
   return 0;
 }
 

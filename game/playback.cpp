@@ -129,6 +129,11 @@ const ReplayStep* NextPlaybackStep() {
   return &playback.hold;
 }
 
+const ReplayStep* PeekPlaybackStep() {
+  if (!playback.running || playback.run >= playback.replay.runs.size()) return nullptr;
+  return &playback.replay.runs[playback.run].step;
+}
+
 void StopPlayback() {
   if (!playback.running) return;
   const Saved& s = playback.saved;

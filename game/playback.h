@@ -24,6 +24,10 @@ const Replay& PlaybackReplay();
 // The next step to run before drawing a frame; nullptr once the replay and
 // a short hold on its last frame are over.
 const ReplayStep* NextPlaybackStep();
+// The recorded step NextPlaybackStep would give next, without taking it;
+// nullptr once the recorded steps are over (the hold after them is not
+// recorded).
+const ReplayStep* PeekPlaybackStep();
 // Gives the game its own state back.
 void StopPlayback();
 // Start-up: nothing playing, the attract mode's wait from its start.

@@ -17,6 +17,7 @@ namespace {
 struct Recording {
   bool active = false;    // steps still join it
   bool exists = false;    // a game was recorded
+  bool lastBirds = false;  // whether the birds showed in its last frame
   ReplayStart start;
   ReplayRecorder steps;
 };
@@ -45,6 +46,11 @@ ReplayStart CurrentStart() {
 
 Replay stored;
 bool storedShown = false;
+bool storedChecked = false;
+
+void ReportNotShown(const std::string& why) {
+  ReportProblem(String::FromUtf8("Tumblewick: the best game's replay is not shown: " + why));
+}
 
 }  // namespace
 
@@ -80,6 +86,7 @@ void RecordUpdate(const ControlFrame& frame) {
 void RecordFrame(bool birdsShown) {
   if (replayShowing || !current.active) return;
   current.steps.EndStep(birdsShown);
+  current.lastBirds = birdsShown;
   if (current.steps.Steps() >= MostReplaySteps) FinishRecording();
 }
 
@@ -87,13 +94,19 @@ void FinishRecording() { current.active = false; }
 
 std::string RecordedReplayText(bool fromEnded, const String& name, int32_t score) {
   const Recording& r = fromEnded ? ended : current;
-  if (!r.exists || r.steps.Steps() == 0) return std::string();
+  if (!r.exists) return std::string();
+  ReplayRecorder steps = r.steps;
+  // The name is saved by an update before its frame: that update closes the
+  // recording as its last step (the frame as the one before it), so the
+  // replay ends on its table with its own entry.
+  if (r.active && steps.PendingUpdates() > 0) steps.EndStep(r.lastBirds);
+  if (steps.Steps() == 0) return std::string();
   Replay header;
   header.gameVersion = TW_VERSION;
   header.start = r.start;
   header.player = name.ToUtf8();
   header.score = score;
-  return r.steps.Text(header);
+  return steps.Text(header);
 }
 
 // ---- [SECTION] The stored replay
@@ -105,19 +118,49 @@ void SetStoredReplay(const String& text) {
   std::string why;
   Replay replay;
   if (!DecodeReplay(text.ToUtf8(), &replay, &why)) {
-    ReportProblem(String::FromUtf8("Tumblewick: the best game's replay is not shown: " + why));
+    ReportNotShown(why);
     return;
   }
   if (replay.gameVersion != TW_VERSION) {
-    ReportProblem(String::FromUtf8("Tumblewick: the best game's replay is not shown: it was "
-                                   "recorded by version " + replay.gameVersion));
+    ReportNotShown("it was recorded by version " + replay.gameVersion);
     return;
   }
   stored = std::move(replay);
   storedShown = stored.steps > 0;
+  storedChecked = false;
+}
+
+void SetStoredReplayFile(const String& text, bool there, const String& unreadable) {
+  if (there && !unreadable.IsEmpty()) {
+    SetStoredReplay(String());
+    ReportNotShown("it cannot be read (" + unreadable.ToUtf8() + ")");
+  } else if (there && text.IsEmpty()) {
+    SetStoredReplay(String());
+    ReportNotShown("its file is empty");
+  } else {
+    SetStoredReplay(text);
+  }
 }
 
 bool HasStoredReplay() { return storedShown; }
+
+bool StoredReplayChecked() { return storedChecked; }
+
+void CheckedStoredReplay(const ReplayOutcome& reached) {
+  storedChecked = true;
+  if (!storedShown) return;
+  const std::string name = reached.name.ToUtf8();
+  // A name still being typed when the recording ended was finished later
+  // (in the next game, or as the window closed): what was typed must begin
+  // the saved one.
+  bool nameFits = reached.nameAccepted ? name == stored.player
+                                       : stored.player.compare(0, name.size(), name) == 0;
+  if (reached.score == stored.score && nameFits) return;
+  storedShown = false;
+  ReportNotShown("its game does not play to its player and score (it reaches \"" + name + "\" " +
+                 std::to_string(reached.score) + ", the file says \"" + stored.player + "\" " +
+                 std::to_string(stored.score) + ")");
+}
 
 const Replay& StoredReplay() { return stored; }
 

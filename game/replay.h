@@ -41,7 +41,25 @@ std::string RecordedReplayText(bool ended, const String& name, int32_t score);
 // is not a whole replay of this game's version is not shown, and says why in
 // one line on standard error.
 void SetStoredReplay(const String& text);
+// The same for the file as start-up found it: a file that is there and
+// cannot be read (unreadable: the system's reason) or is empty is not shown
+// either, and says so in one line; no file says nothing.
+void SetStoredReplayFile(const String& text, bool there, const String& unreadable);
 bool HasStoredReplay();
 const Replay& StoredReplay();
+// What a replay's game reached by its last step: the name and the score the
+// game ends with, and whether the name was accepted.
+struct ReplayOutcome {
+  String name;
+  int32_t score = 0;
+  bool nameAccepted = false;
+};
+// The stored replay is checked once, by playing it through (the game's
+// handlers do, game/my_app.cpp): a replay whose game does not reach the
+// player and score its file names is refused as damaged, in one line, so
+// the sign never contradicts the game under it. A name not yet accepted
+// when the recording ended must begin the file's.
+bool StoredReplayChecked();
+void CheckedStoredReplay(const ReplayOutcome& reached);
 // Start-up: no recording, no stored replay.
 void ResetRecordings();

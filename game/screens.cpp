@@ -170,15 +170,22 @@ void DrawHelpCard() {
 }
 
 void DrawReplaySign(const String& name, int32_t points) {
-  constexpr float Left = 30, Right = 162, Top = 4, Height = 44, Middle = (Left + Right) / 2;
-  constexpr float GlyphWidth = 12;
-  FillBlack(Left, Top, Right, Height);
+  // Below the board, right of the score line (at most "score " and four
+  // characters): the one place where it hides no play.
+  constexpr float Right = 216, Top = 424, LineHeight = 20, GlyphWidth = 12;
   String who = name + String(" ") + String::FromInt(points);
-  DrawTextAt(String("replay"), Middle - 3 * GlyphWidth, Top + 4, 0, 0);
-  DrawTextAt(who, Middle - GlyphWidth * static_cast<float>(who.UnitCount()) / 2, Top + 24, 0, 0);
+  float whoWidth = GlyphWidth * static_cast<float>(who.UnitCount());
+  FillBlack(Right - 6 * GlyphWidth, Top, Right, 18);
+  FillBlack(Right - whoWidth, Top + LineHeight, Right, 18);
+  DrawTextAt(String("replay"), Right - 6 * GlyphWidth, Top, 0, 0);
+  DrawTextAt(who, Right - whoWidth, Top + LineHeight, 0, 0);
 }
 
 void DrawSoundOffMark() { DrawTextAt(String("sound off"), 108, 444, 0, 0); }
+
+void TitleColourDraws() {
+  for (int i = 0; i < 3; ++i) RandomUnit();
+}
 
 void DrawTitleOverlay() {
   DrawTextAt(String("Tumble"), 14, 16, 0, 0);

@@ -42,9 +42,13 @@ void DrawHelpCard();
 // switch is off, so a silenced game is not taken for a broken one.
 void DrawSoundOffMark();
 // Over a replay in attract mode: "replay", and the name and score the game
-// entered the table with, on black at the top of the board.
+// entered the table with, on black below the board at the right, where the
+// "sound off" mark would be (it gives way while the sign shows).
 void DrawReplaySign(const String& name, int32_t points);
 // The game's name, the high-score table in a random colour per frame, the
 // "type your name" line while a name is entered after a game, and the
 // blinking start prompt.
 void DrawTitleOverlay();
+// The generator draws of the title overlay's colour, without drawing: what
+// an undrawn frame of the title must still take from the generator.
+void TitleColourDraws();

@@ -64,6 +64,9 @@ void InstallSignalHandlers() {
 
 // A shutdown step: the window goes before GLFW itself, on every way out.
 void CloseWindowAndGlfw() {
+  // A window or display the X server took away cannot be closed: any
+  // request about it would only end in an X error.
+  if (XWindowGone() || XConnectionGone()) return;
   if (currentGlfwHost && currentGlfwHost->windowHandle) {
     glfwDestroyWindow(currentGlfwHost->windowHandle);
     currentGlfwHost->windowHandle = nullptr;

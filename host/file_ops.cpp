@@ -154,21 +154,24 @@ bool FileSetUpdate::FinishCommitted() {
   return true;
 }
 
-bool FileSetUpdate::Commit(const std::vector<std::string>& contents) {
+bool FileSetUpdate::Commit(const std::vector<std::string>& contents, const std::vector<bool>& kept) {
   failure_.clear();
   if (!Locked()) return Fail(folder_, EBADF);
-  if (contents.size() != names_.size()) return Fail(folder_, EINVAL);
+  if (contents.size() != names_.size() || (!kept.empty() && kept.size() != names_.size()))
+    return Fail(folder_, EINVAL);
+  auto replaced = [&](size_t i) { return kept.empty() || !kept[i]; };
   // A folder (or anything but a file) where a file belongs would refuse its
   // rename after the commit: refuse the replacement before it.
-  for (const std::string& name : names_) {
+  for (size_t i = 0; i < names_.size(); ++i) {
     struct stat info;
-    std::string target = folder_ + name;
-    if (::lstat(target.c_str(), &info) == 0 && !S_ISREG(info.st_mode))
+    std::string target = folder_ + names_[i];
+    if (replaced(i) && ::lstat(target.c_str(), &info) == 0 && !S_ISREG(info.st_mode))
       return Fail(target, S_ISDIR(info.st_mode) ? EISDIR : EINVAL);
   }
   size_t written = 0;
   int error = 0;
   for (; written < names_.size(); ++written) {
+    if (!replaced(written)) continue;
     std::string fresh = folder_ + names_[written] + NewSuffix;
     if (!WriteSyncedFile(fresh, contents[written], names_[written])) {
       error = errno;
@@ -240,3 +243,13 @@ String UserDataFolderFor(const char* xdgDataHome, const char* home, const String
 }
 
 bool FileExists(const std::string& path) { return !path.empty() && Exists(path); }
+
+std::string FileReadProblem(const std::string& path) {
+  struct stat info;
+  if (path.empty() || ::stat(path.c_str(), &info) != 0) return std::string();
+  if (S_ISDIR(info.st_mode)) return std::strerror(EISDIR);
+  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) return std::strerror(errno);
+  ::close(fd);
+  return std::string();
+}

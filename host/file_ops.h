@@ -57,8 +57,11 @@ class FileSetUpdate {
   // file cannot be written in full (a full disk), a target is not a regular
   // file, or the commit marker cannot be made. Once committed it returns
   // true: a rename that fails after the commit is finished by the next
-  // recovery, and readers already see the new set.
-  bool Commit(const std::vector<std::string>& contents);
+  // recovery, and readers already see the new set. A file whose `kept`
+  // entry is true is left exactly as it is (no .new file, whatever is at its
+  // name, even a folder or a file this process cannot read); its contents
+  // entry is not used.
+  bool Commit(const std::vector<std::string>& contents, const std::vector<bool>& kept = {});
 
  private:
   bool Fail(const std::string& what, int error);
@@ -100,6 +103,9 @@ bool MakePrivateFolder(const std::string& folder, std::string* why);
 
 // Whether anything (a file, a folder, a link) is at the path.
 bool FileExists(const std::string& path);
+// Why what is at the path cannot be read as a file (a folder, no
+// permission), in the system's words; empty for a readable file or nothing.
+std::string FileReadProblem(const std::string& path);
 
 // The per-user data folder for a game's files, "<base>/<folderName>/":
 // base is xdgDataHome when set to an absolute path, else

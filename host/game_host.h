@@ -96,6 +96,13 @@ struct QzFileSet {
 // Gets the set's current texts and whether all its files were there; returns
 // whether it changed the texts (which must keep their count).
 using QzFileSetChange = std::function<bool(std::vector<String>& texts, bool complete)>;
+// What reading one file of a set found: whether something is at its name,
+// and why it could not be read when it is there but was not read (a folder,
+// no permission); empty when it was read or is not there.
+struct QzFileRead {
+  bool there = false;
+  String problem;
+};
 
 // Raised by 1 each time the host creates a window and its GL context; 0
 // until the first. A texture made under another value belongs to a context
@@ -194,6 +201,9 @@ class QzGame {
   virtual String UserDataFolder();
   // Whether anything is at the path.
   virtual bool FileExists(const String& path);
+  // Why what is at the path cannot be read as a file (a folder, no
+  // permission); empty for a readable file or nothing.
+  String FileReadProblem(const String& path);
   // Whether files in the folder can be created and replaced.
   virtual bool FolderWritable(const String& folder);
   // Makes the folder and the missing ones on its way, each readable by its
@@ -203,13 +213,20 @@ class QzGame {
   // empty text); *complete tells whether every file was there. A
   // replacement a crash cut short reads as finished when it was committed
   // and as never begun otherwise; where the folder can be written, it is
-  // first finished or thrown away on disk.
-  virtual std::vector<String> LoadFileSet(const QzFileSet& set, bool* complete);
+  // first finished or thrown away on disk. *reads (when given) gets what
+  // reading each file found.
+  virtual std::vector<String> LoadFileSet(const QzFileSet& set, bool* complete,
+                                          std::vector<QzFileRead>* reads = nullptr);
   // Under the set's lock: reads the current texts, lets change edit them
-  // and, when it changed them, writes them as UTF-8, all or none. False,
+  // and, when it changed them, writes them as UTF-8, all or none. A file
+  // whose text the change left as it read it stays exactly as it is (bytes
+  // the text decoding would alter, or a file that could not be read, are
+  // never rewritten), unless it is a required file that is missing. False,
   // with every file as it was and *why saying which folder and the system's
   // reason, when the folder cannot be locked or written (change is then not
-  // called when the lock failed).
+  // called when the lock failed). An optional file never blocks the others:
+  // when only it cannot be replaced, the rest is written without it and the
+  // result is true with *why saying why it was left as it was.
   virtual bool UpdateFileSet(const QzFileSet& set, const QzFileSetChange& change, String* why);
 
   // ---- [SECTION] Joysticks, shell, cursor, window, display modes

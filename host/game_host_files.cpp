@@ -119,12 +119,19 @@ String UnmappedFolder(const String& folder) {
 }
 
 std::vector<String> ReadTexts(QzGame* host, const QzFileSet& set, const std::vector<String>& paths,
-                              bool* complete) {
+                              bool* complete, std::vector<QzFileRead>* reads = nullptr) {
   std::vector<String> texts;
   bool all = true;
+  if (reads) reads->assign(paths.size(), QzFileRead());
   for (const String& path : paths) {
     bool optional = texts.size() >= set.optionalFrom;
-    all = (optional || host->FileExists(path)) && all;
+    bool there = host->FileExists(path);
+    all = (optional || there) && all;
+    if (reads) {
+      QzFileRead& read = (*reads)[texts.size()];
+      read.there = there;
+      read.problem = host->FileReadProblem(path);
+    }
     texts.push_back(host->ReadTextFile(path));
   }
   if (complete) *complete = all;
@@ -148,6 +155,10 @@ String QzGame::UserDataFolder() {
 
 bool QzGame::FileExists(const String& path) { return ::FileExists(NativePath(path)); }
 
+String QzGame::FileReadProblem(const String& path) {
+  return DecodePathBytes(::FileReadProblem(NativePath(path)));
+}
+
 bool QzGame::FolderWritable(const String& folder) { return ::FolderWritable(NativePath(folder)); }
 
 bool QzGame::MakePrivateFolder(const String& folder, String* why) {
@@ -157,19 +168,20 @@ bool QzGame::MakePrivateFolder(const String& folder, String* why) {
   return false;
 }
 
-std::vector<String> QzGame::LoadFileSet(const QzFileSet& set, bool* complete) {
+std::vector<String> QzGame::LoadFileSet(const QzFileSet& set, bool* complete,
+                                        std::vector<QzFileRead>* reads) {
   std::string folder = NativePath(set.folder);
   std::vector<std::string> names = NativeNames(set.names);
   std::string setName = NativePathBytes(set.setName);
   if (::FolderWritable(folder)) {
     FileSetUpdate update(folder, names, setName);
-    if (update.Locked()) return ReadTexts(this, set, PlainPaths(set), complete);
+    if (update.Locked()) return ReadTexts(this, set, PlainPaths(set), complete, reads);
   }
   // Read where the set's current texts are, without changing anything.
   std::vector<String> paths;
   for (const std::string& path : FileSetReadPaths(folder, names, setName))
     paths.push_back(DecodePathBytes(path));
-  return ReadTexts(this, set, paths, complete);
+  return ReadTexts(this, set, paths, complete, reads);
 }
 
 bool QzGame::UpdateFileSet(const QzFileSet& set, const QzFileSetChange& change, String* why) {
@@ -184,12 +196,28 @@ bool QzGame::UpdateFileSet(const QzFileSet& set, const QzFileSetChange& change, 
     return false;
   }
   bool complete = false;
-  std::vector<String> texts = ReadTexts(this, set, PlainPaths(set), &complete);
+  std::vector<QzFileRead> reads;
+  std::vector<String> texts = ReadTexts(this, set, PlainPaths(set), &complete, &reads);
+  const std::vector<String> before = texts;
   if (!change(texts, complete)) return true;
+  // Only what the change changed is written: an unchanged text may stand
+  // for bytes its decoding altered, or for a file that could not be read.
+  std::vector<bool> kept(texts.size());
   std::vector<std::string> contents(texts.size());
-  for (size_t i = 0; i < texts.size(); ++i)
-    AppendUtf8(texts[i].Units(), texts[i].UnitCount(), contents[i]);
-  if (update.Commit(contents)) return true;
+  bool optionalReplaced = false;
+  for (size_t i = 0; i < texts.size(); ++i) {
+    bool optional = i >= set.optionalFrom;
+    kept[i] = texts[i] == before[i] && (optional || reads[i].there);
+    optionalReplaced = optionalReplaced || (optional && !kept[i]);
+    if (!kept[i]) AppendUtf8(texts[i].Units(), texts[i].UnitCount(), contents[i]);
+  }
+  if (update.Commit(contents, kept)) return true;
+  *why = DecodePathBytes(update.Failure());
+  if (!optionalReplaced) return false;
+  // An optional file that cannot be replaced (a folder in its place, no
+  // room for its bytes) must not cost the others: they are written alone.
+  for (size_t i = set.optionalFrom; i < kept.size(); ++i) kept[i] = true;
+  if (update.Commit(contents, kept)) return true;
   *why = DecodePathBytes(update.Failure());
   return false;
 }

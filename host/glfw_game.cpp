@@ -11,7 +11,10 @@
 #include <spawn.h>
 #include <sys/wait.h>
 
+#include <string>
 #include <thread>
+
+#include "runtime/errors.h"
 
 extern char** environ;
 
@@ -346,9 +349,24 @@ bool QzGlfwGame::WaitForUpdates() {
     double wait = nextUpdateTime - platform->Time();
     if (wait > 0) platform->SleepMillis(static_cast<int32_t>(wait * 1000.0));
   }
+  platform->WatchWindowLoss(windowHandle, OnConnectionLost);
+  const char* const gone = "the window was destroyed by another program";
+  if (suspended && platform->WindowLost(true)) CloseForLostWindow(gone);
   platform->ProcessEvents(suspended);
+  if (platform->WindowLost(false)) CloseForLostWindow(gone);
   HandleFocus();
   return true;
+}
+
+void QzGlfwGame::OnConnectionLost() {
+  currentGlfwHost->CloseForLostWindow("the connection to the display was lost");
+}
+
+void QzGlfwGame::CloseForLostWindow(const char* what) {
+  PrintErrorLine(String::FromUtf8(std::string(identity.title) + ": " + what +
+                                  "; the game closes as on a close request"));
+  DispatchKey(QzEventCodes::EventKeyDown, KeyCodeClose);
+  EndProcess(0);
 }
 
 // A window that never had focus is never suspended.

@@ -78,6 +78,12 @@ class HostPlatform {
   virtual bool GamepadState(int32_t id, QzGamepadState* state);
   // Has changed() called whenever a joystick is connected or disconnected.
   virtual void WatchJoysticks(void (*changed)(int id, int event));
+  // Watches for the window's loss to another program or with the display
+  // connection (WatchXWindow); again at every pass. WindowLost tells the
+  // first; beforeWaiting collects the errors of requests already sent, since
+  // a window that is gone sends no event to end a wait.
+  virtual void WatchWindowLoss(GLFWwindow* window, void (*connectionLost)());
+  virtual bool WindowLost(bool beforeWaiting);
   // The primary monitor's modes in GLFW's order; empty with no monitor.
   virtual std::vector<QzVideoMode> VideoModes();
   // The primary monitor's current mode; false (and *mode untouched) when
@@ -96,6 +102,19 @@ HostPlatform* DefaultHostPlatform();
 // up), which would make GLFW abort at its first window. Run before glfwInit;
 // does nothing without a display (window_manager_check.cpp).
 void ClearStaleWindowManagerCheck();
+
+// Watches the X server for the loss of the window (another program
+// destroys it: XWindowGone turns true) or of the connection (the callback
+// runs inside Xlib, must end the process, and must not call Xlib). Errors
+// about anything else are said in one line instead of ending the process.
+// Installed again at every frame pass, since GLFW 3.3 restores Xlib's
+// default error handler after its own guarded requests; does nothing off
+// X11 (x_window_loss.cpp).
+void WatchXWindow(GLFWwindow* window, void (*onConnectionLost)());
+// collectErrors: first waits for the errors of the requests already sent
+// (a round trip), for a caller about to block on the window's events.
+bool XWindowGone(bool collectErrors = false);
+bool XConnectionGone();
 
 // Window flags of OpenWindow.
 enum QzWindowFlag : int32_t {
@@ -202,6 +221,11 @@ class QzGlfwGame : public QzGame {
   static void OnWindowSize(GLFWwindow* window, int width, int height);
   // A joystick connected or disconnected: the next read scans again.
   static void OnJoystickConnection(int id, int event);
+  // The display connection is gone (called inside Xlib): as a lost window.
+  static void OnConnectionLost();
+  // The window is gone: one line says so, then the game closes as on a
+  // close request (a complete typed name is saved) and the process ends.
+  [[noreturn]] void CloseForLostWindow(const char* what);
 
  private:
   // One read of the joystick on a port (mapped by GLFW, else by the fixed

@@ -25,6 +25,12 @@ void HostPlatform::ProcessEvents(bool wait) {
     glfwPollEvents();
 }
 
+void HostPlatform::WatchWindowLoss(GLFWwindow* window, void (*connectionLost)()) {
+  if (window) WatchXWindow(window, connectionLost);
+}
+
+bool HostPlatform::WindowLost(bool beforeWaiting) { return XWindowGone(beforeWaiting); }
+
 bool HostPlatform::WindowFocused(GLFWwindow* window) {
   return window && glfwGetWindowAttrib(window, GLFW_FOCUSED) != 0;
 }

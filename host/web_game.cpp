@@ -244,13 +244,20 @@ String QzWebGame::UserDataFolder() { return String(); }
 bool QzWebGame::FolderWritable(const String& folder) { return !NativePath(folder).empty(); }
 
 // The stored texts; before the first save, the files the page came with.
-std::vector<String> QzWebGame::LoadFileSet(const QzFileSet& set, bool* complete) {
+std::vector<String> QzWebGame::LoadFileSet(const QzFileSet& set, bool* complete,
+                                           std::vector<QzFileRead>* reads) {
   std::vector<String> texts;
   if (ReadStoredSet(*this, set, &texts)) {
     if (complete) *complete = true;
+    // A stored set holds every text; an empty one stands for a file that
+    // was never written.
+    if (reads) {
+      reads->assign(texts.size(), QzFileRead());
+      for (size_t i = 0; i < texts.size(); ++i) (*reads)[i].there = !texts[i].IsEmpty();
+    }
     return texts;
   }
-  return QzGame::LoadFileSet(set, complete);
+  return QzGame::LoadFileSet(set, complete, reads);
 }
 
 // Each save starts from what the storage holds now, so two tabs saving one

@@ -51,7 +51,8 @@ class QzWebGame : public QzGame {
   String MapPath(const String& path) override;
   String UserDataFolder() override;
   bool FolderWritable(const String& folder) override;
-  std::vector<String> LoadFileSet(const QzFileSet& set, bool* complete) override;
+  std::vector<String> LoadFileSet(const QzFileSet& set, bool* complete,
+                                  std::vector<QzFileRead>* reads = nullptr) override;
   bool UpdateFileSet(const QzFileSet& set, const QzFileSetChange& change, String* why) override;
   int32_t JoystickCount(bool rescan) override;
   bool ReadJoystick(int32_t port, Array<float> x, Array<float> y, Array<float> z,

@@ -139,6 +139,52 @@ INSTANTIATE_TEST_SUITE_P(Images, MissingImage, testing::Values("tmk_pixbloxis2.p
                            return name.substr(0, name.find('.'));
                          });
 
+// The window taken away by X while a complete name is typed: the name is
+// saved as a close request saves it, and the program ends with one line of
+// its own instead of an X error report.
+class WindowTakenAway : public testing::TestWithParam<bool> {};
+
+TEST_P(WindowTakenAway, SavesATypedNameAndEndsWithALine) {
+  const bool connection = GetParam();
+  GameRun game;
+  game.Start();
+  ASSERT_TRUE(game.WaitForWindow());
+  int glyph = GameGlyphWidth(game.DataDir());
+  // A game that scores (a game without a run enters no table).
+  bool scored = false;
+  for (int round = 0; round < 6 && !scored; ++round) {
+    game.Key("space");
+    ASSERT_TRUE(PlayUntilGameOver(game, true)) << "the game did not end";
+    scored = ScoreDigits(game.Shot(), glyph) > 1;
+    if (!scored) {
+      ASSERT_TRUE(TypeName(game, "zzz", glyph));
+      game.Key("Return");
+      ASSERT_TRUE(WaitUntil([&] { return !NameEntryShowing(game); }));
+    }
+  }
+  ASSERT_TRUE(scored) << "no game scored a run";
+  ASSERT_TRUE(TypeName(game, "wxy", glyph)) << "the name does not show as typed";
+  if (connection) {
+    game.KillConnection();
+  } else {
+    game.DestroyWindow();
+  }
+  EXPECT_EQ(game.WaitExit(), 0);
+  EXPECT_THAT(ReadFile(game.DataDir() / "score_names.dat"), testing::HasSubstr("wxy"));
+  std::string err = game.Stderr();
+  EXPECT_THAT(err, testing::HasSubstr(connection ? "the connection to the display was lost"
+                                                 : "the window was destroyed by another program"));
+  EXPECT_THAT(err, testing::HasSubstr("; the game closes as on a close request\n"));
+  EXPECT_THAT(err, testing::Not(testing::HasSubstr("X Error")));
+  EXPECT_THAT(err, testing::Not(testing::HasSubstr("X connection")));
+  EXPECT_THAT(err, testing::Not(testing::HasSubstr("XIO")));
+}
+
+INSTANTIATE_TEST_SUITE_P(X, WindowTakenAway, testing::Values(false, true),
+                         [](const testing::TestParamInfo<bool>& info) {
+                           return std::string(info.param ? "ConnectionLost" : "WindowDestroyed");
+                         });
+
 TEST(Faults, FocusLossPausesTheGameAndFocusReturnResumesIt) {
   GameRun game;
   game.Start();
@@ -165,12 +211,15 @@ TEST(Faults, FocusLossPausesTheGameAndFocusReturnResumesIt) {
     if (row() == first) rowPaused = first, pausedFrom = at;
   }
   ASSERT_GE(rowPaused, 0) << "the piece went on falling while unfocused";
+  Box sign{OriginX + 60, OriginY + 200, 72, 16};
+  EXPECT_GT(WhiteCount(game.Shot(), sign), 60) << "the paused sign shows while unfocused";
   // The fall period that was under way when the pause began has ended by now.
   Recording heard = game.Sound();
   EXPECT_LT(heard.Peak(pausedFrom + 7 / 12.0, since() - 0.1), Silence) << "sound went on while unfocused";
 
   game.FocusBack();
   EXPECT_TRUE(WaitUntil([&] { return row() > rowPaused; })) << "the game did not resume";
+  EXPECT_EQ(WhiteCount(game.Shot(), sign), 0) << "the sign goes with the focus's return";
   game.RequestClose();
   EXPECT_EQ(game.WaitExit(), 0);
 }

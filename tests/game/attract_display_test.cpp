@@ -9,6 +9,7 @@
 
 #include "framework/app.h"
 #include "framework/sound.h"
+#include "game/controls.h"
 #include "game/game_state.h"
 #include "game/playback.h"
 #include "game/replay.h"
@@ -38,8 +39,18 @@ std::string TitleState() {
   return s.substr(0, s.find(" tick "));
 }
 
-// The "replay" sign's black box, in window pixels.
-int SignBlack(const std::vector<uint32_t>& frame) { return gametest::CountBlack(frame, 52, 14, 128, 40); }
+// The "replay" word of the sign, below the board at the right (where it
+// hides no play), in window pixels.
+int SignWhite(const std::vector<uint32_t>& frame) { return gametest::CountWhite(frame, 164, 432, 72, 16); }
+
+// Idle passes until a replay starts; how many it took (or 401).
+int IdleUntilAttractStarts() {
+  for (int i = 1; i <= 400; ++i) {
+    game.Pass();
+    if (PlaybackRunning()) return i;
+  }
+  return 401;
+}
 
 class AttractMode : public ::testing::Test {
  protected:
@@ -77,8 +88,8 @@ TEST_F(AttractMode, StartsAfterTwentyIdleSecondsAndAKeyEndsItAtOnce) {
 
   std::vector<uint32_t> frame = game.CapturedPass();
   EXPECT_FALSE(inTitle) << "the replayed game is in play";
-  EXPECT_GT(SignBlack(frame), SignBlack(titleFrame) + 2000) << "the sign's box shows";
-  EXPECT_GT(gametest::CountWhite(frame, 52, 14, 128, 40), 50) << "and its text";
+  EXPECT_EQ(SignWhite(titleFrame), 0);
+  EXPECT_GT(SignWhite(frame), 50) << "the sign shows below the board";
   for (int i = 0; i < 40; ++i) game.Pass();
   EXPECT_NE(TitleState(), title) << "the replayed game moves";
 
@@ -141,6 +152,32 @@ TEST_F(AttractMode, KeepsTheSoundSwitchAndSavesNothingOnClose) {
   SwitchSoundOn(true);
 }
 
+// A header edited to name another player or score passes the file's own
+// check (it covers the steps), but not the game the steps play.
+TEST_F(AttractMode, AReplayWhoseHeaderLiesIsRefusedInOneLine) {
+  const std::string path = game.DataPath("score_replay.dat");
+  const std::string honest = ReadFile(path);
+  const struct {
+    const char* line;  // the header line's start, and what it becomes
+    const char* lie;
+  } cases[] = {{"player ", "player zed"}, {"score ", "score 99999"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.lie);
+    std::string lying = honest;
+    size_t at = lying.find(std::string("\n") + c.line) + 1;
+    lying.replace(at, lying.find('\n', at) - at, c.lie);
+    gametest::WriteFile(path, lying);
+    testing::internal::CaptureStderr();
+    gametest::RestartProgram();
+    std::string printed = testing::internal::GetCapturedStderr();
+    gametest::WriteFile(path, honest);
+    EXPECT_FALSE(HasStoredReplay());
+    EXPECT_EQ(printed.find('\n'), printed.size() - 1) << "one line: " << printed;
+    EXPECT_NE(printed.find("does not play to its player and score"), std::string::npos) << printed;
+    EXPECT_EQ(IdleUntilAttract(300), 301) << "and it never shows";
+  }
+}
+
 TEST_F(AttractMode, WaitsWhileANameIsToBeTypedOrThereIsNoReplay) {
   enteringName = true;
   EXPECT_EQ(IdleUntilAttract(300), 301) << "a name to type keeps the title";
@@ -149,6 +186,48 @@ TEST_F(AttractMode, WaitsWhileANameIsToBeTypedOrThereIsNoReplay) {
   gametest::RestartProgram();
   EXPECT_FALSE(HasStoredReplay());
   EXPECT_EQ(IdleUntilAttract(300), 301) << "no replay, nothing to show";
+}
+
+// A game with a 30-second pause and a name typed a minute after its end:
+// the attract mode shows each wait for a second and passes the rest unseen,
+// while the game under it follows the recording to its own table entry.
+TEST(AttractTiming, APauseAndASlowNameShowBrieflyAndTheReplayEndsOnItsEntry) {
+  gametest::RemoveTable(game);
+  gametest::RestartProgram();
+  for (int i = 0; i < 3; ++i) game.Pass();
+  Script script{"slow", Hands::KeyTaps, 4, -1, false, false, "slo", false};
+  script.longPausePasses = 360;
+  script.nameWaitPasses = 720;
+  gametest::PlayedGame played = gametest::PlayScript(game, script);
+  ASSERT_GT(played.finalScore, 0);
+  gametest::RestartProgram();
+  ASSERT_TRUE(HasStoredReplay()) << "a replay with its own name entry plays to its header";
+  const int64_t steps = StoredReplay().steps;
+  ASSERT_GT(steps, 360 + 720);
+  for (int i = 0; i < 3; ++i) game.Pass();
+  ASSERT_LE(IdleUntilAttractStarts(), 400);
+
+  int passes = 1, pausedFrames = 0, waitingFrames = 0;
+  bool endedOnItsEntry = false;
+  std::string lastBoard;
+  while (PlaybackRunning() && passes < steps + 100) {
+    pausedFrames += paused ? 1 : 0;
+    waitingFrames += inTitle && enteringName ? 1 : 0;
+    endedOnItsEntry = tableNames[1].ToUtf8() == "slo" && tableScores[1] == played.finalScore;
+    lastBoard = gametest::StateText().substr(0, 7 * BoardRows);
+    game.Pass();
+    ++passes;
+  }
+  std::printf("%lld recorded frames shown in %d passes (%d paused, %d waiting for the name)\n",
+              static_cast<long long>(steps), passes, pausedFrames, waitingFrames);
+  EXPECT_FALSE(PlaybackRunning());
+  EXPECT_LT(passes, steps - 900) << "the waits pass unseen";
+  EXPECT_GE(pausedFrames, 12) << "the pause shows for a second";
+  EXPECT_LE(pausedFrames, 15);
+  EXPECT_GE(waitingFrames, 12) << "so does the wait for the name";
+  EXPECT_LE(waitingFrames, 12 + 2 * 4 + 24) << "then a frame per key, and the hold at the end";
+  EXPECT_TRUE(endedOnItsEntry) << "the replay ends on its table with its own entry";
+  EXPECT_EQ(lastBoard, played.finalBoard) << "on the game's own last board";
 }
 
 }  // namespace

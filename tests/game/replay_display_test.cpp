@@ -78,8 +78,11 @@ TEST_P(ScriptedReplay, PlaysBackFrameForFrame) {
   EXPECT_EQ(replay.player, name);
   EXPECT_EQ(replay.score, played.finalScore);
   EXPECT_EQ(ReadFile(game.DataPath("score_names.dat")), name);
-  ASSERT_EQ(replay.steps, static_cast<int64_t>(played.hashes.size()))
-      << "one step per frame from the start to the name";
+  const int64_t frames = static_cast<int64_t>(played.hashes.size());
+  // The update that takes the name is recorded too, with a frame of its
+  // own, unless the name was finished in the next game (a recording of its own).
+  ASSERT_EQ(replay.steps, frames + (script.nameInNextGame ? 0 : 1))
+      << "one step per frame from the start to the name, and the name's";
   bool birds = false;
   size_t mostUpdates = 0;
   for (const ReplayRun& run : replay.runs) {
@@ -117,16 +120,24 @@ TEST_P(ScriptedReplay, PlaysBackFrameForFrame) {
   std::string tableBefore = gametest::TableBytes(game);
   std::string titleBefore = gametest::StateText();
   StartPlayback(StoredReplay(), false);
-  for (int64_t i = 0; i < replay.steps; ++i) {
+  for (int64_t i = 0; i < frames; ++i) {
     std::string state;
     std::vector<uint32_t> frame = game.CapturedPass([&state] { state = gametest::StateText(); });
     size_t at = static_cast<size_t>(i);
-    if (i % 12 == 0 || i + 1 == replay.steps) {
+    if (i % 12 == 0 || i + 1 == frames) {
       ASSERT_EQ(state, played.states[at]) << "frame " << i;
       ASSERT_EQ(gametest::FrameHash(frame), played.hashes[at]) << "frame " << i;
     }
   }
   EXPECT_EQ(score, played.finalScore);
+  if (!script.nameInNextGame) {
+    game.Pass();
+    EXPECT_FALSE(enteringName) << "the replay takes its name";
+    bool entered = false;
+    for (int32_t i = 1; i <= TableEntries; ++i)
+      entered = entered || (tableNames[i].ToUtf8() == name && tableScores[i] == played.finalScore);
+    EXPECT_TRUE(entered) << "and ends on its table with its own entry";
+  }
   for (int i = 0; i < 30 && PlaybackRunning(); ++i) game.Pass();
   EXPECT_FALSE(PlaybackRunning()) << "the replay ends after its last frame";
   EXPECT_EQ(gametest::StateText().substr(0, 7 * BoardRows), titleBefore.substr(0, 7 * BoardRows))

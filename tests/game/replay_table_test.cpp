@@ -2,7 +2,14 @@
 // same file set when a score takes entry 1, left alone otherwise, read back
 // at start-up, and a table saved before replays existed still reads whole.
 #include <gtest/gtest.h>
+#include <grp.h>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <cstdio>
+#include <functional>
+#include <random>
 #include <string>
 
 #include "framework/input.h"
@@ -11,6 +18,7 @@
 #include "game/replay.h"
 #include "game/replay_file.h"
 #include "tests/game/support/game_fixture.h"
+#include "tests/support/child_process.h"
 
 namespace {
 
@@ -87,7 +95,7 @@ TEST_F(ReplayTable, EntryOneSavesItsReplayAndOtherEntriesLeaveTheKeptOne) {
     ASSERT_TRUE(DecodeReplay(kept, &replay, &why)) << why;
     EXPECT_EQ(replay.player, "abc");
     EXPECT_EQ(replay.score, c.points);
-    EXPECT_EQ(replay.steps, 6) << "one step per frame from the start";
+    EXPECT_EQ(replay.steps, 7) << "one step per frame from the start, and the name's update";
     EXPECT_EQ(replay.start.table.size(), 10u);
     EXPECT_TRUE(HasStoredReplay()) << "the title shows the new best game at once";
     Restart();
@@ -112,6 +120,144 @@ TEST_F(ReplayTable, ATableSavedBeforeReplaysStillReadsWholeAndGainsOne) {
   EXPECT_EQ(ReadFile(Path("score_names.dat")), "abcxyz");
   EXPECT_EQ(ReadFile(Path("score_data.dat")), "0080000700");
   EXPECT_TRUE(HasStoredReplay());
+}
+
+// ---- [SECTION] Damaged and blocked replay files ------------------------------------------
+
+// The replay file's size, or -1 when something else (a folder) is there.
+long long ReplaySize(const std::string& path) {
+  struct stat info;
+  if (stat(path.c_str(), &info) != 0) return -2;
+  return S_ISREG(info.st_mode) ? static_cast<long long>(info.st_size) : -1;
+}
+
+// A small replay of this version.
+std::string GoodReplayText(const char* version) {
+  Replay replay;
+  replay.gameVersion = version;
+  replay.player = "xyz";
+  replay.score = 700;
+  replay.start.table.resize(MostTableEntries);
+  ReplayStep step;
+  step.updates.resize(1);
+  for (int i = 0; i < 40; ++i) {
+    step.birds = i % 3 == 0;
+    replay.Append(step);
+  }
+  return EncodeReplay(replay);
+}
+
+// Runs body in a child as an ordinary user ("nobody" when run as root, who
+// reads and writes through mode bits), with the data folder handed to it.
+twtest::ChildResult RunAsOrdinaryUser(const std::string& dataDir, const std::function<void()>& body) {
+  uid_t uid = getuid();
+  gid_t gid = getgid();
+  if (geteuid() == 0) {
+    const passwd* nobody = getpwnam("nobody");
+    EXPECT_NE(nobody, nullptr);
+    if (!nobody) return {};
+    uid = nobody->pw_uid;
+    gid = nobody->pw_gid;
+    EXPECT_EQ(chown(dataDir.c_str(), uid, gid), 0);
+  }
+  return twtest::RunInChild([&] {
+    if (geteuid() == 0 && (setgroups(0, nullptr) != 0 || setresgid(gid, gid, gid) != 0 ||
+                           setresuid(uid, uid, uid) != 0))
+      _exit(3);
+    body();
+    std::fflush(nullptr);
+  });
+}
+
+// Whatever is in place of the replay, the table is saved; a replay that
+// cannot be shown says so in one line at the start; a kept replay's bytes
+// are never rewritten (a second place leaves them as they are), and a new
+// best game's replay replaces them unless nothing can be put there, which
+// one line says without costing the table its save.
+TEST_F(ReplayTable, ADamagedOrBlockedReplayNeverCostsTheTableItsSave) {
+  std::string junk(5u << 20, '\0');
+  std::mt19937 random(32);
+  for (char& ch : junk) ch = static_cast<char>(random());
+  const std::string good = GoodReplayText(TW_VERSION);
+  const struct {
+    const char* name;
+    std::function<void(const std::string& path)> make;
+    const char* startLine;  // a part of the one line printed at the start
+    const char* bestLine;   // a part of the one line printed by the new best's save, or null
+  } cases[] = {
+      {"a folder", [](const std::string& p) { mkdir(p.c_str(), 0755); }, "cannot be read (Is a directory)",
+       "could not be saved: "},
+      {"no permission",
+       [&](const std::string& p) {
+         WriteFile(p, good);
+         chmod(p.c_str(), 0);
+       },
+       "cannot be read (Permission denied)", nullptr},
+      {"empty", [](const std::string& p) { WriteFile(p, ""); }, "its file is empty", nullptr},
+      {"junk", [&](const std::string& p) { WriteFile(p, junk); }, "larger than any replay", nullptr},
+      {"cut", [&](const std::string& p) { WriteFile(p, good.substr(0, good.size() / 2)); }, "cut short or damaged",
+       nullptr},
+      {"another version", [](const std::string& p) { WriteFile(p, GoodReplayText("0.0.0-other")); },
+       "recorded by version 0.0.0-other", nullptr},
+  };
+  const std::string replayPath = Path("score_replay.dat");
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_EQ(std::system(("rm -rf '" + dataDir + "'/*").c_str()), 0);
+    WriteFile(Path("score_names.dat"), "xyz");
+    WriteFile(Path("score_data.dat"), "00700");
+    c.make(replayPath);
+    long long before = ReplaySize(replayPath);
+    // Everything is looked at in the child: a test's code after a child run
+    // also runs in the later children, on files the earlier ones changed.
+    twtest::ChildResult child = RunAsOrdinaryUser(dataDir, [&] {
+      Restart();
+      ParseSavedScores();
+      std::printf("start shown=%d size=%lld\n", HasStoredReplay() ? 1 : 0, ReplaySize(replayPath));
+      std::fputs("--second\n", stderr);
+      PlayAndName(400);
+      std::printf("second unsaved=%d size=%lld\n", scoresUnsaved ? 1 : 0, ReplaySize(replayPath));
+      std::fputs("--best\n", stderr);
+      PlayAndName(900);
+      std::printf("best unsaved=%d table=%s|%s\n", scoresUnsaved ? 1 : 0,
+                  ReadFile(Path("score_names.dat")).c_str(), ReadFile(Path("score_data.dat")).c_str());
+      Replay replay;
+      std::string why;
+      if (ReplaySize(replayPath) == -1) {
+        std::printf("replay: a folder\n");
+      } else if (DecodeReplay(ReadFile(replayPath), &replay, &why)) {
+        std::printf("replay: %s %d\n", replay.player.c_str(), replay.score);
+      } else {
+        std::printf("replay: %s\n", why.c_str());
+      }
+    });
+    chmod(replayPath.c_str(), 0644);
+    EXPECT_EQ(child.exitStatus, twtest::ChildReturned) << child.err;
+    const std::string& err = child.err;
+    size_t second = err.find("--second\n"), best = err.find("--best\n");
+    if (second == std::string::npos || best == std::string::npos) {
+      ADD_FAILURE() << err;
+      continue;
+    }
+    std::string atStart = err.substr(0, second);
+    EXPECT_EQ(atStart.find('\n'), atStart.size() - 1) << "one line: " << atStart;
+    EXPECT_NE(atStart.find("the best game's replay is not shown: "), std::string::npos) << atStart;
+    EXPECT_NE(atStart.find(c.startLine), std::string::npos) << atStart;
+    EXPECT_EQ(err.substr(second + 9, best - second - 9), "") << "a second place says nothing";
+    std::string atBest = err.substr(best + 7);
+    if (c.bestLine) {
+      EXPECT_EQ(atBest.find('\n'), atBest.size() - 1) << "one line: " << atBest;
+      EXPECT_NE(atBest.find(c.bestLine), std::string::npos) << atBest;
+    } else {
+      EXPECT_EQ(atBest, "");
+    }
+    // Both saves write the table; the second place keeps the replay's
+    // bytes, and the best replaces them where a file can be put.
+    const std::string size = std::to_string(before);
+    EXPECT_EQ(child.out, "start shown=0 size=" + size + "\n" + "second unsaved=0 size=" + size + "\n" +
+                             "best unsaved=0 table=abcxyzabc|009000070000400\n" +
+                             (c.bestLine ? "replay: a folder\n" : "replay: abc 900\n"));
+  }
 }
 
 }  // namespace

@@ -130,6 +130,17 @@ TEST_F(FileSetTest, AFolderWhereAFileBelongsRefusesTheReplacementBeforeTheCommit
   EXPECT_EQ(Entries(), (std::set<std::string>{"names", "scores", "table.lock"}));
 }
 
+TEST_F(FileSetTest, AKeptFileIsLeftAsItIsWhateverIsThere) {
+  WriteBytes(dir + "/scores", "old");
+  ASSERT_EQ(mkdir((dir + "/names").c_str(), 0755), 0);
+  SetUpdate update(Set());
+  EXPECT_TRUE(update.Commit({"unused", "new"}, {true, false})) << update.Failure();
+  EXPECT_EQ(ReadBytes(dir + "/scores"), "new");
+  struct stat info;
+  EXPECT_TRUE(stat((dir + "/names").c_str(), &info) == 0 && S_ISDIR(info.st_mode));
+  EXPECT_EQ(Entries(), (std::set<std::string>{"names", "scores", "table.lock"}));
+}
+
 // Each of two processes adds its own mark to the set many times, at the
 // same time: an update that started from a stale read, or a replacement
 // that overwrote the other's, loses marks.

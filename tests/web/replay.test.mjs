@@ -90,15 +90,17 @@ test('a game played in the page plays again frame for frame, and the title left 
     assert.match(replay, /^tumblewick replay 1\ngame [^\n]+\nplayer web\nscore (\d+)\n/);
     assert.equal(Number(/^score (\d+)$/m.exec(replay)[1]), entry.score);
     const steps = stepsOf(replay);
-    assert.equal(steps, recorded.length, 'one step per frame from the start to the name');
+    const frames = recorded.length;
+    assert.equal(steps, frames + 1, 'one step per frame from the start to the name, and the one that takes it');
 
     assert.equal(await watch(page, replay), steps);
     await hashFrames(page, true);
     state = await passes(page, steps);
     const replayed = await hashFrames(page, false);
-    for (let i = 0; i < steps; i += 12) assert.equal(replayed[i], recorded[i], `frame ${i}`);
-    assert.equal(replayed[steps - 1], recorded[steps - 1], 'the last frame');
-    assert.deepEqual([state.score, state.playerName], [entry.score, 'web']);
+    for (let i = 0; i < frames; i += 12) assert.equal(replayed[i], recorded[i], `frame ${i}`);
+    assert.equal(replayed[frames - 1], recorded[frames - 1], 'the last frame before the name is taken');
+    assert.deepEqual([state.score, state.playerName, state.enteringName], [entry.score, 'web', false]);
+    assert.deepEqual(state.table[0], entry, 'the replay ends on its table with its own entry');
     state = await passUntil(page, 'the end of the replay', (s) => !s.replayShowing, 40);
     assert.ok(state.inTitle && !state.enteringName, 'the title is back');
     assert.deepEqual(state.table[0], entry, 'the table is as it was');

@@ -279,6 +279,20 @@ void GameRun::RequestClose() const {
   XFlush(c.display);
 }
 
+void GameRun::DestroyWindow() const {
+  XConnection c;
+  if (!c.display || !window_) return;
+  XDestroyWindow(c.display, window_);
+  XSync(c.display, False);
+}
+
+void GameRun::KillConnection() const {
+  XConnection c;
+  if (!c.display || !window_) return;
+  XKillClient(c.display, window_);
+  XSync(c.display, False);
+}
+
 void GameRun::FocusAway() const {
   XConnection c;
   if (!c.display) return;

@@ -82,6 +82,11 @@ class GameRun {
 
   // The window manager's close request (WM_DELETE_WINDOW), as a close button sends.
   void RequestClose() const;
+  // Another program destroys the window (as `xdotool windowclose` does).
+  void DestroyWindow() const;
+  // The X server closes the program's connection (as `xkill` does): what a
+  // session that ends or a server that goes away looks like to the program.
+  void KillConnection() const;
   // Moves input focus away from / back to the window.
   void FocusAway() const;
   void FocusBack() const;

@@ -123,6 +123,7 @@ class Player {
     recording_ = true;
     int placed = 0;
     while (!inTitle && Within()) {
+      if (placed == 1 && script_.longPausePasses > 0 && !longPaused_) LongPause();
       if (placed == 2 && script_.pauseAndHelp && !pausedOnce_) PauseAndHelp();
       if (placed == 3 && script_.stall && !stalled_) Stall();
       bool careful = placed < script_.carefulPieces;
@@ -132,7 +133,7 @@ class Player {
     ReleaseAll();
     EXPECT_TRUE(inTitle && enteringName) << script_.name << ": the game ended";
     // Let the last board settle before typing.
-    for (int i = 0; i < 4; ++i) Pass();
+    for (int i = 0; i < 4 + script_.nameWaitPasses; ++i) Pass();
     EnterName();
     EXPECT_FALSE(enteringName) << script_.name;
     for (int i = 0; i < 2; ++i) game_.Pass();
@@ -247,6 +248,15 @@ class Player {
     EXPECT_FALSE(helpShown || paused) << script_.name;
   }
 
+  void LongPause() {
+    longPaused_ = true;
+    Tap(game_, GLFW_KEY_ESCAPE);
+    for (int i = 0; i < script_.longPausePasses; ++i) Pass();
+    EXPECT_TRUE(paused) << script_.name;
+    Tap(game_, GLFW_KEY_ESCAPE);
+    Pass();
+  }
+
   // The loop stalls for a third of a second: the next pass catches up with
   // several updates.
   void Stall() {
@@ -304,6 +314,7 @@ class Player {
   PlayedGame played_;
   bool recording_ = false;
   bool pausedOnce_ = false;
+  bool longPaused_ = false;
   bool stalled_ = false;
   int passesUsed_ = 0;
 };

@@ -24,6 +24,8 @@ struct Script {
   bool stall;                    // a stalled loop: several updates in one pass
   std::string nameKeys;          // typed for the name ('\b' a backspace)
   bool nameInNextGame;           // the last character and enter come in the next game
+  int32_t longPausePasses = 0;   // a pause of this many passes after the first piece
+  int32_t nameWaitPasses = 0;    // passes after the game over before the name is typed
 };
 
 struct PlayedGame {

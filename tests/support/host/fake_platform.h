@@ -54,6 +54,8 @@ class FakePlatform : public HostPlatform {
   void SleepMillis(int32_t ms) override;
   void ProcessEvents(bool wait) override;
   bool WindowFocused(GLFWwindow*) override { return focused; }
+  void WatchWindowLoss(GLFWwindow*, void (*)()) override {}
+  bool WindowLost(bool) override { return false; }
   bool JoystickPresent(int32_t id) override { return joysticks.count(id) != 0; }
   const float* JoystickAxes(int32_t id, int32_t* count) override;
   const unsigned char* JoystickButtons(int32_t id, int32_t* count) override;
