@@ -2,7 +2,8 @@
 # Builds Tumblewick for web browsers: a folder of static files any web server
 # can serve, DIR/site/ (index.html, tumblewick.js, tumblewick.wasm and
 # tumblewick.data, the preloaded data folder). The pictures and sounds are
-# the desktop build's generator's, made in DIR/native.
+# the desktop build's generator's, made in DIR/native (its web-data folder:
+# the sounds as IMA ADPCM).
 # Usage: scripts/build-web.sh [--testing] [DIR]   (DIR: build-web by default;
 # --testing builds the page the browser tests drive: a readable drawing
 # buffer, the host's step mode and the tests' probe of the game)
@@ -19,12 +20,12 @@ jobs=$(nproc)
 mkdir -p "$dir"
 native=$dir/native
 cmake -S . -B "$native" -DTW_TESTS=OFF -DTW_BENCH=OFF >"$native.log" 2>&1 || { cat "$native.log"; exit 1; }
-cmake --build "$native" -j"$jobs" --target tw_assets
+cmake --build "$native" -j"$jobs" --target tw_web_assets
 # Debian's emcc runs on the machine's Node.js with Debian's node modules.
 export NODE_PATH=/usr/share/nodejs
 wasm=$dir/wasm
-emcmake cmake -S . -B "$wasm" -DTW_TESTS=OFF -DTW_BENCH=OFF -DCMAKE_BUILD_TYPE=Release \
-  -DTW_WEB_DATA="$PWD/$native/data" -DTW_WEB_TESTING="$testing" >"$wasm.log" 2>&1 || { cat "$wasm.log"; exit 1; }
+emcmake cmake -S . -B "$wasm" -DTW_TESTS=OFF -DTW_BENCH=OFF -DCMAKE_BUILD_TYPE=MinSizeRel \
+  -DTW_WEB_DATA="$PWD/$native/web-data" -DTW_WEB_TESTING="$testing" >"$wasm.log" 2>&1 || { cat "$wasm.log"; exit 1; }
 cmake --build "$wasm" -j"$jobs" --target tumblewick
 site=$dir/site
 rm -rf "$site"

@@ -1,5 +1,6 @@
 // The web stage's figures, printed and never asserted: the page's size
-// gzip'd (the goal is under 600 KB), the time from navigation to the first
+// gzip'd, file by file and for each file packed in the data (the goal is
+// under 150 KB, 100 KB at best), the time from navigation to the first
 // frame in headless Chromium, and the CPU time the browser spends on ten
 // seconds of play.
 import fs from 'node:fs';
@@ -10,18 +11,35 @@ import { serve, launch, openGame, probe, waitFor, siteDir } from './page.mjs';
 
 const kb = (bytes) => `${(bytes / 1024).toFixed(1)} KB`;
 
+const gzipped = (bytes) => zlib.gzipSync(bytes, { level: 9 }).length;
+const share = (part, whole) => `${((100 * part) / whole).toFixed(0)} %`;
+
+// The files packed in the data file, as its loader in the JavaScript lists
+// them: [{ filename, start, end }].
+function packedFiles() {
+  const script = fs.readFileSync(path.join(siteDir, 'tumblewick.js'), 'utf8');
+  const listed = /loadPackage\((\{"files":\[.*?\]),"remote_package_size"/.exec(script);
+  return listed ? JSON.parse(`${listed[1]}}`).files : [];
+}
+
 function pageSizes() {
   let raw = 0, packed = 0;
-  const lines = [];
+  const files = [];
   for (const name of fs.readdirSync(siteDir).sort()) {
     const bytes = fs.readFileSync(path.join(siteDir, name));
-    const gz = zlib.gzipSync(bytes, { level: 9 }).length;
+    const gz = gzipped(bytes);
     raw += bytes.length;
     packed += gz;
-    lines.push(`  ${name}: ${kb(bytes.length)}, gzip'd ${kb(gz)}`);
+    files.push({ name, bytes, gz });
   }
-  console.log(`page size: ${kb(raw)}, gzip'd ${kb(packed)} (${packed} bytes; goal under 600 KB)`);
-  for (const line of lines) console.log(line);
+  console.log(`page size: ${kb(raw)}, gzip'd ${kb(packed)} (${packed} bytes; goal under 150 KB, at best 100 KB)`);
+  for (const { name, bytes, gz } of files) {
+    console.log(`  ${name}: ${kb(bytes.length)}, gzip'd ${kb(gz)} (${share(gz, packed)} of the page)`);
+    if (name !== 'tumblewick.data') continue;
+    // Each packed file gzip'd alone: near its share of the data file's.
+    for (const { filename, start, end } of packedFiles())
+      console.log(`    ${filename}: ${kb(end - start)}, gzip'd alone ${kb(gzipped(bytes.subarray(start, end)))}`);
+  }
 }
 
 // Milliseconds from navigation (the page's time origin) to the end of the
