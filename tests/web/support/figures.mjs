@@ -44,7 +44,8 @@ function pageSizes() {
 
 // Milliseconds from navigation (the page's time origin) to the end of the
 // frame loop's first pass, as the page itself sees it: its first render.
-async function firstFrame(server) {
+// (bench/web_figures.mjs times it too, beside the desktop program's.)
+export async function firstFrame(server) {
   const browser = await launch();
   try {
     const page = await browser.newPage();
@@ -66,7 +67,7 @@ async function firstFrame(server) {
 }
 
 // CPU seconds (user + system) of a process and all its descendants.
-function treeCpuSeconds(rootPid) {
+export function treeCpuSeconds(rootPid) {
   const parents = new Map(), times = new Map();
   for (const entry of fs.readdirSync('/proc')) {
     if (!/^\d+$/.test(entry)) continue;
@@ -93,23 +94,40 @@ function treeCpuSeconds(rootPid) {
   return ticks / 100;  // USER_HZ, 100 on Linux
 }
 
-async function playCpu(server) {
+// The frame loop's passes so far (0 on a page without the game).
+const passesSoFar = (page) => page.evaluate(() =>
+  (typeof Browser !== 'undefined' && Browser.mainLoop ? Browser.mainLoop.currentFrameNumber : 0));
+
+// CPU seconds that a fresh browser (all of its processes) spends over
+// `seconds` on the page `ready(browser)` opens and returns, and the game's
+// passes meanwhile: { used, passes }.
+export async function browserCpu(ready, seconds = 10) {
   const browser = await launch();
   try {
-    const page = await openGame(browser, server.url);
-    await page.keyboard.press('Space');
-    await waitFor('a game in play', async () => !(await probe(page)).inTitle);
+    const page = await ready(browser);
     const pid = browser.process().pid;
     const before = treeCpuSeconds(pid);
-    const frames = await page.evaluate(() => Browser.mainLoop.currentFrameNumber);
-    await new Promise((resolve) => setTimeout(resolve, 10000));
+    const frames = await passesSoFar(page);
+    await new Promise((resolve) => setTimeout(resolve, seconds * 1000));
     const used = treeCpuSeconds(pid) - before;
-    const drawn = (await page.evaluate(() => Browser.mainLoop.currentFrameNumber)) - frames;
-    console.log(`CPU over 10 s of play: ${used.toFixed(2)} s for all of the browser's processes ` +
-      `(${(used * 10).toFixed(0)} % of one core), ${drawn} frames`);
+    return { used, passes: (await passesSoFar(page)) - frames };
   } finally {
     await browser.close();
   }
+}
+
+// The game in play, started from the title by the space bar.
+export async function gameInPlay(browser, url) {
+  const page = await openGame(browser, url);
+  await page.keyboard.press('Space');
+  await waitFor('a game in play', async () => !(await probe(page)).inTitle);
+  return page;
+}
+
+async function playCpu(server) {
+  const { used, passes } = await browserCpu((browser) => gameInPlay(browser, server.url));
+  console.log(`CPU over 10 s of play: ${used.toFixed(2)} s for all of the browser's processes ` +
+    `(${(used * 10).toFixed(0)} % of one core), ${passes} frames`);
 }
 
 export async function printFigures() {
