@@ -10,17 +10,18 @@
 # Figures only on a quiet machine (load below 1.5); the script prints the
 # load before it starts.
 # Usage: scripts/with-xvfb.sh bench/run_web_bench.sh [DESKTOP_BUILD] [SITE] [RUNS] [SECONDS]
-#   (default build, build-web/site, 5, 10; the site from scripts/build-web.sh,
-#   the tests' page modules from tests/web's npm ci)
+#   (default build, build-web-test/site, 5, 10; the site from scripts/build-web.sh
+#   --testing, whose probe tells when a game is in play, and the tests' page
+#   modules from tests/web's npm ci)
 set -u
 cd "$(dirname "$0")/.."
 build=$(cd "${1:-build}" && pwd)
-site=$(cd "${2:-build-web/site}" && pwd)
+site=$(cd "${2:-build-web-test/site}" && pwd)
 runs=${3:-5}
 seconds=${4:-10}
 export ALSOFT_DRIVERS=null
 [ -x "$build/tumblewick" ] || { echo "no $build/tumblewick: build the game" >&2; exit 1; }
-[ -f "$site/tumblewick.wasm" ] || { echo "no page in $site: run scripts/build-web.sh" >&2; exit 1; }
+[ -f "$site/tumblewick.wasm" ] || { echo "no page in $site: run scripts/build-web.sh --testing" >&2; exit 1; }
 # shellcheck source=bench/first_frame.sh
 . bench/first_frame.sh
 work=$(mktemp -d)
@@ -51,7 +52,8 @@ printf 'first frame (ms, median of %d): desktop %.0f, page %.0f, page / desktop 
   "$(echo "$p / $d" | bc -l)"
 printf '  desktop runs: %s\n  page runs:    %s\n' "$(printf '%.0f ' "${desktop[@]}")" "$(printf '%.0f ' "${page[@]}")"
 
-read -r empty title play title_passes play_passes < <(node bench/web_figures.mjs cpu "$site" "$seconds")
+read -r empty title play title_passes play_passes < <(node bench/web_figures.mjs cpu "$site" "$seconds") ||
+  { echo "the browser's CPU could not be measured" >&2; exit 1; }
 printf 'browser CPU over %d s (s): empty animation page %.2f, idle title %.2f (%.2fx, %d passes), play %.2f (%.2fx, %d passes)\n' \
   "$seconds" "$empty" "$title" "$(echo "$title / $empty" | bc -l)" "$title_passes" "$play" \
   "$(echo "$play / $empty" | bc -l)" "$play_passes"

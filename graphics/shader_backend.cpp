@@ -41,11 +41,14 @@ void main() {
 
 // Texture coordinates address single texels of textures up to 2048 wide:
 // they need more than a half float's 11 bits where the device has more.
+// (Desktop GLSL before 1.30 has no precision statement, and needs none.)
 const char* const FragmentPrecision = R"(
+#ifdef GL_ES
 #ifdef GL_FRAGMENT_PRECISION_HIGH
 precision highp float;
 #else
 precision mediump float;
+#endif
 #endif
 varying vec2 uv;
 varying vec4 tint;
