@@ -17,9 +17,13 @@ try {
   if (what === 'first-frame') {
     console.log((await firstFrame(server)).toFixed(0));
   } else if (what === 'cpu') {
+    // Measured, as the game's pages are, once it is running: after two
+    // seconds of frames, when the browser's own start-up work is done.
     const emptyLoop = async (browser) => {
       const page = await browser.newPage();
-      await page.setContent('<script>function frame() { requestAnimationFrame(frame); } requestAnimationFrame(frame);</script>');
+      await page.setContent('<script>window.twFrames = 0; function frame() { ++window.twFrames; ' +
+        'requestAnimationFrame(frame); } requestAnimationFrame(frame);</script>');
+      await page.waitForFunction(() => window.twFrames >= 120, { timeout: 60000 });
       return page;
     };
     const s = Number(seconds);
