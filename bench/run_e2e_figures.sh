@@ -23,24 +23,9 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 cp "$build/tumblewick" "$build/game_frame_probe" "$work/" && cp -r "$build/data" "$work/"
 
-now() { date +%s.%N; }
+# shellcheck source=bench/first_frame.sh
+. "$(dirname "$0")/first_frame.sh"
 ticks() { awk '{print $14 + $15}' "/proc/$1/stat"; }  # user + system, clock ticks
-
-# Seconds from start until the window shows a frame that is not all black.
-first_frame() {  # pid title start
-  while kill -0 "$1" 2>/dev/null; do
-    wid=$(xdotool search --onlyvisible --name "^$2\$" 2>/dev/null | head -n1)
-    if [ -n "$wid" ]; then
-      max=$(xwd -id "$wid" -silent 2>/dev/null | convert xwd:- -format '%[fx:maxima]' info: 2>/dev/null)
-      if [ -n "$max" ] && awk "BEGIN{exit !($max > 0)}"; then
-        echo "$(now) - $3" | bc -l
-        return
-      fi
-    fi
-    sleep 0.01
-  done
-  echo "nan"
-}
 
 play_keys() {  # start games, cycle and drop pieces
   xdotool key space; xdotool keydown Down; sleep 0.5; xdotool keyup Down

@@ -23,6 +23,9 @@
 //   maskable-512.png (the tile's colour to every edge, the picture inside
 //   the central circle a launcher's mask always keeps) and
 //   apple-touch-icon.png (180 px, square and opaque: iOS rounds it).
+// - With --web, the page's data folder instead: the same pictures, and the
+//   same sounds as mono IMA ADPCM WAVs (decode/adpcm.h), a quarter of the
+//   bytes, encoded from the same 16-bit samples.
 //
 // [SECTION] Canvas
 // [SECTION] Pixel font
@@ -35,13 +38,17 @@
 
 #include <stb_image_write.h>
 
+#include "decode/adpcm.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <map>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -567,10 +574,15 @@ struct Sound {
     }
   }
 
-  bool Save(const std::string& path) const {
+  std::vector<int16_t> Pcm() const {
     std::vector<int16_t> pcm(samples.size());
     for (size_t i = 0; i < samples.size(); ++i)
       pcm[i] = static_cast<int16_t>(std::lround(std::clamp(samples[i], -1.0, 1.0) * 32000));
+    return pcm;
+  }
+
+  bool Save(const std::string& path) const {
+    std::vector<int16_t> pcm = Pcm();
     FILE* f = std::fopen(path.c_str(), "wb");
     if (!f) return false;
     auto u32 = [&](uint32_t v) { for (int i = 0; i < 4; ++i) std::fputc((v >> (8 * i)) & 255, f); };
@@ -580,6 +592,70 @@ struct Sound {
     std::fputs("fmt ", f); u32(16); u16(1); u16(1); u32(Rate); u32(Rate * 2); u16(2); u16(16);
     std::fputs("data", f); u32(dataBytes);
     for (int16_t s : pcm) u16(static_cast<uint16_t>(s));
+    return std::fclose(f) == 0;
+  }
+
+  // The code for sample `at` that, with the best two codes after it, comes
+  // nearest to the next three samples (squared error): looking ahead lets
+  // the step grow before a sudden change instead of lagging behind it.
+  // Past the sound's end the target is the last sample.
+  static uint8_t BestCode(const AdpcmState& state, const std::vector<int16_t>& pcm, size_t at) {
+    auto want = [&](size_t i) -> int64_t { return pcm[std::min(i, pcm.size() - 1)]; };
+    uint8_t best = 0;
+    int64_t bestError = INT64_MAX;
+    for (uint8_t first = 0; first < 16; ++first) {
+      AdpcmState one = state;
+      int64_t e1 = one.Next(first) - want(at);
+      for (uint8_t second = 0; second < 16; ++second) {
+        AdpcmState two = one;
+        int64_t e2 = two.Next(second) - want(at + 1);
+        if (e1 * e1 + e2 * e2 >= bestError) continue;
+        for (uint8_t third = 0; third < 16; ++third) {
+          AdpcmState three = two;
+          int64_t e3 = three.Next(third) - want(at + 2);
+          int64_t error = e1 * e1 + e2 * e2 + e3 * e3;
+          if (error < bestError) bestError = error, best = first;
+        }
+      }
+    }
+    return best;
+  }
+
+  // The same samples as IMA ADPCM: blocks of 256 bytes (505 samples), each
+  // starting exactly on its first sample, the codes chosen by BestCode, and
+  // a "fact" chunk to keep the length.
+  bool SaveAdpcm(const std::string& path) const {
+    constexpr uint32_t BlockBytes = 256, BlockFrames = (BlockBytes - 4) * 2 + 1;
+    std::vector<int16_t> pcm = Pcm();
+    std::vector<uint8_t> data;
+    AdpcmState state{0, 0};
+    for (size_t at = 0; at < pcm.size(); at += BlockFrames) {
+      state.sample = pcm[at];
+      data.insert(data.end(), {static_cast<uint8_t>(pcm[at] & 255),
+                               static_cast<uint8_t>((pcm[at] >> 8) & 255),
+                               static_cast<uint8_t>(state.index), 0});
+      uint8_t codes[BlockFrames - 1] = {};
+      for (uint32_t i = 1; i < BlockFrames; ++i) {
+        // Past the sound's end the block is filled with silence's codes; the
+        // fact chunk cuts them off.
+        uint8_t best = BestCode(state, pcm, at + i);
+        state.Next(best);
+        codes[i - 1] = best;
+      }
+      for (uint32_t i = 0; i + 1 < BlockFrames; i += 2)
+        data.push_back(static_cast<uint8_t>(codes[i] | codes[i + 1] << 4));
+    }
+    FILE* f = std::fopen(path.c_str(), "wb");
+    if (!f) return false;
+    auto u32 = [&](uint32_t v) { for (int i = 0; i < 4; ++i) std::fputc((v >> (8 * i)) & 255, f); };
+    auto u16 = [&](uint16_t v) { std::fputc(v & 255, f); std::fputc(v >> 8, f); };
+    uint32_t dataBytes = static_cast<uint32_t>(data.size());
+    std::fputs("RIFF", f); u32(4 + 28 + 12 + 8 + dataBytes); std::fputs("WAVE", f);
+    std::fputs("fmt ", f); u32(20); u16(0x11); u16(1); u32(Rate);
+    u32(Rate * BlockBytes / BlockFrames); u16(BlockBytes); u16(4); u16(2); u16(BlockFrames);
+    std::fputs("fact", f); u32(4); u32(static_cast<uint32_t>(pcm.size()));
+    std::fputs("data", f); u32(dataBytes);
+    std::fwrite(data.data(), 1, data.size(), f);
     return std::fclose(f) == 0;
   }
 };
@@ -639,11 +715,12 @@ Sound MakeBonus() {
 // ---- [SECTION] Main
 
 int main(int argc, char** argv) {
+  const bool web = argc == 3 && std::string(argv[1]) == "--web";
   if (argc != 2 && argc != 3) {
-    std::fprintf(stderr, "usage: make_assets DATA_FOLDER [ICON_FOLDER]\n");
+    std::fprintf(stderr, "usage: make_assets DATA_FOLDER [ICON_FOLDER] | make_assets --web FOLDER\n");
     return 2;
   }
-  const std::string dir = std::string(argv[1]) + "/";
+  const std::string dir = std::string(argv[web ? 2 : 1]) + "/";
   const std::map<int, Glyph> font = ParseFont();
   if (font.size() != 96) {
     std::fprintf(stderr, "make_assets: font table holds %zu glyphs, not 96\n", font.size());
@@ -652,14 +729,16 @@ int main(int argc, char** argv) {
   bool ok = MakeBlocks().Save(dir + "tmk_pixbloxis2.png") && MakeBirds().Save(dir + "birds.png") &&
             MakeBackground().Save(dir + "back.png") &&
             MakeTileFont(font).Save(dir + "tilemarkfont.png") &&
-            MakePlimFont(font).Save(dir + "plim_font.png") && MakeMatch().Save(dir + "summ.wav") &&
-            MakePut().Save(dir + "put.wav") && MakeRemix().Save(dir + "remix.wav") &&
-            MakeGameOver().Save(dir + "gameover.wav") && MakeBonus().Save(dir + "bonus.wav");
+            MakePlimFont(font).Save(dir + "plim_font.png");
+  const std::pair<const char*, Sound> sounds[] = {{"summ.wav", MakeMatch()}, {"put.wav", MakePut()},
+      {"remix.wav", MakeRemix()}, {"gameover.wav", MakeGameOver()}, {"bonus.wav", MakeBonus()}};
+  for (const auto& [name, sound] : sounds)
+    ok = ok && (web ? sound.SaveAdpcm(dir + name) : sound.Save(dir + name));
   if (!ok) {
     std::fprintf(stderr, "make_assets: could not write into %s\n", dir.c_str());
     return 1;
   }
-  if (argc == 3 && !SaveIcons(std::string(argv[2]) + "/")) {
+  if (argc == 3 && !web && !SaveIcons(std::string(argv[2]) + "/")) {
     std::fprintf(stderr, "make_assets: could not write the icons into %s\n", argv[2]);
     return 1;
   }

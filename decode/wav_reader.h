@@ -8,10 +8,15 @@
 //   ... free(pcm);
 //
 // The file must start with "RIFF", a size, "WAVE" and the "fmt " chunk; the
-// audio format must be 1. Chunks after "fmt " are read in order up to "data";
-// chunk sizes are taken literally (no pad byte after an odd size). The data is
-// returned as stored: 8-bit unsigned or 16-bit signed little-endian (or wider,
-// which the audio device then refuses to play).
+// audio format must be 1 (integer PCM) or 0x11 (IMA ADPCM, mono, 4 bits a
+// sample, blocks of 5 to 4096 bytes). Chunks after "fmt " are read in order
+// up to "data"; chunk sizes are taken literally (no pad byte after an odd
+// size). PCM data is returned as stored: 8-bit unsigned or 16-bit signed
+// little-endian (or wider, which the audio device then refuses to play).
+// ADPCM data is returned decoded, as 16-bit samples, as many as a "fact"
+// chunk before the data says (else every sample the blocks hold); a block
+// whose head is not one (a step index past 88) refuses the file. ADPCM is
+// how the page carries its sounds: a quarter of the bytes.
 //
 // Returns a malloc'd buffer of the data chunk's bytes and writes length
 // (frames = data bytes / (channels * bytes per sample)), channels, format

@@ -16,6 +16,7 @@ mkdir -p "$c"/{wav,ogg,image,font,scores,replay,text,number,stream}
 sox -n -r 8000 -c 1 -b 8 -e unsigned-integer "$c/wav/u8-mono.wav" synth 0.01 sine 440
 sox -n -r 22050 -c 2 -b 16 "$c/wav/s16-stereo.wav" synth 0.005 sine 440 sine 660
 head -c 60 "$c/wav/s16-stereo.wav" > "$c/wav/truncated.wav"
+sox -n -r 8000 -c 1 -e ima-adpcm "$c/wav/ima-adpcm-mono.wav" synth 0.02 sine 440
 sox -n -r 8000 -c 1 -b 16 "$tmp/tone.wav" synth 0.05 sine 440
 oggenc -Q -q 0 -o "$c/ogg/mono.ogg" "$tmp/tone.wav"
 sox -n -r 8000 -c 2 -b 16 "$tmp/stereo.wav" synth 0.05 sine 440 sine 880

@@ -1,7 +1,8 @@
 // Sound files through the host's reader, the way a game loads them: the bytes
 // become a file whose extension (TW_SOUND_EXTENSION: ".wav" or ".ogg") picks
 // the decoder. A decoded sound must be exactly as large as it says, within
-// the file's bytes for WAV (stored as is) and the reader's cap for Ogg.
+// four times the file's bytes for WAV (PCM stored as is, or IMA ADPCM's four
+// bits a sample decoded to sixteen) and the reader's cap for Ogg.
 #include <cstdlib>
 
 #include "fuzz/support/fuzz_host.h"
@@ -21,7 +22,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (pcm) {
     if (length < 0 || channels < 1 || format < 1 || hertz < 1) std::abort();
     int64_t bytes = int64_t{length} * channels * format;
-    if (extension == ".wav" && bytes > static_cast<int64_t>(size)) std::abort();
+    if (extension == ".wav" && bytes > 4 * static_cast<int64_t>(size)) std::abort();
     if (extension == ".ogg" && (format != 2 || bytes > MaxOggPcmBytes)) std::abort();
     fuzzhost::TouchAll(pcm, static_cast<size_t>(bytes));
     std::free(pcm);

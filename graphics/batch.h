@@ -89,12 +89,24 @@ struct gxtkBatch {
   }
 };
 
-// Where a device's batches are drawn.
+// Where a device's batches are drawn: the build's GL backend (OpenGL 1.1's
+// fixed function on the desktop, WebGL 1 / OpenGL ES 2 in the browser) or a
+// test's recorder. The device keeps the GL state both backends share
+// (viewport, blending, scissor, clears, textures, read-back); a backend
+// keeps what only it has (projection, vertex source, texturing).
 class BatchBackend {
  public:
+  // For the draws that follow: the batch's vertices are the vertex source,
+  // one unit is one coordinate of a view `width` x `height`, y down, and no
+  // texture is applied. Called at each frame's start, and again when the
+  // enlarged picture is drawn over the whole framebuffer.
+  virtual void SetView(const gxtkBatch& batch, int32_t width, int32_t height) = 0;
   // Draws the batch as it stands; the device empties it afterwards. A
   // textured batch's surface is drawn with, and may have its texture made.
   virtual void DrawBatch(const gxtkBatch& batch) = 0;
+  // Draws the batch's first four vertices as one quad (a fan) textured by
+  // the texture now bound, as it stands: the enlarged picture.
+  virtual void DrawPicture(const gxtkBatch& batch) = 0;
 
  protected:
   ~BatchBackend() = default;

@@ -1,8 +1,8 @@
-// The batching renderer's device side: the frame, the batch's GL backend
-// and the GL state. The primitives that write vertices into the batch live in
+// The batching renderer's device side: the frame and the GL state both
+// backends share. The primitives that write vertices into the batch live in
 // primitives.cpp, surfaces' file loading and pixel transfer in
-// surface_io.cpp. Index:
-// [SECTION] The GL backend
+// surface_io.cpp, the backends in fixed_backend.cpp (desktop) and
+// shader_backend.cpp (browser). Index:
 // [SECTION] Construction and frame
 // [SECTION] Batch: restart, flush
 // [SECTION] State: clear, colour, blend, clip, matrix
@@ -11,50 +11,12 @@
 #include "graphics/gl_calls.h"
 #include "host/game_host.h"
 
-// ---- [SECTION] The GL backend
-
 namespace {
 // The window's size now, or 0 x 0 with no host or no window.
 void WindowSize(int32_t* width, int32_t* height) {
   *width = *height = 0;
   if (currentHost) currentHost->CurrentWindowSize(width, height);
 }
-
-// Draws a batch with OpenGL: the vertex arrays point at the device's
-// vertexBuffer (StartFrame), so each of the batch's draw calls is one GL call.
-class GlBatchBackend final : public BatchBackend {
- public:
-  void DrawBatch(const gxtkBatch& batch) override {
-    gxtkSurface* surface = batch.batchSurface;
-    if (surface) {
-      glCalls.Enable(GL_TEXTURE_2D);
-      surface->BindTexture();
-    }
-    batch.ForEachDraw([&batch](const BatchDraw& draw) {
-      switch (draw.shape) {
-        case BatchShape::Points:
-          glCalls.DrawArrays(GL_POINTS, draw.first, draw.count);
-          break;
-        case BatchShape::Lines:
-          glCalls.DrawArrays(GL_LINES, draw.first, draw.count);
-          break;
-        case BatchShape::Triangles:
-          glCalls.DrawArrays(GL_TRIANGLES, draw.first, draw.count);
-          break;
-        case BatchShape::Quads:
-          glCalls.DrawElements(GL_TRIANGLES, draw.count / 4 * 6, GL_UNSIGNED_SHORT,
-                               batch.quadIndexTable + draw.first / 4 * 6);
-          break;
-        case BatchShape::Fan:
-          glCalls.DrawArrays(GL_TRIANGLE_FAN, draw.first, draw.count);
-          break;
-      }
-    });
-    if (surface) glCalls.Disable(GL_TEXTURE_2D);
-  }
-};
-
-GlBatchBackend glBatchBackend;
 }  // namespace
 
 // ---- [SECTION] Construction and frame
@@ -62,7 +24,7 @@ GlBatchBackend glBatchBackend;
 gxtkGraphics::gxtkGraphics()
     : viewWidth(0), viewHeight(0), packedColor(0xffffffffu), red(255), green(255), blue(255),
       alpha(1), a(1), b(0), c(0), d(1), tx(0), ty(0), isTransformed(false),
-      batchBackend(&glBatchBackend) {
+      batchBackend(DefaultBatchBackend()) {
   WindowSize(&viewWidth, &viewHeight);
 }
 
@@ -91,22 +53,9 @@ int32_t gxtkGraphics::StartFrame() {
   }
   glCalls.Viewport(0, viewBottom, fbWidth, fbHeight);
   // One unit is one window coordinate, y down, whatever the framebuffer's size.
-  glCalls.MatrixMode(GL_PROJECTION);
-  glCalls.LoadIdentity();
-  glCalls.Ortho(0, viewWidth, viewHeight, 0, -1, 1);
-  glCalls.MatrixMode(GL_MODELVIEW);
-  glCalls.LoadIdentity();
-
-  glCalls.EnableClientState(GL_VERTEX_ARRAY);
-  glCalls.EnableClientState(GL_TEXTURE_COORD_ARRAY);
-  glCalls.EnableClientState(GL_COLOR_ARRAY);
-  glCalls.VertexPointer(2, GL_FLOAT, sizeof(gxtkVertex), &vertexBuffer[0].x);
-  glCalls.TexCoordPointer(2, GL_FLOAT, sizeof(gxtkVertex), &vertexBuffer[0].u);
-  glCalls.ColorPointer(4, GL_UNSIGNED_BYTE, sizeof(gxtkVertex), &vertexBuffer[0].colour);
-
+  batchBackend->SetView(*this, viewWidth, viewHeight);
   glCalls.Enable(GL_BLEND);
   glCalls.BlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-  glCalls.Disable(GL_TEXTURE_2D);
   batchCount = 0;
   return 1;
 }
@@ -138,7 +87,6 @@ void BindEnlargeTexture(gxtkGraphics& g, const HostPicture& p, int32_t* tw, int3
     g.enlargeSerial = glContextSerial;
     g.enlargeTextureWidth = 0;
   }
-  glCalls.Enable(GL_TEXTURE_2D);
   glCalls.BindTexture(GL_TEXTURE_2D, g.enlargeTexture);
   *tw = PowerOfTwoFrom(p.width);
   *th = PowerOfTwoFrom(p.height);
@@ -157,11 +105,7 @@ void EnlargeState(gxtkGraphics& g, const HostPicture& p, int32_t* tw, int32_t* t
   glCalls.Disable(GL_SCISSOR_TEST);
   glCalls.CopyTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, 0, g.viewBottom, p.width, p.height);
   glCalls.Viewport(0, 0, p.frameWidth, p.frameHeight);
-  glCalls.MatrixMode(GL_PROJECTION);
-  glCalls.LoadIdentity();
-  glCalls.Ortho(0, p.frameWidth, p.frameHeight, 0, -1, 1);
-  glCalls.MatrixMode(GL_MODELVIEW);
-  glCalls.LoadIdentity();
+  g.batchBackend->SetView(g, p.frameWidth, p.frameHeight);
 }
 
 void DrawEnlarged(gxtkGraphics& g, const HostPicture& p, int32_t tw, int32_t th) {
@@ -184,8 +128,7 @@ void DrawEnlarged(gxtkGraphics& g, const HostPicture& p, int32_t tw, int32_t th)
   q[1] = {right, top, u, v, 0xffffffffu};
   q[2] = {right, bottom, u, 0, 0xffffffffu};
   q[3] = {left, bottom, 0, 0, 0xffffffffu};
-  glCalls.DrawArrays(GL_TRIANGLE_FAN, 0, 4);
-  glCalls.Disable(GL_TEXTURE_2D);
+  g.batchBackend->DrawPicture(g);
   glCalls.Enable(GL_BLEND);
 }
 

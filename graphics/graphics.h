@@ -1,8 +1,9 @@
-// gxtkGraphics: the batching 2D renderer over OpenGL 1.1 fixed function.
+// gxtkGraphics: the batching 2D renderer over OpenGL 1.1 fixed function on
+// the desktop and WebGL 1 / OpenGL ES 2 in the browser.
 //
 // Every primitive is turned on the CPU into transformed, coloured vertices
-// appended to the batch (graphics/batch.h: plain data, drawn through client
-// arrays). The batch is drawn, by the device's backend, when the next
+// appended to the batch (graphics/batch.h: plain data, the backend's vertex
+// source). The batch is drawn, by the device's backend, when the next
 // primitive differs in kind or texture, when it is full, before blend or
 // scissor changes, before a pixel read and at the end of the frame. Colour,
 // alpha and matrix changes never draw: the colour lives in the vertices and
@@ -26,6 +27,11 @@
 #include "runtime/gc.h"
 #include "runtime/string.h"
 
+// The build's GL backend, one per process: OpenGL 1.1 fixed function on the
+// desktop (fixed_backend.cpp), WebGL 1 / OpenGL ES 2 in the browser
+// (shader_backend.cpp).
+BatchBackend* DefaultBatchBackend();
+
 class gxtkGraphics : public Object, public gxtkBatch {
  public:
   int32_t viewWidth;
@@ -35,7 +41,8 @@ class gxtkGraphics : public Object, public gxtkBatch {
   float alpha;             // 0 to 1
   float a, b, c, d, tx, ty;
   bool isTransformed;
-  // Draws the batches: OpenGL (GlBatchBackend) unless replaced.
+  // Draws the batches: the build's GL backend (DefaultBatchBackend) unless
+  // replaced.
   BatchBackend* batchBackend;
   // GL row of the view's bottom edge in the framebuffer: 0 when the view is
   // the window; while the window shows the picture enlarged, the view sits

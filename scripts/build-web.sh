@@ -3,8 +3,10 @@
 # can serve, DIR/site/ (index.html, tumblewick.js, tumblewick.wasm and
 # tumblewick.data, the preloaded data folder; the manifest and its icons,
 # the favicon and the home-screen icon; sw.js, the service worker that keeps
-# the page for offline play). The pictures, sounds and icons are the desktop
-# build's generator's, made in DIR/native.
+# the page for offline play). The pictures and sounds are the desktop
+# build's generator's, made in DIR/native (its web-data folder: the sounds
+# as IMA ADPCM), copied into DIR/data with the pictures deflated tightly
+# (scripts/deflate-pictures.py); the icons are the same generator's.
 # Usage: scripts/build-web.sh [--testing] [DIR]   (DIR: build-web by default;
 # --testing builds the page the browser tests drive: a readable drawing
 # buffer, the host's step mode and the tests' probe of the game)
@@ -21,12 +23,17 @@ jobs=$(nproc)
 mkdir -p "$dir"
 native=$dir/native
 cmake -S . -B "$native" -DTW_TESTS=OFF -DTW_BENCH=OFF >"$native.log" 2>&1 || { cat "$native.log"; exit 1; }
-cmake --build "$native" -j"$jobs" --target tw_assets
+cmake --build "$native" -j"$jobs" --target tw_web_assets tw_assets
+# The page's own copy of that folder, its pictures deflated tightly.
+pictures=$dir/data
+rm -rf "$pictures"
+cp -r "$native/web-data" "$pictures"
+python3 scripts/deflate-pictures.py "$pictures"/*.png
 # Debian's emcc runs on the machine's Node.js with Debian's node modules.
 export NODE_PATH=/usr/share/nodejs
 wasm=$dir/wasm
-emcmake cmake -S . -B "$wasm" -DTW_TESTS=OFF -DTW_BENCH=OFF -DCMAKE_BUILD_TYPE=Release \
-  -DTW_WEB_DATA="$PWD/$native/data" -DTW_WEB_TESTING="$testing" >"$wasm.log" 2>&1 || { cat "$wasm.log"; exit 1; }
+emcmake cmake -S . -B "$wasm" -DTW_TESTS=OFF -DTW_BENCH=OFF -DCMAKE_BUILD_TYPE=MinSizeRel \
+  -DTW_WEB_DATA="$PWD/$pictures" -DTW_WEB_TESTING="$testing" >"$wasm.log" 2>&1 || { cat "$wasm.log"; exit 1; }
 cmake --build "$wasm" -j"$jobs" --target tumblewick
 site=$dir/site
 rm -rf "$site"

@@ -28,7 +28,7 @@ declare -A allowed=(
 platform_owner() {  # header -> "folder:file-glob"
   case $1 in
     GLFW/* | X11/*) echo "host:*" ;;
-    GL/*) echo "graphics:gl_calls*" ;;
+    GL/* | GLES2/*) echo "graphics:gl_calls*" ;;
     AL/*) echo "audio:*" ;;
     stb_image*.h | stb/stb_image*.h | vorbis/*) echo "decode:*" ;;
     *) echo "" ;;

@@ -6,6 +6,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <utility>
+#include <vector>
 
 #include "decode/sound_decoder.h"
 #include "decode/wav_reader.h"
@@ -172,6 +174,139 @@ TEST(WavReader, FailedAllocationIsNull) {
   EXPECT_EQ(d.data, nullptr);
 }
 #endif
+
+// ---- IMA ADPCM (the page's sounds)
+
+// A mono IMA ADPCM "fmt " chunk with its two extra fields.
+Bytes AdpcmFmt(uint32_t blockAlign, uint32_t channels = 1, uint32_t bits = 4) {
+  Bytes fmt;
+  fmt.U16(0x11).U16(channels).U32(22050).U32(11100).U16(blockAlign).U16(bits).U16(2).U16(
+      (blockAlign - 4) * 2 + 1);
+  return Chunk("fmt ", fmt);
+}
+
+Bytes FactChunk(uint32_t frames) {
+  Bytes fact;
+  fact.U32(frames);
+  return Chunk("fact", fact);
+}
+
+// One block: head sample 1000, step index 0, then the codes 7, F, 0, 8.
+// By hand: at step 7, code 7 gives +(0 + 7 + 3 + 1) = 1011 and index 8
+// (step 16); F gives -(2 + 16 + 8 + 4) = 981, index 16 (step 34); 0 gives
+// +4 = 985, index 15 (step 31); 8 gives -3 = 982, index 14.
+Bytes KnownBlock() {
+  Bytes block;
+  block.U16(1000).U16(0);
+  block.data.push_back(0xF7);
+  block.data.push_back(0x80);
+  return block;
+}
+const std::vector<int16_t> KnownSamples = {1000, 1011, 981, 985, 982};
+
+// A block at the largest step (32767, change 61436) that pushes past both
+// ends: codes 7, F, F, 0.
+Bytes ClampingBlock() {
+  Bytes block;
+  block.U16(32767).U16(88);
+  block.data.push_back(0xF7);
+  block.data.push_back(0x0F);
+  return block;
+}
+
+std::vector<int16_t> Samples(const Decoded& d) {
+  const int16_t* s = static_cast<const int16_t*>(d.data);
+  return std::vector<int16_t>(s, s + d.length);
+}
+
+TEST(WavReader, AdpcmDecodesToSixteenBitSamples) {
+  TempFolder dir;
+  struct Case {
+    const char* name;
+    std::vector<uint8_t> file;
+    std::vector<int16_t> samples;
+  };
+  Bytes twoBlocks = KnownBlock();
+  twoBlocks.Append(KnownBlock());
+  Bytes partialLast = KnownBlock();
+  partialLast.Append(KnownBlock().data.data(), 5);  // a head and one byte: 3 samples
+  Bytes headOnly = KnownBlock();
+  headOnly.Append(KnownBlock().data.data(), 3);  // shorter than a head: no sample
+  const std::vector<int16_t> twice = {1000, 1011, 981, 985, 982, 1000, 1011, 981, 985, 982};
+  const Case cases[] = {
+      {"one block", Riff({AdpcmFmt(6), Chunk("data", KnownBlock())}), KnownSamples},
+      {"values clamp at both ends", Riff({AdpcmFmt(6), Chunk("data", ClampingBlock())}),
+       {32767, 32767, -28669, -32768, -28673}},
+      {"each block starts on its head", Riff({AdpcmFmt(6), Chunk("data", twoBlocks)}), twice},
+      {"fact cuts the last block's padding",
+       Riff({AdpcmFmt(6), FactChunk(7), Chunk("data", twoBlocks)}),
+       {1000, 1011, 981, 985, 982, 1000, 1011}},
+      {"fact longer than the blocks", Riff({AdpcmFmt(6), FactChunk(99), Chunk("data", KnownBlock())}),
+       KnownSamples},
+      {"a shorter last block", Riff({AdpcmFmt(6), Chunk("data", partialLast)}),
+       {1000, 1011, 981, 985, 982, 1000, 1011, 981}},
+      {"a last block shorter than its head", Riff({AdpcmFmt(6), Chunk("data", headOnly)}),
+       KnownSamples},
+      {"empty data", Riff({AdpcmFmt(6), Chunk("data", Bytes())}), {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Decoded d;
+    ReadFile(dir.Write("adpcm.wav", c.file), &d);
+    ASSERT_NE(d.data, nullptr);
+    EXPECT_EQ(d.channels, 1);
+    EXPECT_EQ(d.format, 2);
+    EXPECT_EQ(d.hertz, 22050);
+    EXPECT_EQ(Samples(d), c.samples);
+  }
+}
+
+TEST(WavReader, DamagedAdpcmIsRefused) {
+  TempFolder dir;
+  Bytes badIndex = KnownBlock();
+  badIndex.data[2] = 89;
+  Bytes secondBad = KnownBlock();
+  secondBad.Append(badIndex);
+  const std::pair<const char*, std::vector<uint8_t>> cases[] = {
+      {"step index past 88", Riff({AdpcmFmt(6), Chunk("data", badIndex)})},
+      {"step index past 88 in a later block", Riff({AdpcmFmt(6), Chunk("data", secondBad)})},
+      {"stereo", Riff({AdpcmFmt(6, 2), Chunk("data", KnownBlock())})},
+      {"8 bits a code", Riff({AdpcmFmt(6, 1, 8), Chunk("data", KnownBlock())})},
+      {"a block no longer than its head", Riff({AdpcmFmt(4), Chunk("data", KnownBlock())})},
+      {"a block of 0 bytes", Riff({AdpcmFmt(0), Chunk("data", KnownBlock())})},
+      {"a block past 4096 bytes", Riff({AdpcmFmt(4097), Chunk("data", KnownBlock())})},
+      {"data cut short", Riff({AdpcmFmt(6), ChunkDeclaring("data", 600, KnownBlock())})},
+      {"fact cut short", Riff({AdpcmFmt(6), ChunkDeclaring("fact", 4, Bytes())})},
+  };
+  for (const auto& [name, file] : cases) {
+    SCOPED_TRACE(name);
+    Decoded d;
+    ReadFile(dir.Write("bad.wav", file), &d);
+    EXPECT_EQ(d.data, nullptr);
+  }
+}
+
+// Another encoder's file: sox writes IMA ADPCM (with a 20-byte fmt and a
+// fact chunk) and decodes it to 16-bit PCM; the reader must agree sample for
+// sample over the fact chunk's length (sox's own decoding also keeps the
+// last block's padding).
+TEST(WavReader, AdpcmAgreesWithSox) {
+  TempFolder dir;
+  std::string adpcm = dir.Path("sox-adpcm.wav"), pcm = dir.Path("sox-pcm.wav");
+  ASSERT_EQ(std::system(("sox -n -r 22050 -c 1 -e ima-adpcm '" + adpcm +
+                         "' synth 0.2 sine 300-2000 vol 0.7 && sox '" + adpcm +
+                         "' -e signed-integer -b 16 '" + pcm + "'").c_str()),
+            0);
+  Decoded ours, theirs;
+  ReadFile(adpcm, &ours);
+  ReadFile(pcm, &theirs);
+  ASSERT_NE(ours.data, nullptr);
+  ASSERT_NE(theirs.data, nullptr);
+  ASSERT_EQ(ours.length, 4410);
+  ASSERT_GE(theirs.length, ours.length);
+  theirs.length = ours.length;
+  EXPECT_EQ(Samples(ours), Samples(theirs));
+}
 
 // The host picks the decoder by the lower-cased extension and counts the
 // decoded bytes as memory held outside the collector.

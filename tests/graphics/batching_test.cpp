@@ -27,6 +27,8 @@ struct DrawnBatch {
 
 class RecordingBackend final : public BatchBackend {
  public:
+  void SetView(const gxtkBatch&, int32_t, int32_t) override {}
+  void DrawPicture(const gxtkBatch&) override {}
   void DrawBatch(const gxtkBatch& batch) override {
     DrawnBatch drawn{batch.batchKind, batch.batchSurface, {},
                      {batch.vertexBuffer, batch.vertexBuffer + batch.batchCount}};

@@ -1,0 +1,39 @@
+// The page's figures for bench/run_web_bench.sh, from the web stage's own
+// measures (tests/web/support/figures.mjs), in a fresh headless Chromium
+// each:
+//   node bench/web_figures.mjs first-frame SITE   milliseconds from navigation
+//                                                 to the page's first frame
+//   node bench/web_figures.mjs cpu SITE SECONDS   CPU seconds of the whole
+//                                                 browser: an empty page that
+//                                                 only asks for animation
+//                                                 frames, the idle title, play
+// Prints one line of figures.
+import { firstFrame, browserCpu, gameInPlay } from '../tests/web/support/figures.mjs';
+import { serve, openGame } from '../tests/web/support/page.mjs';
+
+const [what, site, seconds = '10'] = process.argv.slice(2);
+const server = await serve(site);
+try {
+  if (what === 'first-frame') {
+    console.log((await firstFrame(server)).toFixed(0));
+  } else if (what === 'cpu') {
+    // Measured, as the game's pages are, once it is running: after two
+    // seconds of frames, when the browser's own start-up work is done.
+    const emptyLoop = async (browser) => {
+      const page = await browser.newPage();
+      await page.setContent('<script>window.twFrames = 0; function frame() { ++window.twFrames; ' +
+        'requestAnimationFrame(frame); } requestAnimationFrame(frame);</script>');
+      await page.waitForFunction(() => window.twFrames >= 120, { timeout: 60000 });
+      return page;
+    };
+    const s = Number(seconds);
+    const empty = await browserCpu(emptyLoop, s);
+    const title = await browserCpu((browser) => openGame(browser, server.url), s);
+    const play = await browserCpu((browser) => gameInPlay(browser, server.url), s);
+    console.log(`${empty.used.toFixed(2)} ${title.used.toFixed(2)} ${play.used.toFixed(2)} ${title.passes} ${play.passes}`);
+  } else {
+    throw new Error('usage: node bench/web_figures.mjs first-frame|cpu SITE [SECONDS]');
+  }
+} finally {
+  await server.close();
+}
