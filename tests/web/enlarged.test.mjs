@@ -24,7 +24,9 @@ test('at scale 2 the canvas is the desktop\'s first title frame with every pixel
   assert.ok(framesDir, 'TW_TITLE_FRAMES_DIR must name the desktop title frames (scripts/test.sh web writes them)');
   const desktop = execFileSync('convert', [path.join(framesDir, 'title-000.png'), '-depth', '8', 'rgba:-'], { maxBuffer: 1 << 24 });
   const page = await openGame(browser, server.url, { step: true });
-  await page.setViewport({ ...viewport, width: viewport.width * 2, height: viewport.height * 2 });
+  // Room for scale 2 and not for 3: the picture takes the largest whole
+  // scale that fits the whole viewport.
+  await page.setViewport({ ...viewport, width: pictureWidth * 2 + 40, height: pictureHeight * 2 + 40 });
   await waitFor('the canvas at scale 2', async () => (await probe(page)).pictureScale === 2);
   await page.evaluate(() => Module._tw_step_render());
   const large = await readCanvas(page);
