@@ -1,8 +1,6 @@
 // The high-score table: placement, the saved files, reading them back, name
 // entry and failed writes.
-#include <grp.h>
 #include <gtest/gtest.h>
-#include <pwd.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -502,28 +500,12 @@ TEST_F(GameTest, ASaveStartsFromTheTableOnDisk) {
 // The data folder is made read-only to an ordinary user and the body runs
 // as one: as root (who writes through mode bits) in a child that becomes
 // "nobody", the per-user base folder handed to that user first.
-twtest::ChildResult RunAsOrdinaryUser(const std::string& dataDir, const std::string& userBase,
-                                      const std::function<void()>& body) {
-  uid_t uid = getuid();
-  gid_t gid = getgid();
-  if (geteuid() == 0) {
-    const passwd* nobody = getpwnam("nobody");
-    EXPECT_NE(nobody, nullptr);
-    if (!nobody) return {};
-    uid = nobody->pw_uid;
-    gid = nobody->pw_gid;
-  }
+twtest::ChildResult RunWithDataReadOnly(const std::string& dataDir, const std::string& userBase,
+                                        const std::function<void()>& body) {
   chmod(dataDir.c_str(), 0555);
-  if (!userBase.empty()) {
-    EXPECT_EQ(chown(userBase.c_str(), uid, gid), 0);
-  }
-  twtest::ChildResult result = twtest::RunInChild([&] {
-    if (geteuid() == 0 && (setgroups(0, nullptr) != 0 || setresgid(gid, gid, gid) != 0 ||
-                           setresuid(uid, uid, uid) != 0))
-      _exit(3);
-    body();
-    std::fflush(nullptr);
-  });
+  std::vector<std::string> handedOver;
+  if (!userBase.empty()) handedOver.push_back(userBase);
+  twtest::ChildResult result = twtest::RunAsOrdinaryUser(handedOver, body);
   chmod(dataDir.c_str(), 0700);
   return result;
 }
@@ -554,7 +536,7 @@ class ReadOnlyDataTest : public GameTest {
   }
   // Starts the game, shows the table, accepts abc with 900 and shows it again.
   twtest::ChildResult PlayOnce(const std::string& userBase) {
-    return RunAsOrdinaryUser(dataDir, userBase, [] {
+    return RunWithDataReadOnly(dataDir, userBase, [] {
       InitGameState();
       ParseSavedScores();
       ShowTable();
@@ -636,7 +618,7 @@ TEST_F(ReadOnlyDataTest, WithNowhereToSaveTheEntryStaysAndTheNextSaveKeepsIt) {
   for (const auto& c : cases) {
     gametest::TheFolderHost().userFolder = c.userFolder;
     std::string goodUser = userDir;
-    twtest::ChildResult child = RunAsOrdinaryUser(dataDir, home->Root(), [&] {
+    twtest::ChildResult child = RunWithDataReadOnly(dataDir, home->Root(), [&] {
       InitGameState();
       ParseSavedScores();
       Accept("abc", 900);

@@ -2,8 +2,6 @@
 // same file set when a score takes entry 1, left alone otherwise, read back
 // at start-up, and a table saved before replays existed still reads whole.
 #include <gtest/gtest.h>
-#include <grp.h>
-#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -147,28 +145,6 @@ std::string GoodReplayText(const char* version) {
   return EncodeReplay(replay);
 }
 
-// Runs body in a child as an ordinary user ("nobody" when run as root, who
-// reads and writes through mode bits), with the data folder handed to it.
-twtest::ChildResult RunAsOrdinaryUser(const std::string& dataDir, const std::function<void()>& body) {
-  uid_t uid = getuid();
-  gid_t gid = getgid();
-  if (geteuid() == 0) {
-    const passwd* nobody = getpwnam("nobody");
-    EXPECT_NE(nobody, nullptr);
-    if (!nobody) return {};
-    uid = nobody->pw_uid;
-    gid = nobody->pw_gid;
-    EXPECT_EQ(chown(dataDir.c_str(), uid, gid), 0);
-  }
-  return twtest::RunInChild([&] {
-    if (geteuid() == 0 && (setgroups(0, nullptr) != 0 || setresgid(gid, gid, gid) != 0 ||
-                           setresuid(uid, uid, uid) != 0))
-      _exit(3);
-    body();
-    std::fflush(nullptr);
-  });
-}
-
 // Whatever is in place of the replay, the table is saved; a replay that
 // cannot be shown says so in one line at the start; a kept replay's bytes
 // are never rewritten (a second place leaves them as they are), and a new
@@ -210,7 +186,7 @@ TEST_F(ReplayTable, ADamagedOrBlockedReplayNeverCostsTheTableItsSave) {
     long long before = ReplaySize(replayPath);
     // Everything is looked at in the child: a test's code after a child run
     // also runs in the later children, on files the earlier ones changed.
-    twtest::ChildResult child = RunAsOrdinaryUser(dataDir, [&] {
+    twtest::ChildResult child = twtest::RunAsOrdinaryUser({dataDir}, [&] {
       Restart();
       ParseSavedScores();
       std::printf("start shown=%d size=%lld\n", HasStoredReplay() ? 1 : 0, ReplaySize(replayPath));

@@ -1,6 +1,8 @@
 #include "tests/support/child_process.h"
 
 #include <fcntl.h>
+#include <grp.h>
+#include <pwd.h>
 #include <spawn.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -334,6 +336,27 @@ void ExpectFatalReport(const ChildResult& result, const std::string& message) {
   // Libraries may add lines of their own at exit (OpenAL Soft names devices
   // left open); the debugger's lines come first.
   EXPECT_EQ(result.err.substr(0, 10), "{{~~~~}}\n\n") << result.err;
+}
+
+ChildResult RunAsOrdinaryUser(const std::vector<std::string>& handedOver,
+                              const std::function<void()>& body) {
+  uid_t uid = getuid();
+  gid_t gid = getgid();
+  if (geteuid() == 0) {
+    const passwd* nobody = getpwnam("nobody");
+    EXPECT_NE(nobody, nullptr);
+    if (!nobody) return {};
+    uid = nobody->pw_uid;
+    gid = nobody->pw_gid;
+    for (const std::string& folder : handedOver) EXPECT_EQ(chown(folder.c_str(), uid, gid), 0);
+  }
+  return RunInChild([&] {
+    if (geteuid() == 0 && (setgroups(0, nullptr) != 0 || setresgid(gid, gid, gid) != 0 ||
+                           setresuid(uid, uid, uid) != 0))
+      _exit(3);
+    body();
+    std::fflush(nullptr);
+  });
 }
 
 }  // namespace twtest

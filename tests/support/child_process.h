@@ -27,6 +27,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace twtest {
 
@@ -66,6 +67,14 @@ class ChildRun {
 
 // RunInChild without the wait: for children that must run side by side.
 ChildRun StartInChild(const std::function<void()>& body, const std::string& input = "");
+
+// RunInChild as an ordinary user, for what only mode bits forbid: run as
+// root (who reads and writes through them), the child becomes "nobody"
+// first, and each folder of `handedOver` is given to that user before it
+// starts; anyone else runs it as themselves. A child that cannot change
+// user ends with status 3 before the body runs.
+ChildResult RunAsOrdinaryUser(const std::vector<std::string>& handedOver,
+                              const std::function<void()>& body);
 
 // True in a process started by RunInChild. Work only the parent may do (a
 // test starting a thread to show that children do not inherit it) checks it.
