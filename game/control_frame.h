@@ -8,6 +8,7 @@
 // player did.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -60,6 +61,10 @@ struct ControlFrame {
 
   bool Held(HeldControl c) const { return (held >> c) & 1u; }
   int32_t Presses(PressControl c) const { return presses[c]; }
+  // Counts n more presses of c, keeping at most MostPresses.
+  void AddPresses(PressControl c, int32_t n) {
+    presses[c] = static_cast<uint8_t>(std::min(Presses(c) + n, MostPresses));
+  }
   // Anything a player did in this update (used to tell idle from not).
   bool AnyInput() const {
     if (Held(HeldAnyHit) || !chars.empty() || soundSwitchPresses > 0 || typedAside) return true;

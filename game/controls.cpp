@@ -88,10 +88,6 @@ bool DirectionHeld(const PadDirection& d) {
   return false;
 }
 
-void SetPresses(ControlFrame& frame, PressControl control, int32_t presses) {
-  frame.presses[control] = static_cast<uint8_t>(std::min(presses, MostPresses));
-}
-
 void SetHeld(ControlFrame& frame, HeldControl control, bool held) {
   if (held) frame.held |= 1u << control;
 }
@@ -166,20 +162,20 @@ ControlFrame SampleControls() {
   SetHeld(c, HeldPadRight, DirectionHeld(PadRight));
   SetHeld(c, HeldPadDown, DirectionHeld(PadDown));
   SetHeld(c, HeldAnyHit, AnyKeyHit());
-  SetPresses(c, PressKeyLeft, KeyHits(KeyLeft));
-  SetPresses(c, PressKeyRight, KeyHits(KeyRight));
-  SetPresses(c, PressKeySpace, KeyHits(KeySpace));
-  SetPresses(c, PressKeyEscape, KeyHits(KeyEscape));
-  SetPresses(c, PressKeyPause, KeyHits(KeyPause));
-  SetPresses(c, PressKeyF1, KeyHits(KeyF1));
-  SetPresses(c, PressPadLeft, DirectionPresses(PadLeft));
-  SetPresses(c, PressPadRight, DirectionPresses(PadRight));
-  SetPresses(c, PressPadUp, DirectionPresses(PadUp));
-  SetPresses(c, PressPadDown, DirectionPresses(PadDown));
-  SetPresses(c, PressPadA, PadHits(JoyButtonA));
-  SetPresses(c, PressPadB, PadHits(JoyButtonB));
-  SetPresses(c, PressPadStart, PadHits(JoyButtonStart));
-  SetPresses(c, PressPadBack, PadHits(JoyButtonBack));
+  c.AddPresses(PressKeyLeft, KeyHits(KeyLeft));
+  c.AddPresses(PressKeyRight, KeyHits(KeyRight));
+  c.AddPresses(PressKeySpace, KeyHits(KeySpace));
+  c.AddPresses(PressKeyEscape, KeyHits(KeyEscape));
+  c.AddPresses(PressKeyPause, KeyHits(KeyPause));
+  c.AddPresses(PressKeyF1, KeyHits(KeyF1));
+  c.AddPresses(PressPadLeft, DirectionPresses(PadLeft));
+  c.AddPresses(PressPadRight, DirectionPresses(PadRight));
+  c.AddPresses(PressPadUp, DirectionPresses(PadUp));
+  c.AddPresses(PressPadDown, DirectionPresses(PadDown));
+  c.AddPresses(PressPadA, PadHits(JoyButtonA));
+  c.AddPresses(PressPadB, PadHits(JoyButtonB));
+  c.AddPresses(PressPadStart, PadHits(JoyButtonStart));
+  c.AddPresses(PressPadBack, PadHits(JoyButtonBack));
   c.soundSwitchPresses = KeyHits(KeyM);
   // Characters matter only to a name being typed; the others are dropped as
   // the end of the update would drop them. An upper-case letter (Shift,

@@ -183,17 +183,27 @@ void DrawReplaySign(const String& name, int32_t points) {
 
 void DrawSoundOffMark() { DrawTextAt(String("sound off"), 108, 444, 0, 0); }
 
-void TitleColourDraws() {
-  for (int i = 0; i < 3; ++i) RandomUnit();
+namespace {
+// The table's colour for one frame, drawn from the generator (blue, green,
+// then red); an undrawn frame draws it too, so the generator stays in step.
+struct Colour {
+  float red, green, blue;
+};
+Colour TitleColour() {
+  float blue = RandomUnit() * 255.0f;
+  float green = RandomUnit() * 255.0f;
+  float red = RandomUnit() * 255.0f;
+  return {red, green, blue};
 }
+}  // namespace
+
+void TitleColourDraws() { TitleColour(); }
 
 void DrawTitleOverlay() {
   DrawTextAt(String("Tumble"), 14, 16, 0, 0);
   DrawTextAt(String("  wick"), 12, 32, 0, 0);
-  float blue = RandomUnit() * 255.0f;
-  float green = RandomUnit() * 255.0f;
-  float red = RandomUnit() * 255.0f;
-  SetDrawColor(red, green, blue);
+  Colour colour = TitleColour();
+  SetDrawColor(colour.red, colour.green, colour.blue);
   for (int32_t entry = 1; entry <= TableEntries; ++entry)
     DrawTextAt(TableRow(entry), 0, 100 + 20 * (entry - 1), 0, 0);
   SetDrawColor(255.0f, 255.0f, 255.0f);

@@ -1,7 +1,6 @@
 // One finger's gestures, followed from update to update.
 #include "game/touch.h"
 
-#include <algorithm>
 #include <cmath>
 
 #include "framework/app.h"
@@ -26,10 +25,6 @@ Finger finger;
 
 bool nameFieldOffered = false;
 
-void AddPresses(ControlFrame& c, PressControl control, int32_t presses) {
-  c.presses[control] = static_cast<uint8_t>(std::min(c.Presses(control) + presses, MostPresses));
-}
-
 }  // namespace
 
 void InitTouch() { finger = Finger(); }
@@ -44,7 +39,7 @@ void ReadTouch(ControlFrame& c, bool newTouchSpent) {
   bool down = KeyIsDown(Key) != 0;
   if (began > 0) {
     // Whole touches before the last one in this update are quick taps.
-    if (!newTouchSpent && began > 1) AddPresses(c, PressKeySpace, began - 1);
+    if (!newTouchSpent && began > 1) c.AddPresses(PressKeySpace, began - 1);
     finger = Finger();
     finger.active = true;
     finger.spent = newTouchSpent;
@@ -58,12 +53,12 @@ void ReadTouch(ControlFrame& c, bool newTouchSpent) {
     // The piece stays under the finger: it changes column once the finger
     // has crossed half of the next one.
     int32_t columns = static_cast<int32_t>(std::lround(dx / CellSize));
-    if (columns > finger.columns) AddPresses(c, PressKeyRight, columns - finger.columns);
-    if (columns < finger.columns) AddPresses(c, PressKeyLeft, finger.columns - columns);
+    if (columns > finger.columns) c.AddPresses(PressKeyRight, columns - finger.columns);
+    if (columns < finger.columns) c.AddPresses(PressKeyLeft, finger.columns - columns);
     finger.columns = columns;
     if (down && dy >= CellSize / 2 && dy > std::fabs(dx)) finger.dropping = true;
     if (down && finger.dropping) c.held |= 1u << HeldKeyDown;
-    if (!down && finger.mayTap) AddPresses(c, PressKeySpace, 1);
+    if (!down && finger.mayTap) c.AddPresses(PressKeySpace, 1);
   }
   if (!down) finger.active = false;
 }
