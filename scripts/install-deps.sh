@@ -52,9 +52,9 @@ test_pkgs="$test_pkgs debootstrap git"
 # sanitizers.
 fuzz_pkgs="clang libclang-rt-14-dev dpkg-dev"
 # The browser build: emscripten (its system libraries come prebuilt with it);
-# its tests run the page in Chromium.
+# its tests run the page in Chromium and in Firefox ESR.
 web_pkgs="emscripten python3"   # the compiler, and a server for ./scripts/play.sh --web
-test_pkgs="$test_pkgs $web_pkgs chromium"
+test_pkgs="$test_pkgs $web_pkgs chromium firefox-esr"
 
 pkgs="$build_pkgs"
 case "$what" in

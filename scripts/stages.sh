@@ -338,7 +338,7 @@ i386_stage() {
 # ---- The web stage ------------------------------------------------------------
 # The page for web browsers, built for its tests (scripts/build-web.sh
 # --testing: a readable drawing buffer, the host's step mode and the tests'
-# probe), driven in headless Chromium by the browser tests (tests/web/, with
+# probe), driven in headless Chromium and in Firefox ESR by the browser tests (tests/web/, with
 # puppeteer-core as tests/web/package-lock.json pins it); the title frames
 # they compare with are the desktop build's, made here in the reference
 # folder. Its suites are the browser test files, its cases their tests (as
@@ -374,7 +374,9 @@ web_stage() {
   fi
   local status=ok counts_file="$PWD/$dir/browser-tests.counts"
   rm -f "$counts_file"
-  TW_WEB_SITE="$PWD/$dir/site" TW_TITLE_FRAMES_DIR="$frames" node tests/web/run.mjs --result "$counts_file" ||
+  # Firefox draws WebGL only in a window: the suites get an X display.
+  TW_WEB_SITE="$PWD/$dir/site" TW_TITLE_FRAMES_DIR="$frames" \
+    scripts/with-xvfb.sh node tests/web/run.mjs --result "$counts_file" ||
     status=FAILED
   rm -rf "$frames"
   local counts=(0 0 0 0 0)

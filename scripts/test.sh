@@ -8,7 +8,7 @@
 #                 the run does not fail for it);
 #   full          every suite (display and end-to-end tests each inside their own Xvfb);
 #   web           the page for web browsers (scripts/build-web.sh --testing, in
-#                 build-web-test/) played in headless Chromium by the browser
+#                 build-web-test/) played in headless Chromium and Firefox ESR by the browser
 #                 tests of tests/web/ (node, puppeteer-core from its lock
 #                 file): the title frames pixel for pixel against the desktop
 #                 build's (made in build-test/), whole games by keys and by a

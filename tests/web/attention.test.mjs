@@ -20,7 +20,7 @@ const withGame = (body) => withBrowser(async (browser) => body(await openGame(br
 
 // Starts a game and waits until its piece falls.
 async function startGame(page) {
-  await page.keyboard.press('Space');
+  await page.keyboard.press(' ');
   await waitFor('a falling piece', async () => {
     const state = await probe(page);
     return !state.inTitle && state.pieceRow >= 1;
@@ -135,7 +135,7 @@ const sourcesPlaying = (page) => page.evaluate((playing) =>
 // the piece shows it.
 async function cycle(page) {
   const before = await probe(page);
-  await page.keyboard.press('Space');
+  await page.keyboard.press(' ');
   await waitFor('the piece cycled', async () => (await probe(page)).pieceBottom === before.pieceTop);
 }
 
@@ -146,7 +146,10 @@ async function switchSound(page, on) {
 
 test('M silences the game and M again brings its sound back', { timeout: 90000 }, async () => {
   await withGame(async (page) => {
-    assert.equal(await page.evaluate(() => AL.currentCtx.audioCtx.state), 'running');
+    // A context may start suspended and begin running a moment later
+    // (Firefox does), with no gesture needed when the browser allows sound.
+    await waitFor('the sound running', () => page.evaluate(() => AL.currentCtx.audioCtx.state === 'running'),
+      { timeout: 5000 });
     await startGame(page);
     await watchSounds(page);
 

@@ -8,7 +8,7 @@ import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
 
-import { serve, withBrowser, openGame, gameStarted, probe, waitFor, scoreKey, siteDir } from './support/page.mjs';
+import { serve, withBrowser, openGame, gameStarted, probe, waitFor, scoreKey, siteDir, chromiumOnly } from './support/page.mjs';
 
 // A PNG file's width and height (its IHDR chunk), or null for anything else.
 function pngSize(file) {
@@ -72,7 +72,7 @@ test('after one visit the page starts and plays with the server gone, the scores
       const s = await probe(page);
       assert.deepEqual(s.table[0], { name: 'off', score: 500 }, 'the scores are there');
       await page.click('#canvas');
-      await page.keyboard.press('Space');
+      await page.keyboard.press(' ');
       await waitFor('a game started offline', async () => !(await probe(page)).inTitle, { timeout: 10000 });
       assert.deepEqual(page.twConsole.filter((line) => /^pageerror/.test(line)), [], 'no page error on the reload');
     });
@@ -108,7 +108,8 @@ test('a new version of the page replaces the old files on the next visit, and th
   }
 });
 
-test('on a slow network the loading line counts the kilobytes of the program and its data as they come', { timeout: 90000 }, async () => {
+test('on a slow network the loading line counts the kilobytes of the program and its data as they come',
+  { timeout: 90000, skip: chromiumOnly('network throttling') }, async () => {
   const server = await serve(siteDir);
   try {
     await withBrowser(async (browser) => {

@@ -44,16 +44,16 @@ const cases = [
     damage: (dir) => fs.truncateSync(path.join(dir, 'tumblewick.wasm'), 1000),
     says: /wasm|WebAssembly/,
   },
-  { name: 'a browser without WebGL', browserArgs: ['--disable-3d-apis'], says: /WebGL/ },
+  { name: 'a browser without WebGL', webgl: false, says: /WebGL/ },
 ];
 
 // Left-overs of the runtime's own reports that mean nothing to a player.
 const notWords = [/\{\{~+\}\}/, /ASSERTIONS/, /\.\.$/];
 
-for (const { name, damage, browserArgs, says } of cases) {
+for (const { name, damage, webgl, says } of cases) {
   test(`${name}: the page says so in words`, { timeout: 60000 }, async () => {
     const url = siteCopy(name.replace(/\W+/g, '-'), damage);
-    const browser = await launch({ extraArgs: browserArgs });
+    const browser = await launch({ webgl });
     try {
       const page = await browser.newPage();
       await page.goto(url);

@@ -5,7 +5,7 @@
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 
-import { serve, withBrowser, openGame, gameStarted, probe, waitFor, siteDir } from './support/page.mjs';
+import { serve, withBrowser, openGame, gameStarted, probe, waitFor, siteDir, chromiumOnly } from './support/page.mjs';
 
 let server;
 before(async () => { server = await serve(siteDir); });
@@ -78,7 +78,7 @@ test('F11 and Alt+Enter put the page in full screen and Escape leaves it; the ga
   await withBrowser(async (browser) => {
     const page = await openGame(browser, server.url);
     await page.click('#canvas');
-    await page.keyboard.press('Space');
+    await page.keyboard.press(' ');
     await waitFor('a game in play', async () => !(await probe(page)).inTitle);
     const full = () => page.evaluate(() => document.fullscreenElement?.id ?? null);
     for (const keys of [['F11'], ['Alt', 'Enter']]) {
@@ -98,10 +98,10 @@ test('F11 and Alt+Enter put the page in full screen and Escape leaves it; the ga
       window.twKept = {};
       window.addEventListener('keydown', (e) => { window.twKept[e.key] = e.defaultPrevented; });
     });
-    const kept = ['F1', 'ArrowLeft', 'ArrowRight', 'ArrowUp', 'ArrowDown', 'Space', 'PageUp', 'PageDown', 'Home', 'End', 'Backspace'];
+    const kept = ['F1', 'ArrowLeft', 'ArrowRight', 'ArrowUp', 'ArrowDown', ' ', 'PageUp', 'PageDown', 'Home', 'End', 'Backspace'];
     for (const key of ['KeyA', 'Digit7', ...kept.slice(1), 'F1']) await page.keyboard.press(key);
     const seen = await page.evaluate(() => window.twKept);
-    for (const key of kept) assert.equal(seen[key === 'Space' ? ' ' : key], true, `${key} is kept from the browser`);
+    for (const key of kept) assert.equal(seen[key], true, `${JSON.stringify(key)} is kept from the browser`);
     assert.equal(seen.a, false, 'a letter still types');
     assert.equal(seen['7'], false);
     await waitFor('F1 reaching the game', async () => (await probe(page)).helpShown, { timeout: 5000 });
@@ -113,7 +113,8 @@ test('F11 and Alt+Enter put the page in full screen and Escape leaves it; the ga
 // it until a gesture (or leaves it after an interruption): it must stay held
 // while nothing happens and while a finger is down, and run once the finger
 // lifts.
-test('the sound held by the browser starts with the first touch, as it lifts', { timeout: 60000 }, async () => {
+test('the sound held by the browser starts with the first touch, as it lifts',
+  { timeout: 60000, skip: chromiumOnly('touch emulation') }, async () => {
   await withBrowser(async (browser) => {
     const page = await openGame(browser, server.url, { viewport: { width: 390, height: 844, deviceScaleFactor: 3, isMobile: true, hasTouch: true } });
     const session = await page.createCDPSession();
@@ -138,12 +139,13 @@ test('the sound held by the browser starts with the first touch, as it lifts', {
 // columns (a key-up the slowed page sees late may make a press a hold, which
 // moves on, as a held key does), and a quick tap of the screen cycles the
 // piece, every time.
-test('on a slow machine every press and tap still counts', { timeout: 90000 }, async () => {
+test('on a slow machine every press and tap still counts',
+  { timeout: 90000, skip: chromiumOnly('CPU throttling and touch emulation') }, async () => {
   await withBrowser(async (browser) => {
     const page = await openGame(browser, server.url, { viewport: { width: 390, height: 844, deviceScaleFactor: 3, isMobile: true, hasTouch: true } });
     await page.emulateCPUThrottling(6);
     await page.focus('#canvas');
-    await page.keyboard.press('Space');
+    await page.keyboard.press(' ');
     await waitFor('a game in play', async () => !(await probe(page)).inTitle);
     const session = await page.createCDPSession();
     const pause = (ms) => new Promise((done) => setTimeout(done, ms));

@@ -3,6 +3,8 @@
 // finger and a tap that closes the help card do nothing else, and the page
 // never scrolls or zooms. Then a whole game by touch, its name typed through
 // the page's name field as a phone's own keyboard types it.
+//
+// Chromium only: touch emulation is Chromium's DevTools protocol's.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 

@@ -119,7 +119,7 @@ export async function browserCpu(ready, seconds = 10) {
 // The game in play, started from the title by the space bar.
 export async function gameInPlay(browser, url) {
   const page = await openGame(browser, url);
-  await page.keyboard.press('Space');
+  await page.keyboard.press(' ');
   await waitFor('a game in play', async () => !(await probe(page)).inTitle);
   return page;
 }

@@ -24,8 +24,20 @@ export const viewport = { width: 400, height: 720, deviceScaleFactor: 1 };
 export const pictureWidth = 240;
 export const pictureHeight = 480;
 
-// Headless Chromium as /work/shared/ENGINEERING.md's Web section has it:
-// software WebGL, sound without a click, nothing fetched from elsewhere.
+// The engine the suites run in: TW_BROWSER, "chromium" (the default) or
+// "firefox" (run.mjs runs every suite in each). Chromium runs headless with
+// software WebGL. Firefox ESR has no WebGL when headless on a machine
+// without a GPU, so it runs in a window on the X display the stage gives it
+// (Xvfb, drawn by Mesa's llvmpipe), driven over WebDriver BiDi.
+export const engine = process.env.TW_BROWSER ?? 'chromium';
+export const engines = ['chromium', 'firefox'];
+
+// What a case needs that only Chromium's DevTools protocol gives (touch
+// emulation, network throttling, CPU throttling, a mobile viewport): run it
+// with { skip: chromiumOnly('why') }, which skips it, saying why, elsewhere.
+export const chromiumOnly = (why) => (engine === 'chromium' ? false : `${why}: Chromium's protocol only`);
+
+// Nothing fetched from elsewhere, sound without a click.
 const chromiumArgs = [
   '--no-sandbox',
   '--use-angle=swiftshader',
@@ -39,6 +51,20 @@ const chromiumArgs = [
   '--no-first-run',
   '--mute-audio',
 ];
+const firefoxPrefs = {
+  'media.autoplay.default': 0,               // sound without a click
+  'media.autoplay.blocking_policy': 0,
+  // Firefox's own stand-in for a sound device (a machine under test has
+  // none, and without one an audio context never starts running).
+  'media.cubeb.force_mock_context': true,
+  'full-screen-api.warning.timeout': 0,
+  'full-screen-api.transition-duration.enter': '0 0',
+  'full-screen-api.transition-duration.leave': '0 0',
+  'browser.shell.checkDefaultBrowser': false,
+  'app.update.enabled': false,
+  'network.captive-portal-service.enabled': false,
+  'extensions.update.enabled': false,
+};
 
 // Serves dir on a free port of 127.0.0.1 (python's http.server picks it and
 // says which). Returns { url, close }.
@@ -69,18 +95,27 @@ export async function serve(dir) {
   };
 }
 
-// A headless Chromium with a fresh profile, removed again by close().
-// Returns the puppeteer Browser. withoutArgs: the usual arguments to leave
-// out (a browser that holds sound until a gesture, as players' do).
-export async function launch({ extraArgs = [], withoutArgs = [] } = {}) {
+// A browser of the engine's with a fresh profile, removed again by close().
+// Returns the puppeteer Browser. webgl: false starts it with WebGL switched
+// off, as some players' browsers are.
+export async function launch({ webgl = true } = {}) {
   const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'tw-web-profile-'));
-  const browser = await puppeteer.launch({
-    executablePath: process.env.TW_CHROMIUM ?? '/usr/bin/chromium',
-    headless: true,
-    userDataDir: profile,
-    defaultViewport: viewport,
-    args: [...chromiumArgs.filter((arg) => !withoutArgs.includes(arg)), ...extraArgs],
-  });
+  const browser = engine === 'firefox'
+    ? await puppeteer.launch({
+      browser: 'firefox',
+      executablePath: process.env.TW_FIREFOX ?? '/usr/bin/firefox-esr',
+      headless: false,
+      userDataDir: profile,
+      defaultViewport: viewport,
+      extraPrefsFirefox: { ...firefoxPrefs, ...(webgl ? {} : { 'webgl.disabled': true }) },
+    })
+    : await puppeteer.launch({
+      executablePath: process.env.TW_CHROMIUM ?? '/usr/bin/chromium',
+      headless: true,
+      userDataDir: profile,
+      defaultViewport: viewport,
+      args: [...chromiumArgs, ...(webgl ? [] : ['--disable-3d-apis'])],
+    });
   const close = browser.close.bind(browser);
   browser.close = async () => {
     await close();

@@ -16,10 +16,10 @@ export function keyDriver(page) {
   };
   return {
     page,
-    start: () => key('Space'),
+    start: () => key(' '),
     left: () => key('ArrowLeft'),
     right: () => key('ArrowRight'),
-    cycle: () => key('Space'),
+    cycle: () => key(' '),
     holdDrop: async (on) => {
       await (on ? page.keyboard.down('ArrowDown') : page.keyboard.up('ArrowDown'));
       return passes(page, 1);
