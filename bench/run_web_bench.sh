@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # The page against the desktop program, side by side in one run:
 #   - first frame: the desktop program's (start to a window that is not all
-#     black) and the page's (navigation to its first frame, a fresh headless
-#     Chromium each time), alternately, RUNS times each; the medians and
+#     black) and the page's (navigation to its first frame, a fresh browser
+#     each time: headless Chromium, or Firefox ESR with TW_BROWSER=firefox),
+#     alternately, RUNS times each; the medians and
 #     their ratio (the goal: the page within 2 times the desktop's);
 #   - CPU over SECONDS, the whole browser's process tree: an empty page that
 #     only asks for animation frames, the game's idle title and a game in
@@ -18,6 +19,7 @@ cd "$(dirname "$0")/.."
 build=$(cd "${1:-build}" && pwd)
 site=$(cd "${2:-build-web-test/site}" && pwd)
 runs=${3:-5}
+engine=${TW_BROWSER:-chromium}
 seconds=${4:-10}
 export ALSOFT_DRIVERS=null
 [ -x "$build/tumblewick" ] || { echo "no $build/tumblewick: build the game" >&2; exit 1; }
@@ -48,12 +50,12 @@ for ((i = 0; i < runs; ++i)); do
 done
 d=$(printf '%s\n' "${desktop[@]}" | median)
 p=$(printf '%s\n' "${page[@]}" | median)
-printf 'first frame (ms, median of %d): desktop %.0f, page %.0f, page / desktop %.2f\n' "$runs" "$d" "$p" \
+printf 'first frame (ms, median of %d): desktop %.0f, page in %s %.0f, page / desktop %.2f\n' "$runs" "$d" "$engine" "$p" \
   "$(echo "$p / $d" | bc -l)"
 printf '  desktop runs: %s\n  page runs:    %s\n' "$(printf '%.0f ' "${desktop[@]}")" "$(printf '%.0f ' "${page[@]}")"
 
 read -r empty title play title_passes play_passes < <(node bench/web_figures.mjs cpu "$site" "$seconds") ||
   { echo "the browser's CPU could not be measured" >&2; exit 1; }
-printf 'browser CPU over %d s (s): empty animation page %.2f, idle title %.2f (%.2fx, %d passes), play %.2f (%.2fx, %d passes)\n' \
-  "$seconds" "$empty" "$title" "$(echo "$title / $empty" | bc -l)" "$title_passes" "$play" \
+printf '%s CPU over %d s (s): empty animation page %.2f, idle title %.2f (%.2fx, %d passes), play %.2f (%.2fx, %d passes)\n' \
+  "$engine" "$seconds" "$empty" "$title" "$(echo "$title / $empty" | bc -l)" "$title_passes" "$play" \
   "$(echo "$play / $empty" | bc -l)" "$play_passes"

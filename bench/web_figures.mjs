@@ -1,6 +1,6 @@
 // The page's figures for bench/run_web_bench.sh, from the web stage's own
-// measures (tests/web/support/figures.mjs), in a fresh headless Chromium
-// each:
+// measures (tests/web/support/figures.mjs), in a fresh browser each (the
+// engine TW_BROWSER names, tests/web/support/page.mjs):
 //   node bench/web_figures.mjs first-frame SITE   milliseconds from navigation
 //                                                 to the page's first frame
 //   node bench/web_figures.mjs cpu SITE SECONDS   CPU seconds of the whole

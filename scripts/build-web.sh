@@ -6,7 +6,8 @@
 # the page for offline play). The pictures and sounds are the desktop
 # build's generator's, made in DIR/native (its web-data folder: the sounds
 # as IMA ADPCM), copied into DIR/data with the pictures deflated tightly
-# (scripts/deflate-pictures.py); the icons are the same generator's.
+# (scripts/deflate-pictures.py); the icons are the same generator's,
+# deflated the same way.
 # Usage: scripts/build-web.sh [--testing] [DIR]   (DIR: build-web by default;
 # --testing builds the page the browser tests drive: a readable drawing
 # buffer, the host's step mode and the tests' probe of the game)
@@ -42,12 +43,22 @@ cp "$wasm"/tumblewick.js "$wasm"/tumblewick.wasm "$wasm"/tumblewick.data data/we
   data/web/manifest.webmanifest "$site"/
 icons=(icon-32.png icon-192.png icon-512.png maskable-192.png maskable-512.png apple-touch-icon.png)
 for icon in "${icons[@]}"; do cp "$native/icons/$icon" "$site/"; done
+# A browser fetches the icons with the page (the service worker keeps them
+# all), so they are deflated as tightly as the pictures.
+python3 scripts/deflate-pictures.py "${icons[@]/#/$site/}"
 # The service worker keeps every file of the page under a cache named by the
 # page's version: the digest of those files, so any change to any of them
 # makes a new version that replaces the old copy on a player's next visit.
+# It fetches at once what the game needs to start and play, and the icons a
+# browser fetches on every visit (the favicon; Chromium's install check
+# takes the 192-pixel icon, Firefox the home-screen one); the other icons
+# only when the browser asks for them, as it does when it installs the page.
+shell=(index.html tumblewick.js tumblewick.wasm tumblewick.data manifest.webmanifest
+  icon-32.png icon-192.png apple-touch-icon.png)
 files=(index.html tumblewick.js tumblewick.wasm tumblewick.data manifest.webmanifest "${icons[@]}")
 version=$(cd "$site" && cat "${files[@]}" | sha256sum | cut -c1-16)
-list="'./'"
-for file in "${files[@]}"; do list="$list, '$file'"; done
-sed -e "s/@VERSION@/$version/" -e "s|@FILES@|$list|" data/web/sw.js >"$site/sw.js"
+quoted() { local list="" file; for file in "$@"; do list="$list${list:+, }'$file'"; done; echo "$list"; }
+# The folder's own address ('./') is kept as it is visited, not fetched again.
+sed -e "s/@VERSION@/$version/" -e "s|@FILES@|'./', $(quoted "${files[@]}")|" \
+  -e "s|@INSTALLED@|$(quoted "${shell[@]}")|" data/web/sw.js >"$site/sw.js"
 echo "The page is in $site: serve that folder with any static web server."

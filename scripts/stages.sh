@@ -365,7 +365,7 @@ web_stage() {
   local frames
   frames=$(mktemp -d /tmp/tw-web-frames.XXXXXX)
   if ! (cd tests/web && npm ci --prefer-offline --no-audit --no-fund) ||
-     ! build_tree "$ref" "tw_assets game_title_frames_display_test" ||
+     ! build_tree "$ref" "tumblewick tw_assets game_title_frames_display_test" ||
      ! TW_TITLE_FRAMES_DIR="$frames" ctest --test-dir "$ref" --no-tests=error \
          -R '^game_title_frames_display_test$'; then
     rm -rf "$frames"
@@ -379,6 +379,14 @@ web_stage() {
     scripts/with-xvfb.sh node tests/web/run.mjs --result "$counts_file" ||
     status=FAILED
   rm -rf "$frames"
+  # Figures, never a failure: each engine's first frame beside the desktop
+  # program's, and its CPU beside an empty animation page's.
+  local engine
+  for engine in chromium firefox; do
+    step "web: $engine's first frame and CPU beside the desktop's (bench/run_web_bench.sh)"
+    TW_BROWSER=$engine scripts/with-xvfb.sh bench/run_web_bench.sh "$ref" "$dir/site" 3 5 ||
+      echo "web: $engine's figures could not be taken"
+  done
   local counts=(0 0 0 0 0)
   [ -f "$counts_file" ] && read -r -a counts <"$counts_file"
   local suites=${counts[0]} suites_ok=${counts[1]} cases=${counts[2]} cases_ok=${counts[3]} skipped=${counts[4]}

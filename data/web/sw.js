@@ -1,13 +1,18 @@
-// The page's offline copy. Installing keeps every file of the page in a
-// cache named by the page's version (scripts/build-web.sh writes the version
-// and the list of files below); every request for one of them goes to the
-// network first, so a new version reaches a returning player on the next
-// visit, and falls back on the kept copy when the network is gone. A new
-// version's worker replaces the old one at once and removes the old cache.
+// The page's offline copy. Installing keeps what the game needs to start
+// and play (the page, the program, its data, the manifest) and the icons a
+// browser fetches on every visit in a cache named by the page's version
+// (scripts/build-web.sh writes the version and the lists of files below);
+// the other icons are kept as the browser fetches them (when it installs
+// the page), so a visit does not download pictures no player sees.
+// Every request for a kept file goes to the network first, so a new version
+// reaches a returning player on the next visit, and falls back on the kept
+// copy when the network is gone. A new version's worker replaces the old
+// one at once and removes the old cache.
 'use strict';
 
 const version = '@VERSION@';
 const files = [@FILES@];
+const installed = [@INSTALLED@];
 
 // Caches are shared by every page of the origin: the name holds this copy's
 // folder, so two copies of the game in two folders keep their own.
@@ -17,7 +22,10 @@ const kept = new Set(files.map((file) => new URL(file, self.registration.scope).
 
 self.addEventListener('install', (event) => {
   event.waitUntil(caches.open(cacheName)
-    .then((cache) => cache.addAll(files.map((file) => new Request(file, { cache: 'reload' }))))
+    // Checked with the server rather than fetched again: the page has just
+    // downloaded these files, and a server answers an unchanged one with no
+    // body.
+    .then((cache) => cache.addAll(installed.map((file) => new Request(file, { cache: 'no-cache' }))))
     .then(() => self.skipWaiting()));
 });
 

@@ -1,6 +1,6 @@
 // The page in real time, as a player has it: a hidden tab or a page that
 // lost focus holds the game (no update runs) and gets it back without
-// catching up, and M switches the sound off and on again, as the audio
+// catching up (a hidden tab's sound device is let sleep meanwhile), and M switches the sound off and on again, as the audio
 // library's sources show.
 //
 // Each pass of the browser's frame loop is watched from the page: the
@@ -69,10 +69,13 @@ async function resumed(page, from, held) {
   await waitFor('the piece falling on', async () => (await probe(page)).pieceRow !== held.pieceRow, { timeout: 10000 });
 }
 
-test('a hidden tab runs no update, and shown again goes on without catching up', { timeout: 90000 }, async () => {
+const soundState = (page) => page.evaluate(() => AL.currentCtx.audioCtx.state);
+
+test('a hidden tab runs no update and lets the sound device sleep; shown again it goes on without catching up', { timeout: 90000 }, async () => {
   await withGame(async (page, browser) => {
     await startGame(page);
     await watchPasses(page);
+    await waitFor('the sound running', async () => (await soundState(page)) === 'running', { timeout: 5000 });
     const other = await browser.newPage();
     await other.bringToFront();
     await waitFor('the tab hidden and the game suspended', async () =>
@@ -80,11 +83,13 @@ test('a hidden tab runs no update, and shown again goes on without catching up',
     const hiddenFrom = await passCount(page);
     const held = await heldState(page);
     assert.deepEqual((await passesFrom(page, hiddenFrom)).filter((pass) => pass.updates > 0), []);
+    await waitFor('the sound suspended', async () => (await soundState(page)) === 'suspended', { timeout: 5000 });
 
     const back = await passCount(page);
     await page.bringToFront();
     await waitFor('the tab shown', async () => (await page.evaluate(() => document.visibilityState)) === 'visible');
     await resumed(page, back, held);
+    await waitFor('the sound running again', async () => (await soundState(page)) === 'running', { timeout: 5000 });
   });
 });
 
@@ -148,8 +153,7 @@ test('M silences the game and M again brings its sound back', { timeout: 90000 }
   await withGame(async (page) => {
     // A context may start suspended and begin running a moment later
     // (Firefox does), with no gesture needed when the browser allows sound.
-    await waitFor('the sound running', () => page.evaluate(() => AL.currentCtx.audioCtx.state === 'running'),
-      { timeout: 5000 });
+    await waitFor('the sound running', async () => (await soundState(page)) === 'running', { timeout: 5000 });
     await startGame(page);
     await watchSounds(page);
 

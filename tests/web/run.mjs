@@ -125,7 +125,7 @@ if (resultFile) {
 
 if (figures) {
   try {
-    await printFigures();
+    await printFigures(engines);
   } catch (error) {
     // Figures are reported, not tested: a figure that cannot be taken says
     // why and fails nothing.

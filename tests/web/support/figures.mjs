@@ -1,13 +1,14 @@
-// The web stage's figures, printed and never asserted: the page's size
-// gzip'd, file by file and for each file packed in the data (the goal is
-// under 150 KB, 100 KB at best), the time from navigation to the first
-// frame in headless Chromium, and the CPU time the browser spends on ten
-// seconds of play.
+// The web stage's figures, printed and never asserted: the page's files
+// gzip'd, file by file and for each file packed in the data, and what a
+// first visit downloads in each engine (the goal is under 150 KB gzip'd,
+// 100 KB at best). The time from navigation to the first frame and the
+// browser's CPU are measured here too, for bench/run_web_bench.sh, which
+// the stage runs beside the desktop program's.
 import fs from 'node:fs';
 import path from 'node:path';
 import zlib from 'node:zlib';
 
-import { serve, launch, openGame, probe, waitFor, siteDir } from './page.mjs';
+import { serve, launch, openGame, probe, waitFor, siteDir, engines } from './page.mjs';
 
 const kb = (bytes) => `${(bytes / 1024).toFixed(1)} KB`;
 
@@ -32,7 +33,7 @@ function pageSizes() {
     packed += gz;
     files.push({ name, bytes, gz });
   }
-  console.log(`page size: ${kb(raw)}, gzip'd ${kb(packed)} (${packed} bytes; goal under 150 KB, at best 100 KB)`);
+  console.log(`the page's files: ${kb(raw)}, gzip'd ${kb(packed)}`);
   for (const { name, bytes, gz } of files) {
     console.log(`  ${name}: ${kb(bytes.length)}, gzip'd ${kb(gz)} (${share(gz, packed)} of the page)`);
     if (name !== 'tumblewick.data') continue;
@@ -124,24 +125,35 @@ export async function gameInPlay(browser, url) {
   return page;
 }
 
-async function playCpu(server) {
-  const { used, passes } = await browserCpu((browser) => gameInPlay(browser, server.url));
-  console.log(`CPU over 10 s of play: ${used.toFixed(2)} s for all of the browser's processes ` +
-    `(${(used * 10).toFixed(0)} % of one core), ${passes} frames`);
-}
-
-export async function printFigures() {
-  console.log('\nfigures (reported, not tested):');
-  pageSizes();
+// What a first visit downloads (the server's answers with a body: a file
+// the browser already holds and only checks comes back empty), each file
+// gzip'd as a server would send it, once the game runs and the page's
+// offline copy is kept, in a fresh browser of the engine's.
+async function firstVisit(which) {
   const server = await serve(siteDir);
+  const browser = await launch({ which });
   try {
-    const times = [];
-    for (let i = 0; i < 3; ++i) times.push(await firstFrame(server));
-    const sorted = [...times].sort((a, b) => a - b);
-    console.log(`first frame after navigation: ${sorted[1].toFixed(0)} ms median of 3 fresh profiles ` +
-      `(${times.map((t) => t.toFixed(0)).join(', ')} ms)`);
-    await playCpu(server);
+    const page = await browser.newPage();
+    await page.goto(new URL('index.html', server.url).href);
+    await page.waitForFunction(() => typeof Browser !== 'undefined' && Browser.mainLoop.currentFrameNumber > 0,
+      { timeout: 60000 });
+    await page.waitForFunction(() => navigator.serviceWorker.controller !== null, { timeout: 30000 });
+    // Whatever the browser fetches by itself after the start (icons).
+    await new Promise((resolve) => setTimeout(resolve, 2000));
+    const files = server.requested().map((request) => decodeURIComponent(request.split('?')[0].slice(1)) || 'index.html');
+    const sizes = files.map((name) => gzipped(fs.readFileSync(path.join(siteDir, name))));
+    const total = sizes.reduce((a, b) => a + b, 0);
+    console.log(`a first visit in ${which}: ${files.length} downloads, ${kb(total)} gzip'd ` +
+      '(goal under 150 KB, at best 100 KB)');
+    console.log(`  ${files.map((name, i) => `${name} ${kb(sizes[i])}`).join(', ')}`);
   } finally {
+    await browser.close();
     await server.close();
   }
+}
+
+export async function printFigures(which = engines) {
+  console.log('\nfigures (reported, not tested):');
+  pageSizes();
+  for (const engine of which) await firstVisit(engine);
 }

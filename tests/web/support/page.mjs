@@ -67,7 +67,9 @@ const firefoxPrefs = {
 };
 
 // Serves dir on a free port of 127.0.0.1 (python's http.server picks it and
-// says which). Returns { url, close }.
+// says which). Returns { url, close, requested }: requested() lists the
+// paths of the GET requests answered so far (from the server's request
+// log), in order.
 export async function serve(dir) {
   const server = spawn('python3', ['-u', '-m', 'http.server', '0', '--bind', '127.0.0.1', '--directory', dir],
     { stdio: ['ignore', 'pipe', 'pipe'] });
@@ -84,9 +86,13 @@ export async function serve(dir) {
     });
     server.on('exit', (code) => reject(new Error(`http.server exited (${code}): ${said}`)));
   });
-  server.stderr.resume();  // its request log
+  const log = [];
+  server.stderr.setEncoding('utf8');
+  server.stderr.on('data', (chunk) => log.push(chunk));
   return {
     url: `http://127.0.0.1:${port}/`,
+    requested: () => [...log.join('').matchAll(/"GET ([^ "]+) HTTP\/[\d.]+" (\d+)/g)]
+      .filter((request) => request[2] === '200').map((request) => request[1]),
     close: () => new Promise((resolve) => {
       if (server.exitCode !== null || server.signalCode !== null) return resolve();
       server.on('exit', resolve);
@@ -95,12 +101,12 @@ export async function serve(dir) {
   };
 }
 
-// A browser of the engine's with a fresh profile, removed again by close().
-// Returns the puppeteer Browser. webgl: false starts it with WebGL switched
-// off, as some players' browsers are.
-export async function launch({ webgl = true } = {}) {
+// A browser with a fresh profile, removed again by close(): the engine's,
+// or `which`. Returns the puppeteer Browser. webgl: false starts it with
+// WebGL switched off, as some players' browsers are.
+export async function launch({ webgl = true, which = engine } = {}) {
   const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'tw-web-profile-'));
-  const browser = engine === 'firefox'
+  const browser = which === 'firefox'
     ? await puppeteer.launch({
       browser: 'firefox',
       executablePath: process.env.TW_FIREFOX ?? '/usr/bin/firefox-esr',
