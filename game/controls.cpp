@@ -2,7 +2,6 @@
 #include "game/controls.h"
 
 #include <algorithm>
-#include <cstring>
 #include <vector>
 
 #include "framework/app.h"
@@ -112,8 +111,6 @@ void SetPaused(bool on) {
   HoldSounds(on);
 }
 
-int32_t AlphabetLength() { return static_cast<int32_t>(std::strlen(NameAlphabet)); }
-
 // The pad's name entry: up and down choose the character, A or right takes
 // it, B or left removes the last one, Start accepts. Everything goes into the
 // update's typed characters, so the typed-name rules apply unchanged.
@@ -123,7 +120,7 @@ void PadNameEntry(const ControlFrame& c, std::vector<int32_t>& typed) {
   };
   int32_t steps = c.Presses(PressPadUp) - c.Presses(PressPadDown);
   if (steps != 0) {
-    int32_t n = AlphabetLength();
+    int32_t n = NameAlphabetLength;
     int32_t from = padNameChoice < 0 ? (steps > 0 ? -1 : 0) : padNameChoice;
     padNameChoice = ((from + steps) % n + n) % n;
   }

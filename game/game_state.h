@@ -20,16 +20,12 @@
 #include "framework/font.h"
 #include "framework/image.h"
 #include "framework/sound.h"
+#include "game/game_limits.h"
 #include "runtime/array.h"
 #include "runtime/gc.h"
 #include "runtime/string.h"
 
 // ---- [SECTION] Board and piece
-constexpr int32_t BoardColumns = 6;  // playfield columns 0..5
-constexpr int32_t BoardRows = 13;    // playfield rows 0..12
-constexpr int32_t GridColumns = 7;   // with the guard column
-constexpr int32_t GridRows = 14;     // with the guard row
-
 extern GlobalArray<Array<int32_t>> board;  // [column][row]
 extern int32_t pieceColumn;                // column of the falling piece
 extern int32_t pieceRow;                   // row of its bottom cell
@@ -53,8 +49,6 @@ extern bool endedScoreKept;
 extern int32_t endedScore;
 
 // ---- [SECTION] High-score table
-constexpr int32_t TableEntries = 10;  // entries 1..10 are shown and saved
-constexpr int32_t HiddenSlot = 11;
 extern GlobalArray<String> tableNames;
 extern GlobalArray<int32_t> tableScores;
 extern String savedNamesText;   // whole "score_names.dat", or empty

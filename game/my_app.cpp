@@ -20,7 +20,6 @@
 namespace {
 
 constexpr int32_t UpdatesPerSecond = 12;
-constexpr int32_t LastTick = 6;
 
 // The drawing relies on all three images: without one the first frame would
 // draw from nothing, so the program ends at once and names the file.

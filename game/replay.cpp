@@ -5,10 +5,7 @@
 
 #include "framework/files.h"
 #include "game/game_state.h"
-
-#ifndef TW_VERSION
-#define TW_VERSION "0"
-#endif
+#include "game/identity.h"
 
 namespace {
 
@@ -102,7 +99,7 @@ std::string RecordedReplayText(bool fromEnded, const String& name, int32_t score
   if (r.active && steps.PendingUpdates() > 0) steps.EndStep(r.lastBirds);
   if (steps.Steps() == 0) return std::string();
   Replay header;
-  header.gameVersion = TW_VERSION;
+  header.gameVersion = TumblewickVersion;
   header.start = r.start;
   header.player = name.ToUtf8();
   header.score = score;
@@ -121,7 +118,7 @@ void SetStoredReplay(const String& text) {
     ReportNotShown(why);
     return;
   }
-  if (replay.gameVersion != TW_VERSION) {
+  if (replay.gameVersion != TumblewickVersion) {
     ReportNotShown("it was recorded by version " + replay.gameVersion);
     return;
   }

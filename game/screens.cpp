@@ -14,8 +14,8 @@
 
 namespace {
 
-// Phase frames: kinds 1..6 are frames 0..5, their shimmer frames 6..11.
-constexpr int32_t KindCount = 6;
+// Phase frames: kinds 1..KindCount are frames 0..5, their shimmer frames
+// 6..11.
 
 // Blinking texts and the blocks' second phase show in 3 of every 7 updates.
 bool BlinkOn() { return tick > 3; }
