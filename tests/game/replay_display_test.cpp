@@ -121,8 +121,8 @@ TEST_P(ScriptedReplay, PlaysBackFrameForFrame) {
   if (script.startingMatchCount == 9) {
     bool paid = false;
     for (size_t i = 1; i < played.states.size(); ++i)
-      paid = paid || (played.states[i - 1].find(" runs 9 ") != std::string::npos &&
-                      played.states[i].find(" runs 0 ") != std::string::npos);
+      paid = paid || (played.states[i - 1].find(" matchCount 9 ") != std::string::npos &&
+                      played.states[i].find(" matchCount 0 ") != std::string::npos);
     EXPECT_TRUE(paid) << "the tenth run pays the bonus";
   }
   std::printf("%s: %zu bytes for %lld frames\n", script.name, text.size(),
@@ -149,21 +149,22 @@ TEST_P(ScriptedReplay, PlaysBackFrameForFrame) {
       ASSERT_EQ(gametest::FrameHash(frame), played.hashes[at]) << "frame " << i;
     }
   }
-  EXPECT_EQ(score, played.finalScore);
+  EXPECT_EQ(gameState.score, played.finalScore);
   if (!script.nameInNextGame) {
     game.Pass();
-    EXPECT_FALSE(enteringName) << "the replay takes its name";
+    EXPECT_FALSE(gameState.enteringName) << "the replay takes its name";
     bool entered = false;
     for (int32_t i = 1; i <= TableEntries; ++i)
-      entered = entered || (tableNames[i].ToUtf8() == name && tableScores[i] == played.finalScore);
+      entered = entered || (gameState.tableNames[i].ToUtf8() == name &&
+                            gameState.tableScores[i] == played.finalScore);
     EXPECT_TRUE(entered) << "and ends on its table with its own entry";
   }
   for (int i = 0; i < 30 && PlaybackRunning(); ++i) game.Pass();
   EXPECT_FALSE(PlaybackRunning()) << "the replay ends after its last frame";
   EXPECT_EQ(gametest::StateText().substr(0, 7 * BoardRows), titleBefore.substr(0, 7 * BoardRows))
       << "the title's board is back";
-  EXPECT_TRUE(inTitle);
-  EXPECT_FALSE(enteringName);
+  EXPECT_TRUE(gameState.inTitle);
+  EXPECT_FALSE(gameState.enteringName);
   EXPECT_EQ(gametest::TableBytes(game), tableBefore) << "a replay never changes the table";
 }
 
@@ -182,7 +183,7 @@ TEST_P(ScriptedReplay, AKeptRecordingPlaysTheSameGame) {
   game.Pass();
   StartPlayback(replay, false);
   for (int64_t i = 0; i < replay.steps; ++i) game.Pass();
-  EXPECT_EQ(score, kept.score);
+  EXPECT_EQ(gameState.score, kept.score);
   EXPECT_EQ(gametest::StateText().substr(0, 7 * BoardRows), kept.board);
   StopPlayback();
 }

@@ -34,19 +34,19 @@ class ReplayTable : public GameTest {
     PressKey(KeySpace);
     Update();
     ReleaseKey(KeySpace);
-    ASSERT_FALSE(inTitle);
+    ASSERT_FALSE(gameState.inTitle);
     for (int i = 0; i < 5; ++i) {
       RecordFrame(i % 2 == 0);
       Update();
     }
     RecordFrame(false);
-    inTitle = true;
-    enteringName = true;
-    playerName = String();
-    score = points;
+    gameState.inTitle = true;
+    gameState.enteringName = true;
+    gameState.playerName = String();
+    gameState.score = points;
     for (int32_t c : {int32_t{'a'}, int32_t{'b'}, int32_t{'c'}, CharEnter}) TypeChar(c);
     Update();
-    ASSERT_FALSE(enteringName);
+    ASSERT_FALSE(gameState.enteringName);
   }
 
   std::string Path(const char* name) const { return dataDir + "/" + name; }
@@ -114,7 +114,7 @@ TEST_F(ReplayTable, ATableSavedBeforeReplaysStillReadsWholeAndGainsOne) {
   WriteFile(Path("score_data.dat"), "00700");
   Restart();
   ParseSavedScores();
-  EXPECT_EQ(tableNames[1].ToUtf8(), "xyz");
+  EXPECT_EQ(gameState.tableNames[1].ToUtf8(), "xyz");
   EXPECT_FALSE(HasStoredReplay());
   PlayAndName(800);
   EXPECT_EQ(ReadFile(Path("score_names.dat")), "abcxyz");
