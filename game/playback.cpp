@@ -4,7 +4,6 @@
 
 #include "game/controls.h"
 #include "game/game_state.h"
-#include "game/playfield.h"
 #include "game/replay.h"
 
 namespace {
