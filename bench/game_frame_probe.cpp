@@ -54,7 +54,7 @@ class ProbeHost : public QzKelvaranGame {
     const double start = ThreadCpuMicros();
     QzKelvaranGame::CollectAfterEvent();
     lastStep_ = ThreadCpuMicros() - start;
-    if (!inTitle) steps_.push_back(lastStep_);
+    if (!gameState.inTitle) steps_.push_back(lastStep_);
   }
   void DispatchUpdate() override { Timed(updates_, [this] { QzKelvaranGame::DispatchUpdate(); }); }
   void DispatchRender() override {
@@ -71,7 +71,7 @@ class ProbeHost : public QzKelvaranGame {
  private:
   template <class Call>
   void Timed(std::vector<double>& into, Call call) {
-    const bool playing = !inTitle;
+    const bool playing = !gameState.inTitle;
     lastStep_ = 0;
     const double start = ThreadCpuMicros();
     call();

@@ -106,7 +106,7 @@ void BM_Update(benchmark::State& state) {
     Hands(n++);
     Step();
   }
-  benchmark::DoNotOptimize(score);
+  benchmark::DoNotOptimize(gameState.score);
 }
 BENCHMARK_TEMPLATE(BM_Update, Update)->Name("Handler")->ArgName("recording")->Arg(0)->Arg(1);
 BENCHMARK_TEMPLATE(BM_Update, UpdateEvent)->Name("Event")->ArgName("recording")->Arg(0)->Arg(1);

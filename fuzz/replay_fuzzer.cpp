@@ -1,7 +1,8 @@
 // Replay files, as the stored replay is read from the high-score files. A
 // text that reads must hold a replay no longer than the longest game, with
-// steps the recorder could have made, and must write back to a text that
-// reads as the same replay and writes the same again.
+// steps the recorder could have made, and must write back, through the
+// game's own writer, to a text that reads as the same replay and writes the
+// same again.
 //
 // A file's check keeps almost every changed body from reaching the reader of
 // the steps, so each input is also read as a body: behind a good header,
@@ -9,8 +10,10 @@
 #include <cstdint>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "game/replay_file.h"
+#include "tests/game/support/recorded_replay.h"
 #include "tests/support/replay_bytes.h"
 
 namespace {
@@ -27,18 +30,34 @@ std::string AsBody(const uint8_t* data, size_t size) {
          std::to_string(twtest::ReplayCheck(bytes)) + "\n" + twtest::ReplayBase64Lines(bytes);
 }
 
+// The runs with equal neighbours joined, as the writer joins equal steps: a
+// file may hold two equal runs in a row, which no recording has.
+std::vector<ReplayRun> Joined(const std::vector<ReplayRun>& runs) {
+  std::vector<ReplayRun> joined;
+  for (const ReplayRun& run : runs) {
+    if (!joined.empty() && joined.back().step == run.step) {
+      joined.back().repeat += run.repeat;
+    } else {
+      joined.push_back(run);
+    }
+  }
+  return joined;
+}
+
 bool Same(const Replay& a, const Replay& b) {
   if (a.gameVersion != b.gameVersion || a.player != b.player || a.score != b.score ||
-      !(a.start == b.start) || a.steps != b.steps || a.runs.size() != b.runs.size())
+      !(a.start == b.start) || a.steps != b.steps)
     return false;
-  for (size_t i = 0; i < a.runs.size(); ++i)
-    if (a.runs[i].repeat != b.runs[i].repeat || !(a.runs[i].step == b.runs[i].step)) return false;
+  std::vector<ReplayRun> x = Joined(a.runs), y = Joined(b.runs);
+  if (x.size() != y.size()) return false;
+  for (size_t i = 0; i < x.size(); ++i)
+    if (x[i].repeat != y[i].repeat || !(x[i].step == y[i].step)) return false;
   return true;
 }
 
 // What the recorder could have made, which playback counts on.
 bool Plausible(const Replay& r) {
-  if (r.steps > MostReplaySteps || r.start.table.size() > MostTableEntries) return false;
+  if (r.steps > MostReplaySteps || r.start.table.size() > static_cast<size_t>(TableEntries)) return false;
   int64_t steps = 0;
   for (const ReplayRun& run : r.runs) {
     if (run.repeat == 0 || run.step.updates.size() > static_cast<size_t>(MostUpdatesPerStep))
@@ -58,10 +77,10 @@ void Check(const std::string& text) {
     return;
   }
   if (!Plausible(replay)) std::abort();
-  std::string again = EncodeReplay(replay);
+  std::string again = gametest::RecordedText(replay);
   Replay back;
   if (!DecodeReplay(again, &back, &why) || !Same(back, replay)) std::abort();
-  if (EncodeReplay(back) != again) std::abort();
+  if (gametest::RecordedText(back) != again) std::abort();
 }
 
 }  // namespace

@@ -27,11 +27,11 @@ Table ReadTable() {
   ParseSavedScores();
   Table table;
   for (int32_t i = 1; i <= TableEntries; ++i) {
-    const String& name = tableNames[i];
+    const String& name = gameState.tableNames[i];
     if (name.UnitCount() > NameLength) std::abort();
     table.names.push_back(std::string(reinterpret_cast<const char*>(name.Units()),
                                       sizeof(uint16_t) * name.UnitCount()));
-    table.scores.push_back(tableScores[i]);
+    table.scores.push_back(gameState.tableScores[i]);
   }
   return table;
 }

@@ -2,7 +2,6 @@
 #include "game/controls.h"
 
 #include <algorithm>
-#include <cstring>
 #include <vector>
 
 #include "framework/app.h"
@@ -13,16 +12,9 @@
 #include "game/playfield.h"
 #include "game/touch.h"
 
-bool paused = false;
-bool helpShown = false;
-
 namespace {
 
 constexpr int32_t KeyM = KeyA + ('m' - 'a');
-
-bool helpPausedGame = false;  // the card paused the game, and resumes it
-int32_t pauseStartedAt = 0;  // AppMillis when the pause began
-int32_t pausedMillis = 0;    // time spent in earlier pauses
 
 // Where each port's left stick points, -1, 0 or 1 per axis (x right, y up),
 // as of the last update, and whether it moved into that place in this one.
@@ -102,17 +94,15 @@ int32_t ShiftCount(const ControlFrame& c, PressControl key, PressControl pad, He
 }
 
 void SetPaused(bool on) {
-  if (on == paused) return;
-  paused = on;
+  if (on == gameState.controls.paused) return;
+  gameState.controls.paused = on;
   if (on) {
-    pauseStartedAt = AppMillis();
+    gameState.controls.pauseStartedAt = AppMillis();
   } else {
-    pausedMillis += AppMillis() - pauseStartedAt;
+    gameState.controls.pausedMillis += AppMillis() - gameState.controls.pauseStartedAt;
   }
   HoldSounds(on);
 }
-
-int32_t AlphabetLength() { return static_cast<int32_t>(std::strlen(NameAlphabet)); }
 
 // The pad's name entry: up and down choose the character, A or right takes
 // it, B or left removes the last one, Start accepts. Everything goes into the
@@ -123,16 +113,16 @@ void PadNameEntry(const ControlFrame& c, std::vector<int32_t>& typed) {
   };
   int32_t steps = c.Presses(PressPadUp) - c.Presses(PressPadDown);
   if (steps != 0) {
-    int32_t n = AlphabetLength();
-    int32_t from = padNameChoice < 0 ? (steps > 0 ? -1 : 0) : padNameChoice;
-    padNameChoice = ((from + steps) % n + n) % n;
+    int32_t n = NameAlphabetLength;
+    int32_t from = gameState.padNameChoice < 0 ? (steps > 0 ? -1 : 0) : gameState.padNameChoice;
+    gameState.padNameChoice = ((from + steps) % n + n) % n;
   }
-  if (c.Presses(PressPadA) + c.Presses(PressPadRight) > 0 && padNameChoice >= 0) {
-    type(NameAlphabet[padNameChoice]);
-    padNameChoice = -1;
+  if (c.Presses(PressPadA) + c.Presses(PressPadRight) > 0 && gameState.padNameChoice >= 0) {
+    type(NameAlphabet[gameState.padNameChoice]);
+    gameState.padNameChoice = -1;
   }
   if (c.Presses(PressPadB) + c.Presses(PressPadLeft) > 0) {
-    padNameChoice = -1;
+    gameState.padNameChoice = -1;
     type(CharBackspace);
   }
   if (c.Presses(PressPadStart) > 0) type(CharEnter);
@@ -141,12 +131,8 @@ void PadNameEntry(const ControlFrame& c, std::vector<int32_t>& typed) {
 }  // namespace
 
 void InitControls() {
-  paused = false;
-  helpShown = false;
-  helpPausedGame = false;
-  pauseStartedAt = 0;
-  pausedMillis = 0;
-  padNameChoice = -1;
+  gameState.controls = ControlsMemory();
+  gameState.padNameChoice = -1;
   for (StickPlace& s : sticks) s = StickPlace();
   InitTouch();
   HoldSounds(false);
@@ -183,7 +169,7 @@ ControlFrame SampleControls() {
   while (CharsWaiting() > 0) {
     int32_t code = TakeChar();
     if (code >= 'A' && code <= 'Z') code += 'a' - 'A';
-    if (enteringName) {
+    if (gameState.enteringName) {
       c.chars.push_back(code);
     } else {
       c.typedAside = true;
@@ -193,80 +179,63 @@ ControlFrame SampleControls() {
 }
 
 bool ReadHelpCard(const ControlFrame& c) {
-  if (!helpShown && c.Presses(PressKeyF1) == 0 && c.Presses(PressPadBack) == 0) return false;
-  if (!helpShown) {
-    helpShown = true;
-    helpPausedGame = !inTitle && !paused;
-    if (helpPausedGame) SetPaused(true);
+  if (!gameState.controls.helpShown && c.Presses(PressKeyF1) == 0 && c.Presses(PressPadBack) == 0)
+    return false;
+  if (!gameState.controls.helpShown) {
+    gameState.controls.helpShown = true;
+    gameState.controls.helpPausedGame = !gameState.inTitle && !gameState.controls.paused;
+    if (gameState.controls.helpPausedGame) SetPaused(true);
   } else if (c.Held(HeldAnyHit)) {
-    helpShown = false;
-    if (helpPausedGame) SetPaused(false);
-    helpPausedGame = false;
+    gameState.controls.helpShown = false;
+    if (gameState.controls.helpPausedGame) SetPaused(false);
+    gameState.controls.helpPausedGame = false;
   }
   return true;
 }
 
 bool ReadPauseAndSoundSwitch(const ControlFrame& c) {
   // While a name is typed, M is the letter m.
-  if (c.soundSwitchPresses > 0 && !enteringName) SwitchSoundOn(!SoundSwitchedOn());
+  if (c.soundSwitchPresses > 0 && !gameState.enteringName) SwitchSoundOn(!SoundSwitchedOn());
   bool pauseKey = c.Presses(PressKeyEscape) > 0 || c.Presses(PressKeyPause) > 0 ||
                   c.Presses(PressPadStart) > 0;
-  if (inTitle) {
+  if (gameState.inTitle) {
     SetPaused(false);
   } else if (pauseKey) {
-    SetPaused(!paused);
+    SetPaused(!gameState.controls.paused);
   }
-  return paused;
+  return gameState.controls.paused;
 }
 
 void ReadPlayControls(const ControlFrame& c) {
   for (int32_t n = ShiftCount(c, PressKeyLeft, PressPadLeft, HeldKeyLeft, HeldPadLeft);
-       n > 0 && pieceColumn > 0; --n)
-    ShiftPiece(pieceColumn - 1);
+       n > 0 && gameState.pieceColumn > 0; --n)
+    ShiftPiece(gameState.pieceColumn - 1);
   for (int32_t n = ShiftCount(c, PressKeyRight, PressPadRight, HeldKeyRight, HeldPadRight);
-       n > 0 && pieceColumn < BoardColumns - 1; --n)
-    ShiftPiece(pieceColumn + 1);
-  if (c.Held(HeldKeyDown) || c.Held(HeldPadDown)) tick = 0;
+       n > 0 && gameState.pieceColumn < BoardColumns - 1; --n)
+    ShiftPiece(gameState.pieceColumn + 1);
+  if (c.Held(HeldKeyDown) || c.Held(HeldPadDown)) gameState.tick = 0;
   if (c.Presses(PressKeySpace) > 0 || c.Presses(PressPadA) + c.Presses(PressPadB) > 0) {
     CyclePiece();
-    PlaySoundOn(sndCycle, 1, 0);
+    PlaySoundOn(gameState.sndCycle, 1, 0);
   }
 }
 
 bool StartPressed(const ControlFrame& c) {
   if (c.Presses(PressKeySpace) > 0) return true;
-  return !enteringName && c.Presses(PressPadStart) + c.Presses(PressPadA) > 0;
+  return !gameState.enteringName && c.Presses(PressPadStart) + c.Presses(PressPadA) > 0;
 }
 
 void ReadNameEntry(const ControlFrame& c) {
   std::vector<int32_t> typed = c.chars;
-  if (inTitle) PadNameEntry(c, typed);
-  for (size_t i = 0; i < typed.size() && enteringName; ++i) NameEntryStep(typed[i]);
-  if (!enteringName) padNameChoice = -1;
+  if (gameState.inTitle) PadNameEntry(c, typed);
+  for (size_t i = 0; i < typed.size() && gameState.enteringName; ++i) NameEntryStep(typed[i]);
+  if (!gameState.enteringName) gameState.padNameChoice = -1;
 }
 
-ControlsMemory SaveControls() {
-  ControlsMemory m;
-  m.paused = paused;
-  m.helpShown = helpShown;
-  m.helpPausedGame = helpPausedGame;
-  m.padNameChoice = padNameChoice;
-  m.pauseStartedAt = pauseStartedAt;
-  m.pausedMillis = pausedMillis;
-  return m;
-}
-
-void RestoreControls(const ControlsMemory& m) {
-  HoldSounds(m.paused);
-  paused = m.paused;
-  helpShown = m.helpShown;
-  helpPausedGame = m.helpPausedGame;
-  padNameChoice = m.padNameChoice;
-  pauseStartedAt = m.pauseStartedAt;
-  pausedMillis = m.pausedMillis;
-}
+void HoldSoundsForPause() { HoldSounds(gameState.controls.paused); }
 
 int32_t PlayMillis() {
   int32_t now = AppMillis();
-  return now - pausedMillis - (paused ? now - pauseStartedAt : 0);
+  return now - gameState.controls.pausedMillis -
+         (gameState.controls.paused ? now - gameState.controls.pauseStartedAt : 0);
 }

@@ -16,11 +16,10 @@
 
 #include "game/control_frame.h"
 
-// A game in play is paused.
-extern bool paused;
-// The help card is showing (F1 or a pad's Back); a game in play is paused
-// under it.
-extern bool helpShown;
+// The pause and the help card (F1 or a pad's Back; a game in play is paused
+// under it) are gameState.controls (game_state.h), so a replay shown in
+// between gives them back with the rest of the state.
+
 // A stick counts as pushed past this much of its travel.
 constexpr float StickDeadZone = 0.5f;
 
@@ -48,16 +47,9 @@ bool StartPressed(const ControlFrame& c);
 // order, until the name is accepted.
 void ReadNameEntry(const ControlFrame& c);
 
-// The pause, the help card and the pad's name choice, with the pause's
-// bookkeeping: what a replay shown in between must give back.
-struct ControlsMemory {
-  bool paused = false, helpShown = false, helpPausedGame = false;
-  int32_t padNameChoice = -1;
-  int32_t pauseStartedAt = 0, pausedMillis = 0;
-};
-ControlsMemory SaveControls();
-// Puts them back, the sounds held or not to match.
-void RestoreControls(const ControlsMemory& m);
+// The sounds held or not to match the pause in gameState: after the state
+// is given back whole.
+void HoldSoundsForPause();
 
 // The millisecond clock less the time spent paused: the game's own timers
 // (the birds) run on it so that a pause stops them.

@@ -52,7 +52,7 @@ int32_t UsedEntries(Filled filled) {
 }
 
 void RemoveLastCharacter() {
-  playerName = playerName.SubRange(0, playerName.UnitCount() - 1);
+  gameState.playerName = gameState.playerName.SubRange(0, gameState.playerName.UnitCount() - 1);
 }
 
 TextFileSet ScoreFiles(const String& folder) {
@@ -82,8 +82,8 @@ std::vector<PendingEntry> pendingEntries;
 bool PlacePendingEntries(const std::vector<String>& texts, String* replay) {
   HighScoreTable table = ParseHighScoreTexts(texts[0], texts[1]);
   for (int32_t j = 0; j < TableEntries; ++j) {
-    tableNames[j + 1] = table.names[j];
-    tableScores[j + 1] = table.scores[j];
+    gameState.tableNames[j + 1] = table.names[j];
+    gameState.tableScores[j + 1] = table.scores[j];
   }
   *replay = texts[ReplayText];
   bool changed = false;
@@ -137,11 +137,11 @@ void LoadSavedScoreTexts() {
   std::vector<TextFileRead> reads;
   if (!user.IsEmpty()) texts = LoadTextFileSet(ScoreFiles(user), &complete, &reads);
   if (!complete) texts = LoadTextFileSet(ScoreFiles(String(DataFolder)), nullptr, &reads);
-  savedNamesText = texts[0];
-  savedScoresText = texts[1];
-  savedReplayText = texts[ReplayText];
+  gameState.savedNamesText = texts[0];
+  gameState.savedScoresText = texts[1];
+  gameState.savedReplayText = texts[ReplayText];
   const TextFileRead& replay = reads[ReplayText];
-  SetStoredReplayFile(savedReplayText, replay.there, replay.problem);
+  SetStoredReplayFile(gameState.savedReplayText, replay.there, replay.problem);
 }
 
 bool operator==(const HighScoreTable& a, const HighScoreTable& b) {
@@ -173,17 +173,17 @@ HighScoreTexts FormatHighScoreTexts(const HighScoreTable& table) {
 HighScoreTable CurrentHighScoreTable() {
   HighScoreTable table;
   for (int32_t i = 0; i < TableEntries; ++i) {
-    table.names[i] = tableNames[i + 1];
-    table.scores[i] = tableScores[i + 1];
+    table.names[i] = gameState.tableNames[i + 1];
+    table.scores[i] = gameState.tableScores[i + 1];
   }
   return table;
 }
 
 void ParseSavedScores() {
-  HighScoreTable table = ParseHighScoreTexts(savedNamesText, savedScoresText);
+  HighScoreTable table = ParseHighScoreTexts(gameState.savedNamesText, gameState.savedScoresText);
   for (int32_t j = 0; j < TableEntries; ++j) {
-    tableNames[j + 1] = table.names[j];
-    tableScores[j + 1] = table.scores[j];
+    gameState.tableNames[j + 1] = table.names[j];
+    gameState.tableScores[j + 1] = table.scores[j];
   }
 }
 
@@ -195,41 +195,42 @@ bool IsNameChar(int32_t c) {
 
 void NameEntryStep(int32_t c) {
   if (c == 0) return;
-  if (playerName.UnitCount() < NameLength && IsNameChar(c))
-    playerName = playerName + String::FromUnit(c);
-  if ((c == CharBackspace || c == CharDelete) && !playerName.IsEmpty()) RemoveLastCharacter();
-  if (c == CharEnter && playerName.UnitCount() == NameLength) {
-    enteringName = false;
+  if (gameState.playerName.UnitCount() < NameLength && IsNameChar(c))
+    gameState.playerName = gameState.playerName + String::FromUnit(c);
+  if ((c == CharBackspace || c == CharDelete) && !gameState.playerName.IsEmpty())
+    RemoveLastCharacter();
+  if (c == CharEnter && gameState.playerName.UnitCount() == NameLength) {
+    gameState.enteringName = false;
     SaveHighScores();
   }
 }
 
 void AcceptNameOnClose() {
-  while (enteringName && CharsWaiting() > 0) NameEntryStep(TakeChar());
-  if (!enteringName || playerName.UnitCount() != NameLength) return;
-  enteringName = false;
+  while (gameState.enteringName && CharsWaiting() > 0) NameEntryStep(TakeChar());
+  if (!gameState.enteringName || gameState.playerName.UnitCount() != NameLength) return;
+  gameState.enteringName = false;
   SaveHighScores();
 }
 
 void KeepEndedScore() {
-  if (!enteringName || endedScoreKept) return;
-  endedScore = score;
-  endedScoreKept = true;
+  if (!gameState.enteringName || gameState.endedScoreKept) return;
+  gameState.endedScore = gameState.score;
+  gameState.endedScoreKept = true;
 }
 
 void SaveHighScores() {
-  bool ended = endedScoreKept;
-  int32_t s = ended ? endedScore : score;
-  endedScoreKept = false;
+  bool ended = gameState.endedScoreKept;
+  int32_t s = ended ? gameState.endedScore : gameState.score;
+  gameState.endedScoreKept = false;
   if (s <= 0) return;
   // A replay shows its entry in its own table, which it gives back when it
   // ends, and saves nothing.
   if (replayShowing) {
-    PlaceScore(playerName, s);
+    PlaceScore(gameState.playerName, s);
     return;
   }
-  String replay = String::FromUtf8(RecordedReplayText(ended, playerName, s));
-  pendingEntries.push_back(PendingEntry{playerName, s, replay});
+  String replay = String::FromUtf8(RecordedReplayText(ended, gameState.playerName, s));
+  pendingEntries.push_back(PendingEntry{gameState.playerName, s, replay});
   String why;
   String savedReplay;
   if (SavePendingEntries(&why, &savedReplay)) {
@@ -239,8 +240,8 @@ void SaveHighScores() {
     if (!why.IsEmpty())
       ReportProblem(String("Tumblewick: the best game's replay could not be saved: ") + why);
     // The title's attract mode shows the best game the table now names.
-    if (savedReplay != savedReplayText) {
-      savedReplayText = savedReplay;
+    if (savedReplay != gameState.savedReplayText) {
+      gameState.savedReplayText = savedReplay;
       SetStoredReplay(savedReplay);
     }
     return;
@@ -251,17 +252,17 @@ void SaveHighScores() {
 
 int32_t PlaceScore(const String& name, int32_t s) {
   int32_t p = 1;
-  while (p <= TableEntries && s <= tableScores[p]) ++p;
+  while (p <= TableEntries && s <= gameState.tableScores[p]) ++p;
   if (p > TableEntries) {
-    if (s <= tableScores[HiddenSlot]) return 0;
+    if (s <= gameState.tableScores[HiddenSlot]) return 0;
   } else {
     for (int32_t i = HiddenSlot; i > p; --i) {
-      tableNames[i] = tableNames[i - 1];
-      tableScores[i] = tableScores[i - 1];
+      gameState.tableNames[i] = gameState.tableNames[i - 1];
+      gameState.tableScores[i] = gameState.tableScores[i - 1];
     }
   }
-  tableNames[p] = name;
-  tableScores[p] = s;
+  gameState.tableNames[p] = name;
+  gameState.tableScores[p] = s;
   return p;
 }
 

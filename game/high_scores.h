@@ -41,9 +41,6 @@
 #include "game/game_state.h"
 #include "runtime/string.h"
 
-// The 37 characters a name may hold, in alphabet order.
-constexpr const char* NameAlphabet = "abcdefghijklmnopqrstuvwxyz!1234567890";
-constexpr int32_t NameLength = 3;
 constexpr int32_t HighestSavedScore = 99999;  // five digits
 constexpr int32_t LowestSavedScore = -9999;   // a sign and four digits
 constexpr int32_t ScorePieceLength = 5;

@@ -10,4 +10,8 @@
 #error "TW_VERSION, the project's version, comes from the build"
 #endif
 
+// The project's version: what the title shows and what a replay file is
+// recorded under (a replay of another version is not shown).
+constexpr const char TumblewickVersion[] = TW_VERSION;
+
 constexpr GameIdentity TumblewickIdentity{"Tumblewick v" TW_VERSION, 240, 480, "tumblewick"};

@@ -28,10 +28,10 @@ void ClearRunAt(const Pass& pass, int32_t c, int32_t r) {
   // playfield stops at the guard and never reads past it.
   if (CellAt(c + pass.dx[1], r + pass.dy[1]) != kind) return;
   if (CellAt(c + pass.dx[2], r + pass.dy[2]) != kind) return;
-  for (int32_t i = 0; i < 3; ++i) board[c + pass.dx[i]][r + pass.dy[i]] = 0;
-  score += RunPoints;
-  matchCount += 1;
-  PlaySoundOn(sndMatch, 1, 0);
+  for (int32_t i = 0; i < 3; ++i) gameState.board[c + pass.dx[i]][r + pass.dy[i]] = 0;
+  gameState.score += RunPoints;
+  gameState.matchCount += 1;
+  PlaySoundOn(gameState.sndMatch, 1, 0);
 }
 
 void ClearRuns() {
@@ -45,18 +45,18 @@ void Settle() {
     for (int32_t c = 0; c < BoardColumns; ++c) {
       int32_t kind = CellAt(c, r);
       if (kind != 0 && CellAt(c, r + 1) == 0) {
-        board[c][r + 1] = kind;
-        board[c][r] = 0;
+        gameState.board[c][r + 1] = kind;
+        gameState.board[c][r] = 0;
       }
     }
   }
 }
 
 void PayBonus() {
-  if (matchCount <= 9) return;
-  PlaySoundOn(sndBonus, 2, 0);
-  score += BonusPoints;
-  matchCount = 0;
+  if (gameState.matchCount <= 9) return;
+  PlaySoundOn(gameState.sndBonus, 2, 0);
+  gameState.score += BonusPoints;
+  gameState.matchCount = 0;
 }
 
 }  // namespace

@@ -20,7 +20,6 @@
 namespace {
 
 constexpr int32_t UpdatesPerSecond = 12;
-constexpr int32_t LastTick = 6;
 
 // The drawing relies on all three images: without one the first frame would
 // draw from nothing, so the program ends at once and names the file.
@@ -30,19 +29,19 @@ c_Image* RequireImage(c_Image* image, const char* fileName) {
 }
 
 void LoadAssets() {
-  imgBlocks = RequireImage(
-      LoadImageGrid(String("tmk_pixbloxis2.png"), 32, 32, 12, defaultImageFlags),
-      "tmk_pixbloxis2.png");
-  imgBirds = RequireImage(LoadImageGrid(String("birds.png"), 8, 8, 7, defaultImageFlags),
-                          "birds.png");
-  imgBackground =
+  gameState.imgBlocks =
+      RequireImage(LoadImageGrid(String("tmk_pixbloxis2.png"), 32, 32, 12, defaultImageFlags),
+                   "tmk_pixbloxis2.png");
+  gameState.imgBirds =
+      RequireImage(LoadImageGrid(String("birds.png"), 8, 8, 7, defaultImageFlags), "birds.png");
+  gameState.imgBackground =
       RequireImage(LoadImageStrip(String("back.png"), 1, defaultImageFlags), "back.png");
-  gameFont = LoadFontStrip(String("tilemarkfont.png"), 32, 92, false);
-  sndMatch = LoadSoundFile(String("summ.wav"));
-  sndLand = LoadSoundFile(String("put.wav"));
-  sndCycle = LoadSoundFile(String("remix.wav"));
-  sndGameOver = LoadSoundFile(String("gameover.wav"));
-  sndBonus = LoadSoundFile(String("bonus.wav"));
+  gameState.gameFont = LoadFontStrip(String("tilemarkfont.png"), 32, 92, false);
+  gameState.sndMatch = LoadSoundFile(String("summ.wav"));
+  gameState.sndLand = LoadSoundFile(String("put.wav"));
+  gameState.sndCycle = LoadSoundFile(String("remix.wav"));
+  gameState.sndGameOver = LoadSoundFile(String("gameover.wav"));
+  gameState.sndBonus = LoadSoundFile(String("bonus.wav"));
 }
 
 // One update of the game from the controls it reads: the live ones, or a
@@ -51,20 +50,20 @@ void UpdateGame(const ControlFrame& c) {
   RecordUpdate(c);
   if (ReadHelpCard(c)) return;
   if (ReadPauseAndSoundSwitch(c)) return;
-  tick += 1;
-  if (tick > LastTick) tick = 0;
+  gameState.tick += 1;
+  if (gameState.tick > LastTick) gameState.tick = 0;
   bool started = false;
-  if (!inTitle) {
+  if (!gameState.inTitle) {
     ReadPlayControls(c);
   } else if (StartPressed(c)) {
     StartGame();
     started = true;
   }
-  if (enteringName) {
-    bool endedGamesName = inTitle;
+  if (gameState.enteringName) {
+    bool endedGamesName = gameState.inTitle;
     ReadNameEntry(c);
     // The recording of a game ends once its name is taken.
-    if (endedGamesName && !enteringName) FinishRecording();
+    if (endedGamesName && !gameState.enteringName) FinishRecording();
   }
   // A game's recording starts from everything its first update did.
   if (started) BeginRecording();
@@ -77,29 +76,29 @@ void UpdateGame(const ControlFrame& c) {
 void RenderGame(bool birdsShown, bool draw = true) {
   if (draw) TranslateDraw(BoardOffsetX, BoardOffsetY);
   // A paused game changes nothing: the board is only drawn.
-  if (!paused) MatchAndSettle();
+  if (!gameState.controls.paused) MatchAndSettle();
   if (draw) {
     ClearScreen(0, 0, 0);
-    DrawImageAt(imgBackground, 0, 0, 0);
+    DrawImageAt(gameState.imgBackground, 0, 0, 0);
     DrawBirds(birdsShown);
     DrawGrid();
     SetDrawColor(255.0f, 255.0f, 255.0f);
     DrawBoard();
   }
-  if (tick == 0 && !inTitle && !paused) FallStep();
+  if (gameState.tick == 0 && !gameState.inTitle && !gameState.controls.paused) FallStep();
   if (!draw) {
-    if (inTitle) TitleColourDraws();
+    if (gameState.inTitle) TitleColourDraws();
     return;
   }
-  DrawBlock(pieceBottom, pieceColumn, pieceRow);
-  DrawBlock(pieceMiddle, pieceColumn, pieceRow - 1);
-  DrawBlock(pieceTop, pieceColumn, pieceRow - 2);
+  DrawBlock(gameState.pieceBottom, gameState.pieceColumn, gameState.pieceRow);
+  DrawBlock(gameState.pieceMiddle, gameState.pieceColumn, gameState.pieceRow - 1);
+  DrawBlock(gameState.pieceTop, gameState.pieceColumn, gameState.pieceRow - 2);
   DrawScoreLine();
   if (!SoundSwitchedOn() && !PlaybackIsAttract()) DrawSoundOffMark();
-  if (inTitle) DrawTitleOverlay();
-  if (helpShown) {
+  if (gameState.inTitle) DrawTitleOverlay();
+  if (gameState.controls.helpShown) {
     DrawHelpCard();
-  } else if (paused || (AppSuspended() && !inTitle)) {
+  } else if (gameState.controls.paused || (AppSuspended() && !gameState.inTitle)) {
     // A game held while the player is away says so, as its pause does (the
     // title, which has nothing to hold, keeps its table in view).
     DrawPauseSign();
@@ -113,7 +112,10 @@ void RunReplayStep(const ReplayStep& step, bool draw) {
 }
 
 // The game waits on the player: nothing on the board changes until a key.
-bool GameHeld() { return paused || helpShown || (inTitle && enteringName); }
+bool GameHeld() {
+  return gameState.controls.paused || gameState.controls.helpShown ||
+         (gameState.inTitle && gameState.enteringName);
+}
 
 bool StepHasInput(const ReplayStep& step) {
   for (const ControlFrame& c : step.updates)
@@ -162,9 +164,9 @@ void CheckStoredReplay() {
   StartPlayback(StoredReplay(), false);
   while (PeekPlaybackStep() != nullptr) RunReplayStep(*NextPlaybackStep(), false);
   ReplayOutcome reached;
-  reached.name = playerName;
-  reached.score = score;
-  reached.nameAccepted = !enteringName;
+  reached.name = gameState.playerName;
+  reached.score = gameState.score;
+  reached.nameAccepted = !gameState.enteringName;
   StopPlayback();
   SwitchSoundOn(soundOn);
   CheckedStoredReplay(reached);
@@ -174,18 +176,18 @@ void CheckStoredReplay() {
 
 void StartGame() {
   KeepEndedScore();
-  SetRecordingAside(endedScoreKept);
-  inTitle = false;
-  pieceRow = 0;
-  score = 0;
-  board = c_Array2D::CreateGrid(GridColumns, GridRows);
+  SetRecordingAside(gameState.endedScoreKept);
+  gameState.inTitle = false;
+  gameState.pieceRow = 0;
+  gameState.score = 0;
+  gameState.board = c_Array2D::CreateGrid(GridColumns, GridRows);
 }
 
 int32_t c_MyApp::OnAppCreate() {
   ChangeUpdateRate(UpdatesPerSecond);
   NewPiece();
   LoadAssets();
-  SetDrawFont(gameFont);
+  SetDrawFont(gameState.gameFont);
   ParseSavedScores();
   CheckStoredReplay();
   return 0;
@@ -195,7 +197,7 @@ int32_t c_MyApp::OnAppUpdate() {
   ControlFrame live = SampleControls();
   // A touch that comes down under the help card, the pause or a replay only
   // closes it, ends it, or does nothing.
-  ReadTouch(live, helpShown || paused || PlaybackRunning());
+  ReadTouch(live, gameState.controls.helpShown || gameState.controls.paused || PlaybackRunning());
   if (PlaybackRunning()) {
     // Any key, button or click ends a replay and does nothing else.
     if (live.AnyInput()) StopPlayback();

@@ -1,10 +1,11 @@
 // Playing a replay in the game, and the title screen's attract mode.
 //
-// Playback swaps the game's state for the replay's: the board, the piece,
-// the score, the generator, the pause. Each frame drawn while it runs is one
+// Playback keeps the player's state (gameState, game_state.h) aside and
+// plays from the replay's (ReplayStartState, game/replay.h); stopping gives
+// the player's state back whole. Each frame drawn while it runs is one
 // recorded step (its updates, then the frame), so every recorded frame is
-// drawn once and in order whatever the frame loop's pace. Stopping gives
-// everything back as it was; a replay never saves a score.
+// drawn once and in order whatever the frame loop's pace. A replay never
+// saves a score.
 #pragma once
 
 #include <cstdint>
@@ -14,9 +15,10 @@
 
 // ---- [SECTION] Playback
 
-// Swaps the game's state for the replay's start. The attract sign shows
-// while an attract-mode replay plays.
+// Keeps the player's state and plays from the replay's start. The attract
+// sign shows while an attract-mode replay plays.
 void StartPlayback(const Replay& replay, bool attract);
+// A replay is showing: replayShowing (game_state.h), the one place it is kept.
 bool PlaybackRunning();
 bool PlaybackIsAttract();
 // The replay being shown (an empty one while none is).

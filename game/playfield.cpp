@@ -7,18 +7,18 @@
 namespace {
 
 void StoreCell(int32_t column, int32_t row, int32_t kind) {
-  if (row >= 0 && row < BoardRows) board[column][row] = kind;
+  if (row >= 0 && row < BoardRows) gameState.board[column][row] = kind;
 }
 
 void EndGame() {
-  inTitle = true;
-  tick = 1;
-  PlaySoundOn(sndGameOver, 1, 0);
-  playerName = String();
-  enteringName = true;
+  gameState.inTitle = true;
+  gameState.tick = 1;
+  PlaySoundOn(gameState.sndGameOver, 1, 0);
+  gameState.playerName = String();
+  gameState.enteringName = true;
   // The name typed next belongs to this game, whose score may still grow
   // while the final board settles; it is fixed only when a new game starts.
-  endedScoreKept = false;
+  gameState.endedScoreKept = false;
 }
 
 }  // namespace
@@ -38,7 +38,7 @@ Array<Array<int32_t>> c_Array2D::CreateGrid(int32_t columns, int32_t rows) {
 }
 
 int32_t CellAt(int32_t column, int32_t row) {
-  Array<Array<int32_t>> grid = board;
+  Array<Array<int32_t>> grid = gameState.board;
   if (column < 0 || column >= grid.Length()) return 0;
   Array<int32_t> cells = grid[column];
   if (row < 0 || row >= cells.Length()) return 0;
@@ -47,35 +47,36 @@ int32_t CellAt(int32_t column, int32_t row) {
 
 void NewPiece() {
   do {
-    pieceBottom = KindFromUnit(RandomUnit());
-    pieceMiddle = KindFromUnit(RandomUnit());
-    pieceTop = KindFromUnit(RandomUnit());
-  } while (pieceBottom == pieceMiddle && pieceMiddle == pieceTop);
+    gameState.pieceBottom = KindFromUnit(RandomUnit());
+    gameState.pieceMiddle = KindFromUnit(RandomUnit());
+    gameState.pieceTop = KindFromUnit(RandomUnit());
+  } while (gameState.pieceBottom == gameState.pieceMiddle &&
+           gameState.pieceMiddle == gameState.pieceTop);
 }
 
 void CyclePiece() {
-  int32_t oldTop = pieceTop;
-  pieceTop = pieceMiddle;
-  pieceMiddle = pieceBottom;
-  pieceBottom = oldTop;
+  int32_t oldTop = gameState.pieceTop;
+  gameState.pieceTop = gameState.pieceMiddle;
+  gameState.pieceMiddle = gameState.pieceBottom;
+  gameState.pieceBottom = oldTop;
 }
 
 void ShiftPiece(int32_t newColumn) {
-  if (CellAt(newColumn, pieceRow) == 0 && CellAt(newColumn, pieceRow + 1) == 0)
-    pieceColumn = newColumn;
+  if (CellAt(newColumn, gameState.pieceRow) == 0 && CellAt(newColumn, gameState.pieceRow + 1) == 0)
+    gameState.pieceColumn = newColumn;
 }
 
 void FallStep() {
-  int32_t newRow = pieceRow + 1;
-  pieceRow = newRow;
-  if (newRow < BoardRows - 1 && CellAt(pieceColumn, newRow + 1) <= 0) return;
+  int32_t newRow = gameState.pieceRow + 1;
+  gameState.pieceRow = newRow;
+  if (newRow < BoardRows - 1 && CellAt(gameState.pieceColumn, newRow + 1) <= 0) return;
 
-  StoreCell(pieceColumn, newRow, pieceBottom);
-  StoreCell(pieceColumn, newRow - 1, pieceMiddle);
-  StoreCell(pieceColumn, newRow - 2, pieceTop);
+  StoreCell(gameState.pieceColumn, newRow, gameState.pieceBottom);
+  StoreCell(gameState.pieceColumn, newRow - 1, gameState.pieceMiddle);
+  StoreCell(gameState.pieceColumn, newRow - 2, gameState.pieceTop);
   if (newRow < 2) EndGame();
-  pieceRow = 0;
-  pieceColumn = 3;
+  gameState.pieceRow = 0;
+  gameState.pieceColumn = 3;
   NewPiece();
-  PlaySoundOn(sndLand, 2, 0);
+  PlaySoundOn(gameState.sndLand, 2, 0);
 }

@@ -5,10 +5,8 @@
 
 #include "framework/files.h"
 #include "game/game_state.h"
-
-#ifndef TW_VERSION
-#define TW_VERSION "0"
-#endif
+#include "game/identity.h"
+#include "game/playfield.h"
 
 namespace {
 
@@ -23,36 +21,68 @@ struct Recording {
 };
 Recording current, ended;
 
-ReplayStart CurrentStart() {
-  ReplayStart s;
-  s.seed = RandomSeed;
-  s.tick = tick;
-  s.pieceColumn = pieceColumn;
-  s.pieceBottom = pieceBottom;
-  s.pieceMiddle = pieceMiddle;
-  s.pieceTop = pieceTop;
-  s.matchCount = matchCount;
-  s.padNameChoice = padNameChoice;
-  s.enteringName = enteringName;
-  s.endedScoreKept = endedScoreKept;
-  s.endedScore = endedScore;
-  s.typedName = playerName.ToUtf8();
-  for (int32_t i = 1; i <= TableEntries; ++i)
-    s.table.push_back(ReplayTableEntry{tableNames[i].ToUtf8(), tableScores[i]});
-  return s;
-}
-
 // ---- The stored replay
 
 Replay stored;
 bool storedShown = false;
 bool storedChecked = false;
 
+// ---- A replay's start
+
+// The values of the state a recording keeps as they are, each as a pair
+// (the start's, the state's): the one list that both recording a start and
+// playing from one read. The typed name and the table change their form
+// (UTF-8, plain entries) and are copied apart.
+template <class Start, class State, class Each>
+void EachKeptValue(Start& start, State& state, Each each) {
+  each(start.seed, state.RandomSeed);
+  each(start.tick, state.tick);
+  each(start.pieceColumn, state.pieceColumn);
+  each(start.pieceBottom, state.pieceBottom);
+  each(start.pieceMiddle, state.pieceMiddle);
+  each(start.pieceTop, state.pieceTop);
+  each(start.matchCount, state.matchCount);
+  each(start.padNameChoice, state.padNameChoice);
+  each(start.enteringName, state.enteringName);
+  each(start.endedScoreKept, state.endedScoreKept);
+  each(start.endedScore, state.endedScore);
+}
+
 void ReportNotShown(const std::string& why) {
   ReportProblem(String::FromUtf8("Tumblewick: the best game's replay is not shown: " + why));
 }
 
 }  // namespace
+
+// ---- [SECTION] A replay's start
+
+ReplayStart ReplayStartOf(const GameState& state) {
+  ReplayStart s;
+  EachKeptValue(s, state, [](auto& kept, const auto& value) { kept = value; });
+  s.typedName = state.playerName.ToUtf8();
+  for (int32_t i = 1; i <= TableEntries; ++i)
+    s.table.push_back(ReplayTableEntry{state.tableNames[i].ToUtf8(), state.tableScores[i]});
+  return s;
+}
+
+GameState ReplayStartState(const ReplayStart& start, const GameState& player) {
+  GameState s = player;
+  EachKeptValue(start, s, [](const auto& kept, auto& value) { value = kept; });
+  s.playerName = String::FromUtf8(start.typedName);
+  // New arrays: the player's board and table are given back untouched.
+  s.board = c_Array2D::CreateGrid(GridColumns, GridRows);
+  s.tableNames = Array<String>::NewArray(HiddenSlot + 1);
+  s.tableScores = Array<int32_t>::NewArray(HiddenSlot + 1);
+  for (int32_t i = 1; i <= HiddenSlot && static_cast<size_t>(i) <= start.table.size(); ++i) {
+    s.tableNames[i] = String::FromUtf8(start.table[i - 1].name);
+    s.tableScores[i] = start.table[i - 1].score;
+  }
+  s.pieceRow = 0;
+  s.score = 0;
+  s.inTitle = false;
+  s.controls.paused = s.controls.helpShown = s.controls.helpPausedGame = false;
+  return s;
+}
 
 // ---- [SECTION] Recording
 
@@ -67,7 +97,7 @@ void BeginRecording() {
   if (replayShowing) return;
   current = Recording();
   current.active = current.exists = true;
-  current.start = CurrentStart();
+  current.start = ReplayStartOf(gameState);
 }
 
 void RecordUpdate(const ControlFrame& frame) {
@@ -102,7 +132,7 @@ std::string RecordedReplayText(bool fromEnded, const String& name, int32_t score
   if (r.active && steps.PendingUpdates() > 0) steps.EndStep(r.lastBirds);
   if (steps.Steps() == 0) return std::string();
   Replay header;
-  header.gameVersion = TW_VERSION;
+  header.gameVersion = TumblewickVersion;
   header.start = r.start;
   header.player = name.ToUtf8();
   header.score = score;
@@ -121,7 +151,7 @@ void SetStoredReplay(const String& text) {
     ReportNotShown(why);
     return;
   }
-  if (replay.gameVersion != TW_VERSION) {
+  if (replay.gameVersion != TumblewickVersion) {
     ReportNotShown("it was recorded by version " + replay.gameVersion);
     return;
   }

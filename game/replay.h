@@ -13,8 +13,20 @@
 #include <string>
 
 #include "game/control_frame.h"
+#include "game/game_state.h"
 #include "game/replay_file.h"
 #include "runtime/string.h"
+
+// ---- [SECTION] A replay's start
+
+// What a recording keeps of the game's state at its start.
+ReplayStart ReplayStartOf(const GameState& state);
+// The state a replay's game starts from: the player's (what a recording
+// does not keep: the birds' and the pause's clocks, the assets, the saved
+// texts) with the recorded start, an empty board, score 0, in play and
+// neither paused nor under the help card. The board and the table are new
+// arrays, so the player's stay as they were.
+GameState ReplayStartState(const ReplayStart& start, const GameState& player);
 
 // ---- [SECTION] Recording
 

@@ -1,34 +1,22 @@
-// Replay files: the runs of steps as bytes, the bytes as base64, and the
-// header lines around them.
+// Replay files: the runs of steps as bytes, and the header lines around
+// them (the byte encodings themselves: game/byte_encodings.h).
 #include "game/replay_file.h"
 
-#include <cstdlib>
 #include <cstring>
+#include <initializer_list>
 #include <limits>
+#include <utility>
+
+#include "game/byte_encodings.h"
 
 namespace {
 
 const char* const FormatLine = "tumblewick replay";
 constexpr size_t Base64LineLength = 76;
-const char Base64Digits[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
 constexpr int32_t PressMaskShift = HeldControlCount;
 constexpr int32_t CharsMaskBit = HeldControlCount + PressControlCount;
 
-uint32_t Fnv1a(const std::string& bytes) {
-  uint32_t hash = 2166136261u;
-  for (unsigned char b : bytes) hash = (hash ^ b) * 16777619u;
-  return hash;
-}
-
 // ---- Writing
-
-void PutNumber(std::string& out, uint64_t value) {
-  while (value >= 0x80) {
-    out += static_cast<char>((value & 0x7F) | 0x80);
-    value >>= 7;
-  }
-  out += static_cast<char>(value);
-}
 
 void PutFrame(std::string& out, const ControlFrame& frame) {
   static const uint8_t none[PressControlCount] = {};
@@ -41,66 +29,15 @@ void PutFrame(std::string& out, const ControlFrame& frame) {
   for (int32_t i = 0; i < PressControlCount; ++i)
     if (frame.presses[i] > 0) mask |= uint64_t{1} << (PressMaskShift + i);
   if (!frame.chars.empty()) mask |= uint64_t{1} << CharsMaskBit;
-  PutNumber(out, mask);
+  PutLeb128(out, mask);
   for (uint8_t presses : frame.presses)
-    if (presses > 0) PutNumber(out, presses);
+    if (presses > 0) PutLeb128(out, presses);
   if (frame.chars.empty()) return;
-  PutNumber(out, frame.chars.size());
-  for (int32_t c : frame.chars) PutNumber(out, static_cast<uint32_t>(c));
-}
-
-std::string Base64Lines(const std::string& bytes) {
-  std::string out;
-  size_t line = 0;
-  for (size_t i = 0; i < bytes.size(); i += 3) {
-    uint32_t n = static_cast<unsigned char>(bytes[i]) << 16;
-    size_t have = bytes.size() - i;
-    if (have > 1) n |= static_cast<unsigned char>(bytes[i + 1]) << 8;
-    if (have > 2) n |= static_cast<unsigned char>(bytes[i + 2]);
-    for (size_t k = 0; k < 4; ++k) {
-      out += k <= have ? Base64Digits[(n >> (18 - 6 * k)) & 63] : '=';
-      if (++line == Base64LineLength) {
-        out += '\n';
-        line = 0;
-      }
-    }
-  }
-  if (line > 0) out += '\n';
-  return out;
-}
-
-// Small negative scores stay short.
-uint64_t ZigZag(int32_t v) {
-  uint32_t u = static_cast<uint32_t>(v);
-  return (u << 1) ^ (v < 0 ? 0xFFFFFFFFu : 0u);
+  PutLeb128(out, frame.chars.size());
+  for (int32_t c : frame.chars) PutLeb128(out, static_cast<uint32_t>(c));
 }
 
 // ---- Reading
-
-struct ByteReader {
-  const std::string& bytes;
-  size_t at = 0;
-  bool failed = false;
-
-  bool AtEnd() const { return at >= bytes.size(); }
-  uint64_t Number(uint64_t most) {
-    uint64_t value = 0;
-    for (int shift = 0; shift < 64; shift += 7) {
-      if (at >= bytes.size()) break;
-      unsigned char b = static_cast<unsigned char>(bytes[at++]);
-      // The tenth byte has room for one bit: more would wrap past 64 bits
-      // into a small value.
-      if (shift == 63 && b > 1) break;
-      value |= static_cast<uint64_t>(b & 0x7F) << shift;
-      if ((b & 0x80) == 0) {
-        if (value > most) break;
-        return value;
-      }
-    }
-    failed = true;
-    return 0;
-  }
-};
 
 bool ReadFrame(ByteReader& in, ControlFrame* frame) {
   uint64_t mask = in.Number((uint64_t{1} << (CharsMaskBit + 1)) - 1);
@@ -120,13 +57,8 @@ bool ReadFrame(ByteReader& in, ControlFrame* frame) {
   return !in.failed;
 }
 
-int32_t FromZigZag(uint64_t v) {
-  uint32_t half = static_cast<uint32_t>(v >> 1);
-  return static_cast<int32_t>((v & 1) ? ~half : half);
-}
-
 bool ReadTable(ByteReader& in, std::vector<ReplayTableEntry>* table) {
-  uint64_t entries = in.Number(MostTableEntries);
+  uint64_t entries = in.Number(TableEntries);
   for (uint64_t i = 0; i < entries && !in.failed; ++i) {
     ReplayTableEntry entry;
     uint64_t length = in.Number(MostTableNameBytes);
@@ -172,44 +104,6 @@ bool ReadRuns(const std::string& bytes, Replay* replay, std::string* why) {
   return true;
 }
 
-int Base64Value(char c) {
-  if (c >= 'A' && c <= 'Z') return c - 'A';
-  if (c >= 'a' && c <= 'z') return c - 'a' + 26;
-  if (c >= '0' && c <= '9') return c - '0' + 52;
-  if (c == '+') return 62;
-  if (c == '/') return 63;
-  return -1;
-}
-
-// The bytes of base64 lines; false for anything else (other characters, a
-// group cut short, padding inside).
-bool FromBase64(const std::string& text, size_t from, std::string* bytes) {
-  uint32_t n = 0;
-  int digits = 0, padding = 0;
-  for (size_t i = from; i < text.size(); ++i) {
-    char c = text[i];
-    if (c == '\n') continue;
-    if (c == '=') {
-      if (digits < 2) return false;
-      ++padding;
-    } else {
-      int v = Base64Value(c);
-      if (v < 0 || padding > 0) return false;
-      n = (n << 6) | static_cast<uint32_t>(v);
-    }
-    if (++digits < 4) continue;
-    if (padding > 0) n <<= 6 * padding;
-    bytes->push_back(static_cast<char>(n >> 16));
-    if (padding < 2) bytes->push_back(static_cast<char>((n >> 8) & 255));
-    if (padding < 1) bytes->push_back(static_cast<char>(n & 255));
-    if (padding > 0 && i + 1 < text.size() && text.find_first_not_of('\n', i + 1) != std::string::npos)
-      return false;
-    n = 0;
-    digits = 0;
-  }
-  return digits == 0;
-}
-
 // The header's lines, one at a time.
 struct LineReader {
   const std::string& text;
@@ -227,38 +121,57 @@ struct LineReader {
   }
 };
 
-// Decimal integers separated by single spaces, each within [low, high].
-bool ParseNumbers(const std::string& text, std::vector<int64_t>* numbers, size_t count,
-                  int64_t low, int64_t high) {
+// The values a header number may take: what the game itself can be in.
+struct Range {
+  int64_t low, high;
+};
+constexpr Range Int32Values{std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()};
+constexpr Range Uint32Values{0, std::numeric_limits<uint32_t>::max()};
+constexpr Range Flags{0, 1};
+constexpr Range Ticks{0, LastTick};
+constexpr Range Columns{0, BoardColumns - 1};
+constexpr Range Kinds{1, KindCount};
+// Runs since the last bonus: the bonus takes them below 10 after every
+// frame, and no frame clears as many as 90.
+constexpr Range MatchCounts{0, 99};
+constexpr Range PadChoices{-1, NameAlphabetLength - 1};
+constexpr Range StepCounts{0, MostReplaySteps};
+// Far beyond any version the build gives.
+constexpr size_t MostVersionBytes = 32;
+
+// Decimal integers separated by single spaces, one for each range and
+// within it, into numbers[0..].
+bool ParseNumbers(const std::string& text, std::initializer_list<Range> ranges, int64_t* numbers) {
   size_t at = 0;
-  for (size_t i = 0; i < count; ++i) {
-    if (i > 0) {
+  bool first = true;
+  for (const Range& range : ranges) {
+    if (!first) {
       if (at >= text.size() || text[at] != ' ') return false;
       ++at;
     }
     bool negative = at < text.size() && text[at] == '-';
     if (negative) ++at;
-    size_t first = at;
+    size_t digits = at;
     int64_t value = 0;
-    while (at < text.size() && text[at] >= '0' && text[at] <= '9' && at - first < 12)
+    while (at < text.size() && text[at] >= '0' && text[at] <= '9' && at - digits < 12)
       value = value * 10 + (text[at++] - '0');
-    if (at == first || (at < text.size() && text[at] >= '0' && text[at] <= '9')) return false;
+    if (at == digits || (at < text.size() && text[at] >= '0' && text[at] <= '9')) return false;
     if (negative) value = -value;
-    if (value < low || value > high) return false;
-    numbers->push_back(value);
+    if (value < range.low || value > range.high) return false;
+    *numbers++ = value;
+    first = false;
   }
   return at == text.size();
 }
 
-// A name as the table keeps it: at most three printable characters.
-bool PlausibleName(const std::string& name) {
-  if (name.size() > 3) return false;
+// A name as name entry makes it: at most NameLength characters of the
+// name alphabet.
+bool IsTypedName(const std::string& name) {
+  if (name.size() > static_cast<size_t>(NameLength)) return false;
   for (char c : name)
-    if (c <= ' ' || c > '~') return false;
+    if (c == '\0' || std::strchr(NameAlphabet, c) == nullptr) return false;
   return true;
 }
-
-bool InRange(int64_t v, int64_t low, int64_t high) { return v >= low && v <= high; }
 
 }  // namespace
 
@@ -277,28 +190,19 @@ bool ReplayStep::operator==(const ReplayStep& o) const {
   return true;
 }
 
-void Replay::Append(const ReplayStep& step) {
-  steps += 1;
-  if (!runs.empty() && runs.back().step == step) {
-    runs.back().repeat += 1;
-    return;
-  }
-  runs.push_back(ReplayRun{1, step});
-}
-
 namespace {
 
 void PutTable(std::string& bytes, const std::vector<ReplayTableEntry>& table) {
-  PutNumber(bytes, table.size());
+  PutLeb128(bytes, table.size());
   for (const ReplayTableEntry& entry : table) {
-    PutNumber(bytes, entry.name.size());
+    PutLeb128(bytes, entry.name.size());
     bytes += entry.name;
-    PutNumber(bytes, ZigZag(entry.score));
+    PutLeb128(bytes, ZigZag(entry.score));
   }
 }
 
 void PutStepHead(std::string& bytes, size_t updates, bool birds) {
-  PutNumber(bytes, updates * 2 + (birds ? 1 : 0));
+  PutLeb128(bytes, updates * 2 + (birds ? 1 : 0));
 }
 
 // The whole file: the header's lines, then the table and the runs in base64.
@@ -319,20 +223,10 @@ std::string ReplayText(const Replay& replay, const std::string& runs, int64_t st
           std::to_string(s.endedScoreKept ? 1 : 0) + " " + std::to_string(s.endedScore) + "\n";
   text += "typed " + s.typedName + "\n";
   text += "steps " + std::to_string(steps) + " " + std::to_string(Fnv1a(bytes)) + "\n";
-  return text + Base64Lines(bytes);
+  return text + Base64Lines(bytes, Base64LineLength);
 }
 
 }  // namespace
-
-std::string EncodeReplay(const Replay& replay) {
-  std::string runs;
-  for (const ReplayRun& run : replay.runs) {
-    PutNumber(runs, run.repeat);
-    PutStepHead(runs, run.step.updates.size(), run.step.birds);
-    for (const ControlFrame& frame : run.step.updates) PutFrame(runs, frame);
-  }
-  return ReplayText(replay, runs, replay.steps);
-}
 
 void ReplayRecorder::AddUpdate(const ControlFrame& frame) {
   PutFrame(pending_, frame);
@@ -352,7 +246,7 @@ void ReplayRecorder::EndStep(bool birds) {
     repeat_ += 1;
   } else {
     if (repeat_ > 0) {
-      PutNumber(runs_, repeat_);
+      PutLeb128(runs_, repeat_);
       runs_ += last_;
     }
     last_ = head;
@@ -366,22 +260,19 @@ void ReplayRecorder::EndStep(bool birds) {
 std::string ReplayRecorder::Text(const Replay& header) const {
   std::string runs = runs_;
   if (repeat_ > 0) {
-    PutNumber(runs, repeat_);
+    PutLeb128(runs, repeat_);
     runs += last_;
   }
   return ReplayText(header, runs, steps_);
 }
 
 bool DecodeReplay(const std::string& text, Replay* out, std::string* why) {
-  constexpr int64_t Int32Low = std::numeric_limits<int32_t>::min();
-  constexpr int64_t Int32High = std::numeric_limits<int32_t>::max();
   if (text.size() > MostReplayTextBytes) {
     *why = "it is larger than any replay";
     return false;
   }
   LineReader lines{text};
-  std::string format, version, player, score, start, typing, typed, steps;
-  std::vector<int64_t> n;
+  std::string format, line;
   if (!lines.Field(FormatLine, &format)) {
     *why = "it is not a replay";
     return false;
@@ -391,47 +282,41 @@ bool DecodeReplay(const std::string& text, Replay* out, std::string* why) {
     return false;
   }
   Replay replay;
-  bool header = lines.Field("game", &replay.gameVersion) && replay.gameVersion.size() <= 32 &&
-                lines.Field("player", &replay.player) && PlausibleName(replay.player) &&
-                lines.Field("score", &score) && ParseNumbers(score, &n, 1, Int32Low, Int32High) &&
-                lines.Field("start", &start) &&
-                ParseNumbers(start, &n, 8, Int32Low, 0xFFFFFFFFll) &&
-                lines.Field("typing", &typing) && ParseNumbers(typing, &n, 3, Int32Low, Int32High) &&
-                lines.Field("typed", &typed) && PlausibleName(typed) &&
-                lines.Field("steps", &steps) && ParseNumbers(steps, &n, 2, 0, 0xFFFFFFFFll);
-  if (header) {
-    // n: score, seed, tick, column, bottom, middle, top, matchCount, padChoice,
-    // entering, kept, endedScore, steps, check.
-    header = InRange(n[1], 0, 0xFFFFFFFFll) && InRange(n[2], 0, 6) && InRange(n[3], 0, 5) &&
-             InRange(n[4], 1, 6) && InRange(n[5], 1, 6) && InRange(n[6], 1, 6) &&
-             InRange(n[7], 0, 99) && InRange(n[8], -1, 36) && InRange(n[9], 0, 1) &&
-             InRange(n[10], 0, 1) && InRange(n[12], 0, MostReplaySteps);
-  }
+  ReplayStart& s = replay.start;
+  int64_t score[1], start[8], typing[3], steps[2];
+  bool header =
+      lines.Field("game", &replay.gameVersion) && replay.gameVersion.size() <= MostVersionBytes &&
+      lines.Field("player", &replay.player) && IsTypedName(replay.player) &&
+      lines.Field("score", &line) && ParseNumbers(line, {Int32Values}, score) &&
+      lines.Field("start", &line) &&
+      ParseNumbers(line, {Uint32Values, Ticks, Columns, Kinds, Kinds, Kinds, MatchCounts, PadChoices},
+                   start) &&
+      lines.Field("typing", &line) && ParseNumbers(line, {Flags, Flags, Int32Values}, typing) &&
+      lines.Field("typed", &s.typedName) && IsTypedName(s.typedName) &&
+      lines.Field("steps", &line) && ParseNumbers(line, {StepCounts, Uint32Values}, steps);
   if (!header) {
     *why = "its header is damaged";
     return false;
   }
-  replay.score = static_cast<int32_t>(n[0]);
-  ReplayStart& s = replay.start;
-  s.seed = static_cast<uint32_t>(n[1]);
-  s.tick = static_cast<int32_t>(n[2]);
-  s.pieceColumn = static_cast<int32_t>(n[3]);
-  s.pieceBottom = static_cast<int32_t>(n[4]);
-  s.pieceMiddle = static_cast<int32_t>(n[5]);
-  s.pieceTop = static_cast<int32_t>(n[6]);
-  s.matchCount = static_cast<int32_t>(n[7]);
-  s.padNameChoice = static_cast<int32_t>(n[8]);
-  s.enteringName = n[9] == 1;
-  s.endedScoreKept = n[10] == 1;
-  s.endedScore = static_cast<int32_t>(n[11]);
-  s.typedName = typed;
+  replay.score = static_cast<int32_t>(score[0]);
+  s.seed = static_cast<uint32_t>(start[0]);
+  s.tick = static_cast<int32_t>(start[1]);
+  s.pieceColumn = static_cast<int32_t>(start[2]);
+  s.pieceBottom = static_cast<int32_t>(start[3]);
+  s.pieceMiddle = static_cast<int32_t>(start[4]);
+  s.pieceTop = static_cast<int32_t>(start[5]);
+  s.matchCount = static_cast<int32_t>(start[6]);
+  s.padNameChoice = static_cast<int32_t>(start[7]);
+  s.enteringName = typing[0] == 1;
+  s.endedScoreKept = typing[1] == 1;
+  s.endedScore = static_cast<int32_t>(typing[2]);
   std::string bytes;
-  if (!FromBase64(text, lines.at, &bytes) || Fnv1a(bytes) != static_cast<uint32_t>(n[13])) {
+  if (!FromBase64Lines(text, lines.at, &bytes) || Fnv1a(bytes) != static_cast<uint32_t>(steps[1])) {
     *why = "it is cut short or damaged";
     return false;
   }
   if (!ReadRuns(bytes, &replay, why)) return false;
-  if (replay.steps != n[12]) {
+  if (replay.steps != steps[0]) {
     *why = "it is cut short or damaged";
     return false;
   }

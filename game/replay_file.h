@@ -32,6 +32,7 @@
 #include <vector>
 
 #include "game/control_frame.h"
+#include "game/game_limits.h"
 
 constexpr int32_t ReplayFormatVersion = 1;
 // A day of play at 12 updates a second: no recording is longer, so no file
@@ -50,8 +51,8 @@ struct ReplayTableEntry {
   int32_t score = 0;
   bool operator==(const ReplayTableEntry& o) const { return name == o.name && score == o.score; }
 };
-// The table's shown entries; a name is never longer than this in bytes.
-constexpr size_t MostTableEntries = 10;
+// A table name is never longer than this in bytes (a start's table holds
+// at most TableEntries of them).
 constexpr size_t MostTableNameBytes = 64;
 
 // What a game starts from besides the empty board and score 0.
@@ -91,17 +92,13 @@ struct Replay {
   ReplayStart start;
   std::vector<ReplayRun> runs;
   int64_t steps = 0;  // the sum of the runs' repeats
-
-  // Adds a step after the last, as a repeat of it when equal.
-  void Append(const ReplayStep& step);
 };
 
-std::string EncodeReplay(const Replay& replay);
-
-// Builds a recording's bytes while the game runs: each update's controls are
-// encoded as they come and each finished step is compared with the last one
-// byte for byte, so that once its buffers have grown, recording allocates
-// nothing and costs a few comparisons per update.
+// The one writer of replay files. It builds a recording's bytes while the
+// game runs: each update's controls are encoded as they come and each
+// finished step is compared with the last one byte for byte (so equal steps
+// in a row become one run), so that once its buffers have grown, recording
+// allocates nothing and costs a few comparisons per update.
 class ReplayRecorder {
  public:
   void AddUpdate(const ControlFrame& frame);

@@ -14,11 +14,11 @@
 
 namespace {
 
-// Phase frames: kinds 1..6 are frames 0..5, their shimmer frames 6..11.
-constexpr int32_t KindCount = 6;
+// Phase frames: kinds 1..KindCount are frames 0..5, their shimmer frames
+// 6..11.
 
 // Blinking texts and the blocks' second phase show in 3 of every 7 updates.
-bool BlinkOn() { return tick > 3; }
+bool BlinkOn() { return gameState.tick > 3; }
 
 // The flock: two groups of four birds, drifting right by 2 pixels per tick.
 struct BirdPlace {
@@ -34,8 +34,8 @@ constexpr int32_t BirdCycleMillis = 12000;
 String TableRow(int32_t entry) {
   String number = String::FromInt(entry);
   if (entry < 10) number = String("0") + number;
-  return number + String(":") + tableNames[entry] + String(" ") +
-         String::FromInt(tableScores[entry]);
+  return number + String(":") + gameState.tableNames[entry] + String(" ") +
+         String::FromInt(gameState.tableScores[entry]);
 }
 
 }  // namespace
@@ -43,26 +43,27 @@ String TableRow(int32_t entry) {
 void DrawBlock(int32_t kind, int32_t column, int32_t row) {
   if (kind < 1 || kind > KindCount) return;
   int32_t frame = kind - 1 + (BlinkOn() ? KindCount : 0);
-  DrawImageAt(imgBlocks, static_cast<float>(CellSize * column),
+  DrawImageAt(gameState.imgBlocks, static_cast<float>(CellSize * column),
               static_cast<float>(CellSize * row), frame);
 }
 
 void DrawBoard() {
   for (int32_t r = 0; r < BoardRows; ++r)
-    for (int32_t c = 0; c < BoardColumns; ++c) DrawBlock(board[c][r], c, r);
+    for (int32_t c = 0; c < BoardColumns; ++c) DrawBlock(gameState.board[c][r], c, r);
 }
 
 // The birds keep the game's clock, so a pause holds them where they are.
 bool BirdsDue() {
-  bool shown = birdClock + BirdsAwayMillis < PlayMillis() &&
-               birdClock + BirdCycleMillis - 1 >= PlayMillis();
-  if (birdClock + BirdCycleMillis < PlayMillis()) birdClock = PlayMillis();
+  bool shown = gameState.birdClock + BirdsAwayMillis < PlayMillis() &&
+               gameState.birdClock + BirdCycleMillis - 1 >= PlayMillis();
+  if (gameState.birdClock + BirdCycleMillis < PlayMillis()) gameState.birdClock = PlayMillis();
   return shown;
 }
 
 void DrawBirds(bool shown) {
   if (!shown) return;
-  for (const BirdPlace& bird : Flock) DrawImageAt(imgBirds, bird.x + 2 * tick, bird.y, tick);
+  for (const BirdPlace& bird : Flock)
+    DrawImageAt(gameState.imgBirds, bird.x + 2 * gameState.tick, bird.y, gameState.tick);
 }
 
 void DrawGrid() {
@@ -76,14 +77,14 @@ void DrawGrid() {
 }
 
 void DrawScoreLine() {
-  if (!enteringName || BlinkOn()) {
-    String name = playerName;
+  if (!gameState.enteringName || BlinkOn()) {
+    String name = gameState.playerName;
     // The character a pad is choosing shows after the name as it changes.
-    if (padNameChoice >= 0 && name.UnitCount() < NameLength)
-      name = name + String::FromUnit(NameAlphabet[padNameChoice]);
+    if (gameState.padNameChoice >= 0 && name.UnitCount() < NameLength)
+      name = name + String::FromUnit(NameAlphabet[gameState.padNameChoice]);
     DrawTextAt(String("score ") + name, 4, 424, 0, 0);
   }
-  DrawTextAt(String::FromInt(score), 4, 444, 0, 0);
+  DrawTextAt(String::FromInt(gameState.score), 4, 444, 0, 0);
 }
 
 namespace {
@@ -209,7 +210,7 @@ void DrawTitleOverlay() {
   SetDrawColor(255.0f, 255.0f, 255.0f);
   // Between the table and the start prompt, the one free line of the title
   // screen, steady while the score line blinks for the name.
-  if (enteringName) DrawTextAt(String("type your name"), 12, 300, 0, 0);
+  if (gameState.enteringName) DrawTextAt(String("type your name"), 12, 300, 0, 0);
   if (BlinkOn()) {
     DrawTextAt(String("PRESS SPACE"), -2, 320, 0, 0);
     DrawTextAt(String(" TO START"), -2, 336, 0, 0);

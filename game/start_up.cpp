@@ -11,33 +11,14 @@
 #include "game/replay.h"
 
 void InitGameState() {
-  board = c_Array2D::CreateGrid(GridColumns, GridRows);
-  pieceColumn = 3;
-  pieceRow = -1;
-  pieceTop = pieceMiddle = pieceBottom = 1;
-  score = 0;
-  tick = 0;
-  inTitle = true;
-  enteringName = false;
-  playerName = String();
-  matchCount = 0;
-  birdClock = 0;
-  endedScoreKept = false;
-  endedScore = 0;
   ResetPlayback();
+  // Every field at the value GameState declares, the assets among them none.
+  gameState = GameState();
+  gameState.board = c_Array2D::CreateGrid(GridColumns, GridRows);
+  gameState.tableNames = Array<String>::NewArray(HiddenSlot + 1);
+  gameState.tableScores = Array<int32_t>::NewArray(HiddenSlot + 1);
   ResetRecordings();
   InitControls();
-  tableNames = Array<String>::NewArray(HiddenSlot + 1);
-  tableScores = Array<int32_t>::NewArray(HiddenSlot + 1);
-  imgBlocks = nullptr;
-  imgBirds = nullptr;
-  imgBackground = nullptr;
-  gameFont = nullptr;
-  sndMatch = nullptr;
-  sndLand = nullptr;
-  sndCycle = nullptr;
-  sndGameOver = nullptr;
-  sndBonus = nullptr;
-  RandomSeed = 1234;
+  gameState.RandomSeed = 1234;
   LoadSavedScoreTexts();
 }

@@ -64,7 +64,7 @@ void ReadTouch(ControlFrame& c, bool newTouchSpent) {
 }
 
 void FollowNameField() {
-  bool wanted = enteringName && inTitle;
+  bool wanted = gameState.enteringName && gameState.inTitle;
   if (wanted == nameFieldOffered) return;
   nameFieldOffered = wanted;
   if (wanted) {

@@ -161,10 +161,15 @@ class ArrayRef {
   Array<E> value_;
 };
 
-// A global array: an ArrayRef that is also a collector root.
+// A global array: an ArrayRef that is also a collector root. A copy is a
+// root of its own (a record of roots can be copied whole), made through the
+// barrier like any store.
 template <class E>
 class GlobalArray : public GcRoot {
  public:
+  GlobalArray() = default;
+  GlobalArray(const GlobalArray& other) : GcRoot() { *this = other.value_; }
+  GlobalArray& operator=(const GlobalArray& other) { return *this = other.value_; }
   GlobalArray& operator=(const Array<E>& a) {
     GcMarkNow(a.GetRep());
     value_ = a;

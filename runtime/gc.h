@@ -318,11 +318,14 @@ class GcRoot {
   ~GcRoot();
 };
 
-// A global object reference: a Ref that is also a root.
+// A global object reference: a Ref that is also a root. A copy is a root of
+// its own, made through the barrier like any store.
 template <class T>
 class GlobalRef : public GcRoot {
  public:
   GlobalRef() : ptr_(nullptr) {}
+  GlobalRef(const GlobalRef& other) : GcRoot(), ptr_(nullptr) { *this = other.ptr_; }
+  GlobalRef& operator=(const GlobalRef& other) { return *this = other.ptr_; }
   GlobalRef& operator=(T* p) {
     GcEnqueue(p);
     ptr_ = p;

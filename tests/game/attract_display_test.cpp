@@ -80,14 +80,14 @@ class AttractMode : public ::testing::Test {
 TEST_F(AttractMode, StartsAfterTwentyIdleSecondsAndAKeyEndsItAtOnce) {
   std::string title = TitleState();
   std::string files = gametest::TableBytes(game);
-  uint32_t seedBefore = RandomSeed;
+  uint32_t seedBefore = gameState.RandomSeed;
   std::vector<uint32_t> titleFrame = game.CapturedPass();
   ASSERT_FALSE(PlaybackRunning());
   EXPECT_EQ(IdleUntilAttract(400), AttractIdleUpdates - 4)
       << "20 seconds of updates from the start's last input (the start's passes count)";
 
   std::vector<uint32_t> frame = game.CapturedPass();
-  EXPECT_FALSE(inTitle) << "the replayed game is in play";
+  EXPECT_FALSE(gameState.inTitle) << "the replayed game is in play";
   EXPECT_EQ(SignWhite(titleFrame), 0);
   EXPECT_GT(SignWhite(frame), 50) << "the sign shows below the board";
   for (int i = 0; i < 40; ++i) game.Pass();
@@ -96,10 +96,10 @@ TEST_F(AttractMode, StartsAfterTwentyIdleSecondsAndAKeyEndsItAtOnce) {
   Tap(GLFW_KEY_SPACE);
   game.Pass();
   EXPECT_FALSE(PlaybackRunning()) << "a key ends the replay";
-  EXPECT_TRUE(inTitle) << "and starts no game";
+  EXPECT_TRUE(gameState.inTitle) << "and starts no game";
   EXPECT_EQ(TitleState(), title);
   for (int i = 0; i < 3; ++i) game.Pass();
-  EXPECT_TRUE(inTitle);
+  EXPECT_TRUE(gameState.inTitle);
   EXPECT_EQ(gametest::TableBytes(game), files) << "the files are as they were";
   EXPECT_NE(seedBefore, 0u);
 }
@@ -116,7 +116,7 @@ TEST_F(AttractMode, InputPutsItOff) {
   game.clock.gamepads[0].state.buttons[GLFW_GAMEPAD_BUTTON_B] = GLFW_RELEASE;
   game.clock.ConnectGamepad(0, false);
   EXPECT_FALSE(PlaybackRunning());
-  EXPECT_TRUE(inTitle);
+  EXPECT_TRUE(gameState.inTitle);
 }
 
 TEST_F(AttractMode, EndsByItselfAndComesBackAfterAnotherWait) {
@@ -130,8 +130,8 @@ TEST_F(AttractMode, EndsByItselfAndComesBackAfterAnotherWait) {
   }
   EXPECT_FALSE(PlaybackRunning());
   EXPECT_GE(passes, steps) << "every recorded frame was shown";
-  EXPECT_TRUE(inTitle);
-  EXPECT_FALSE(enteringName) << "the replayed name entry is not the title's";
+  EXPECT_TRUE(gameState.inTitle);
+  EXPECT_FALSE(gameState.enteringName) << "the replayed name entry is not the title's";
   EXPECT_EQ(TitleState(), title);
   EXPECT_EQ(IdleUntilAttract(400), AttractIdleUpdates - 1)
       << "and plays again 20 seconds after its end (the pass that ended it counts)";
@@ -147,7 +147,7 @@ TEST_F(AttractMode, KeepsTheSoundSwitchAndSavesNothingOnClose) {
   EXPECT_FALSE(SoundSwitchedOn()) << "the replay's own keys never touch the switch";
   appInstance->OnAppClose();
   EXPECT_FALSE(PlaybackRunning()) << "closing ends the replay first";
-  EXPECT_FALSE(enteringName);
+  EXPECT_FALSE(gameState.enteringName);
   EXPECT_EQ(gametest::TableBytes(game), files);
   SwitchSoundOn(true);
 }
@@ -179,9 +179,9 @@ TEST_F(AttractMode, AReplayWhoseHeaderLiesIsRefusedInOneLine) {
 }
 
 TEST_F(AttractMode, WaitsWhileANameIsToBeTypedOrThereIsNoReplay) {
-  enteringName = true;
+  gameState.enteringName = true;
   EXPECT_EQ(IdleUntilAttract(300), 301) << "a name to type keeps the title";
-  enteringName = false;
+  gameState.enteringName = false;
   gametest::RemoveTable(game);
   gametest::RestartProgram();
   EXPECT_FALSE(HasStoredReplay());
@@ -211,9 +211,10 @@ TEST(AttractTiming, APauseAndASlowNameShowBrieflyAndTheReplayEndsOnItsEntry) {
   bool endedOnItsEntry = false;
   std::string lastBoard;
   while (PlaybackRunning() && passes < steps + 100) {
-    pausedFrames += paused ? 1 : 0;
-    waitingFrames += inTitle && enteringName ? 1 : 0;
-    endedOnItsEntry = tableNames[1].ToUtf8() == "slo" && tableScores[1] == played.finalScore;
+    pausedFrames += gameState.controls.paused ? 1 : 0;
+    waitingFrames += gameState.inTitle && gameState.enteringName ? 1 : 0;
+    endedOnItsEntry =
+        gameState.tableNames[1].ToUtf8() == "slo" && gameState.tableScores[1] == played.finalScore;
     lastBoard = gametest::StateText().substr(0, 7 * BoardRows);
     game.Pass();
     ++passes;

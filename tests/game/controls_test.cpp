@@ -30,7 +30,7 @@ class Controls : public GameTest {
   }
   void Play() {
     StartGame();
-    pieceColumn = 3;
+    gameState.pieceColumn = 3;
   }
   void Tap(int32_t key) {
     PressKey(key);
@@ -70,7 +70,7 @@ TEST_F(Controls, TapsMoveOnceEachAndHoldingRepeatsAsDesigned) {
         if (std::string(e) == "release") ReleaseKey(c.key);
       }
       Update();
-      columns.push_back(pieceColumn);
+      columns.push_back(gameState.pieceColumn);
     }
     EXPECT_EQ(columns, c.columns) << c.name;
     ReleaseKey(c.key);
@@ -82,10 +82,10 @@ TEST_F(Controls, PauseStopsEveryUpdateUntilPressedAgain) {
     Restart();
     Play();
     Update();
-    int32_t tickBefore = tick, row = pieceRow;
+    int32_t tickBefore = gameState.tick, row = gameState.pieceRow;
     Tap(key);
     Update();
-    ASSERT_TRUE(paused);
+    ASSERT_TRUE(gameState.controls.paused);
     EXPECT_TRUE(SoundsHeld());
     for (int i = 0; i < 20; ++i) {
       PressKey(KeyLeft);
@@ -93,25 +93,25 @@ TEST_F(Controls, PauseStopsEveryUpdateUntilPressedAgain) {
       Update();
     }
     ReleaseKey(KeyLeft);
-    EXPECT_EQ(tick, tickBefore) << "no tick while paused";
-    EXPECT_EQ(pieceColumn, 3) << "no steering while paused";
-    EXPECT_EQ(pieceRow, row);
+    EXPECT_EQ(gameState.tick, tickBefore) << "no tick while paused";
+    EXPECT_EQ(gameState.pieceColumn, 3) << "no steering while paused";
+    EXPECT_EQ(gameState.pieceRow, row);
     app->OnAppRender();
-    EXPECT_EQ(pieceRow, row) << "nothing falls in a paused render";
+    EXPECT_EQ(gameState.pieceRow, row) << "nothing falls in a paused render";
     Tap(key);
     Update();
-    EXPECT_FALSE(paused);
+    EXPECT_FALSE(gameState.controls.paused);
     EXPECT_FALSE(SoundsHeld());
-    EXPECT_EQ(tick, (tickBefore + 1) % 7) << "the next update runs";
+    EXPECT_EQ(gameState.tick, (tickBefore + 1) % 7) << "the next update runs";
   }
 }
 
 TEST_F(Controls, PauseKeysDoNothingOnTheTitle) {
   Tap(KeyEscape);
   Update();
-  EXPECT_FALSE(paused);
-  EXPECT_TRUE(inTitle);
-  EXPECT_EQ(tick, 1);
+  EXPECT_FALSE(gameState.controls.paused);
+  EXPECT_TRUE(gameState.inTitle);
+  EXPECT_EQ(gameState.tick, 1);
 }
 
 TEST_F(Controls, TheGamesClockStandsStillWhilePaused) {
@@ -139,13 +139,13 @@ TEST_F(Controls, TheSoundSwitchIsMExceptWhileANameIsTyped) {
   Update();
   EXPECT_TRUE(SoundSwitchedOn());
 
-  enteringName = true;
+  gameState.enteringName = true;
   PressKey(KeyM);
   TypeChar('m');
   Update();
   ReleaseKey(KeyM);
   EXPECT_TRUE(SoundSwitchedOn()) << "M types m during name entry";
-  EXPECT_EQ(playerName.ToUtf8(), "m");
+  EXPECT_EQ(gameState.playerName.ToUtf8(), "m");
 }
 
 // The help card: F1 or a pad's Back shows it; while it shows, nothing else
@@ -177,35 +177,36 @@ TEST_F(Controls, TheHelpCardPausesShowsAndClosesOnAnyKeyDoingNothingElse) {
     SCOPED_TRACE(c.name);
     Restart();
     if (c.inPlay) Play();
-    enteringName = c.enteringName;
+    gameState.enteringName = c.enteringName;
     if (c.pausedBefore) {
       Tap(KeyEscape);
       Update();
     }
     Tap(c.openKey);
     Update();
-    ASSERT_TRUE(helpShown);
-    EXPECT_EQ(paused, c.inPlay);
-    int32_t tickShown = tick, row = pieceRow;
+    ASSERT_TRUE(gameState.controls.helpShown);
+    EXPECT_EQ(gameState.controls.paused, c.inPlay);
+    int32_t tickShown = gameState.tick, row = gameState.pieceRow;
     for (int i = 0; i < 10; ++i) Update();
-    EXPECT_TRUE(helpShown) << "only a press closes the card";
-    EXPECT_EQ(tick, tickShown) << "nothing runs under the card";
+    EXPECT_TRUE(gameState.controls.helpShown) << "only a press closes the card";
+    EXPECT_EQ(gameState.tick, tickShown) << "nothing runs under the card";
 
     Tap(c.closeKey);
     if (c.closeKey == KeyA) TypeChar('a');
     if (c.closeKey == KeyM) TypeChar('m');
     Update();
-    EXPECT_FALSE(helpShown);
-    EXPECT_EQ(paused, c.pausedAfter);
-    EXPECT_EQ(inTitle, !c.inPlay) << "the closing key started nothing";
-    EXPECT_EQ(pieceColumn, c.inPlay ? 3 : pieceColumn) << "the closing key moved nothing";
-    EXPECT_EQ(pieceRow, row);
-    EXPECT_EQ(playerName.ToUtf8(), "") << "the closing key typed nothing";
+    EXPECT_FALSE(gameState.controls.helpShown);
+    EXPECT_EQ(gameState.controls.paused, c.pausedAfter);
+    EXPECT_EQ(gameState.inTitle, !c.inPlay) << "the closing key started nothing";
+    EXPECT_EQ(gameState.pieceColumn, c.inPlay ? 3 : gameState.pieceColumn)
+        << "the closing key moved nothing";
+    EXPECT_EQ(gameState.pieceRow, row);
+    EXPECT_EQ(gameState.playerName.ToUtf8(), "") << "the closing key typed nothing";
     EXPECT_TRUE(SoundSwitchedOn());
-    EXPECT_EQ(tick, tickShown) << "the closing update runs nothing else";
+    EXPECT_EQ(gameState.tick, tickShown) << "the closing update runs nothing else";
     if (!c.pausedAfter) {
       Update();
-      EXPECT_EQ(tick, (tickShown + 1) % 7) << "the game goes on at the next update";
+      EXPECT_EQ(gameState.tick, (tickShown + 1) % 7) << "the game goes on at the next update";
     }
   }
 }

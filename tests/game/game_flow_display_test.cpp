@@ -35,58 +35,58 @@ bool PassUntil(Done done, int limit) {
 TEST(GameFlow, TitleGameOverNameEntryAndTheNextStart) {
   game.Start();
   for (int i = 0; i < 3; ++i) game.Pass();
-  EXPECT_TRUE(inTitle);
-  EXPECT_EQ(pieceRow, -1) << "nothing falls on the title";
-  EXPECT_EQ(pieceBottom, 4);
-  EXPECT_EQ(pieceMiddle, 2);
-  EXPECT_EQ(pieceTop, 4);
+  EXPECT_TRUE(gameState.inTitle);
+  EXPECT_EQ(gameState.pieceRow, -1) << "nothing falls on the title";
+  EXPECT_EQ(gameState.pieceBottom, 4);
+  EXPECT_EQ(gameState.pieceMiddle, 2);
+  EXPECT_EQ(gameState.pieceTop, 4);
 
   Press(GLFW_KEY_SPACE);
   game.Pass();
-  ASSERT_FALSE(inTitle) << "space starts a game";
-  EXPECT_EQ(pieceRow, 0);
-  EXPECT_EQ(pieceColumn, 3);
+  ASSERT_FALSE(gameState.inTitle) << "space starts a game";
+  EXPECT_EQ(gameState.pieceRow, 0);
+  EXPECT_EQ(gameState.pieceColumn, 3);
 
   // The piece steers: one column left per update while the arrow is held.
   game.Key(GLFW_KEY_LEFT, true);
   game.Pass();
   game.Key(GLFW_KEY_LEFT, false);
-  EXPECT_EQ(pieceColumn, 2);
+  EXPECT_EQ(gameState.pieceColumn, 2);
 
   // A full column 2 (no runs in it) leaves no room: the next fall ends it.
-  for (int32_t r = 2; r < BoardRows; ++r) board[2][r] = r % 2 == 0 ? 5 : 3;
-  score = 1300;
-  ASSERT_TRUE(PassUntil([] { return inTitle; }, 10)) << "the game ends at the next fall";
-  EXPECT_TRUE(enteringName);
-  EXPECT_EQ(board[2][1], 4);
-  EXPECT_EQ(board[2][0], 2);
-  EXPECT_EQ(pieceRow, 0);
-  EXPECT_EQ(pieceColumn, 3);
+  for (int32_t r = 2; r < BoardRows; ++r) gameState.board[2][r] = r % 2 == 0 ? 5 : 3;
+  gameState.score = 1300;
+  ASSERT_TRUE(PassUntil([] { return gameState.inTitle; }, 10)) << "the game ends at the next fall";
+  EXPECT_TRUE(gameState.enteringName);
+  EXPECT_EQ(gameState.board[2][1], 4);
+  EXPECT_EQ(gameState.board[2][0], 2);
+  EXPECT_EQ(gameState.pieceRow, 0);
+  EXPECT_EQ(gameState.pieceColumn, 3);
 
   // A mark outside the alphabet is ignored; a capital is its small letter.
   for (unsigned int c : {'a', '?', 'B', 'c'}) {
     game.Character(c);
     game.Pass();
   }
-  EXPECT_EQ(playerName.ToUtf8(), "abc");
-  EXPECT_TRUE(enteringName);
+  EXPECT_EQ(gameState.playerName.ToUtf8(), "abc");
+  EXPECT_TRUE(gameState.enteringName);
   Press(GLFW_KEY_ENTER);
   game.Pass();
-  EXPECT_FALSE(enteringName) << "enter accepts the name";
+  EXPECT_FALSE(gameState.enteringName) << "enter accepts the name";
   EXPECT_EQ(ReadFile(game.DataPath("score_names.dat")), "abc");
   EXPECT_EQ(ReadFile(game.DataPath("score_data.dat")), "01300");
 
   // The next start reads the saved table back.
   InitGameState();
   appInstance->OnAppCreate();
-  EXPECT_EQ(tableNames[1].ToUtf8(), "abc");
-  EXPECT_EQ(tableScores[1], 1300);
-  EXPECT_EQ(tableScores[2], 0);
-  EXPECT_TRUE(inTitle);
+  EXPECT_EQ(gameState.tableNames[1].ToUtf8(), "abc");
+  EXPECT_EQ(gameState.tableScores[1], 1300);
+  EXPECT_EQ(gameState.tableScores[2], 0);
+  EXPECT_TRUE(gameState.inTitle);
   game.Pass();
   Press(GLFW_KEY_SPACE);
   game.Pass();
-  EXPECT_FALSE(inTitle) << "and a new game starts from it";
+  EXPECT_FALSE(gameState.inTitle) << "and a new game starts from it";
 }
 
 }  // namespace

@@ -27,26 +27,27 @@ using gametest::WriteFile;
 // Entries 1..n get the scores, named "e01", "e02", ...; the rest are empty.
 void SetTable(const std::vector<int32_t>& scores, int32_t hidden = 0) {
   for (int32_t i = 1; i <= HiddenSlot; ++i) {
-    tableNames[i] = String();
-    tableScores[i] = 0;
+    gameState.tableNames[i] = String();
+    gameState.tableScores[i] = 0;
   }
   for (size_t i = 0; i < scores.size(); ++i) {
     std::string name = "e" + std::string(i < 9 ? "0" : "") + std::to_string(i + 1);
-    tableNames[static_cast<int32_t>(i) + 1] = String::FromUtf8(name);
-    tableScores[static_cast<int32_t>(i) + 1] = scores[i];
+    gameState.tableNames[static_cast<int32_t>(i) + 1] = String::FromUtf8(name);
+    gameState.tableScores[static_cast<int32_t>(i) + 1] = scores[i];
   }
-  tableScores[HiddenSlot] = hidden;
-  if (hidden > 0) tableNames[HiddenSlot] = String("hid");
+  gameState.tableScores[HiddenSlot] = hidden;
+  if (hidden > 0) gameState.tableNames[HiddenSlot] = String("hid");
 }
 
 // "name score" for entries 1..11, empty entries as "-".
 std::vector<std::string> TableText() {
   std::vector<std::string> rows;
   for (int32_t i = 1; i <= HiddenSlot; ++i) {
-    if (tableScores[i] == 0 && tableNames[i].IsEmpty()) {
+    if (gameState.tableScores[i] == 0 && gameState.tableNames[i].IsEmpty()) {
       rows.push_back("-");
     } else {
-      rows.push_back(tableNames[i].ToUtf8() + " " + std::to_string(tableScores[i]));
+      rows.push_back(gameState.tableNames[i].ToUtf8() + " " +
+                     std::to_string(gameState.tableScores[i]));
     }
   }
   return rows;
@@ -60,10 +61,10 @@ std::vector<std::string> Rows(std::vector<std::string> shown, std::string hidden
 
 // Accepts a name after a game that ended with s points.
 void Accept(const char* name, int32_t s) {
-  score = s;
-  enteringName = true;
-  playerName = String(name);
-  enteringName = false;
+  gameState.score = s;
+  gameState.enteringName = true;
+  gameState.playerName = String(name);
+  gameState.enteringName = false;
   SaveHighScores();
 }
 
@@ -127,12 +128,12 @@ TEST_F(GameTest, ScoresAreWrittenAsFiveCharacterPieces) {
 
 TEST_F(GameTest, SavedFilesHoldTheTableAndReadBackTheSame) {
   SetTable({});
-  tableNames[1] = String("abc");
-  tableScores[1] = 123400;
-  tableNames[2] = String("z!9");
-  tableScores[2] = 2500;
-  tableNames[3] = String("qqq");
-  tableScores[3] = 100;
+  gameState.tableNames[1] = String("abc");
+  gameState.tableScores[1] = 123400;
+  gameState.tableNames[2] = String("z!9");
+  gameState.tableScores[2] = 2500;
+  gameState.tableNames[3] = String("qqq");
+  gameState.tableScores[3] = 100;
   ASSERT_TRUE(WriteHighScoreFiles(String("kelvaran://data/")));
   EXPECT_EQ(ReadFile(dataDir + "/score_names.dat"), "abcz!9qqq");
   EXPECT_EQ(ReadFile(dataDir + "/score_data.dat"), "999990250000100");
@@ -140,18 +141,18 @@ TEST_F(GameTest, SavedFilesHoldTheTableAndReadBackTheSame) {
   EXPECT_FALSE(twtest::FileExists(dataDir + "/score_data.dat.tmp"));
 
   Restart();
-  EXPECT_EQ(savedNamesText.ToUtf8(), "abcz!9qqq");
+  EXPECT_EQ(gameState.savedNamesText.ToUtf8(), "abcz!9qqq");
   ParseSavedScores();
   EXPECT_EQ(TableText(), Rows({"abc 99999", "z!9 2500", "qqq 100"}));
 }
 
 TEST_F(GameTest, AcceptingANameSavesTheGameScore) {
-  score = 4500;
-  enteringName = true;
-  playerName = String("abc");
+  gameState.score = 4500;
+  gameState.enteringName = true;
+  gameState.playerName = String("abc");
   TypeChar(13);
   Update();
-  EXPECT_FALSE(enteringName);
+  EXPECT_FALSE(gameState.enteringName);
   EXPECT_EQ(ReadFile(dataDir + "/score_names.dat"), "abc");
   EXPECT_EQ(ReadFile(dataDir + "/score_data.dat"), "04500");
 }
@@ -161,12 +162,12 @@ TEST_F(GameTest, AScoreOfZeroStoresAndWritesNothing) {
   WriteFile(dataDir + "/score_data.dat", "00100");
   Restart();
   ParseSavedScores();
-  score = 0;
-  enteringName = true;
-  playerName = String("abc");
+  gameState.score = 0;
+  gameState.enteringName = true;
+  gameState.playerName = String("abc");
   TypeChar(13);
   Update();
-  EXPECT_FALSE(enteringName);
+  EXPECT_FALSE(gameState.enteringName);
   EXPECT_EQ(TableText(), Rows({"old 100"}));
   EXPECT_EQ(ReadFile(dataDir + "/score_names.dat"), "old");
   EXPECT_EQ(ReadFile(dataDir + "/score_data.dat"), "00100");
@@ -305,38 +306,38 @@ TEST_F(GameTest, NameEntryTakesEveryCharacterTypedInOrder) {
   };
   for (const TypingCase& c : cases) {
     Restart();
-    score = 0;  // nothing to save
-    enteringName = true;
+    gameState.score = 0;  // nothing to save
+    gameState.enteringName = true;
     for (const auto& typed : c.updates) {
       for (int32_t ch : typed) TypeChar(ch);
       Update();
     }
-    EXPECT_EQ(playerName.ToUtf8(), c.expectedName) << c.name;
-    EXPECT_EQ(enteringName, c.stillEntering) << c.name;
+    EXPECT_EQ(gameState.playerName.ToUtf8(), c.expectedName) << c.name;
+    EXPECT_EQ(gameState.enteringName, c.stillEntering) << c.name;
   }
 }
 
 TEST_F(GameTest, ANameFinishedDuringTheNextGameStoresTheEndedGamesScore) {
   // Game over with 700 points; the final board still completes a run.
-  inTitle = true;
-  enteringName = true;
-  score = 700;
+  gameState.inTitle = true;
+  gameState.enteringName = true;
+  gameState.score = 700;
   SetBoard({"111..."});
   MatchAndSettle();
-  EXPECT_EQ(score, 800);
+  EXPECT_EQ(gameState.score, 800);
   TypeChar('a');
   Update();
   PressKey(32);  // a new game starts before the name is accepted
   Update();
-  ASSERT_FALSE(inTitle);
+  ASSERT_FALSE(gameState.inTitle);
   ReleaseKey(32);
-  score = 300;  // the running game scores
+  gameState.score = 300;  // the running game scores
   for (int32_t ch : {int32_t{'b'}, int32_t{'c'}, int32_t{13}}) {
     TypeChar(ch);
     Update();
   }
-  EXPECT_FALSE(enteringName);
-  EXPECT_EQ(score, 300);
+  EXPECT_FALSE(gameState.enteringName);
+  EXPECT_EQ(gameState.score, 300);
   EXPECT_EQ(TableText(), Rows({"abc 800"}));
   EXPECT_EQ(ReadFile(dataDir + "/score_data.dat"), "00800");
 }
@@ -365,25 +366,26 @@ TEST_F(GameTest, ClosingWhileANameIsTypedSavesACompleteName) {
     SCOPED_TRACE(c.name);
     for (const char* file : {"/score_names.dat", "/score_data.dat"}) std::remove((dataDir + file).c_str());
     Restart();
-    inTitle = true;
-    enteringName = true;
-    score = 1200;
+    gameState.inTitle = true;
+    gameState.enteringName = true;
+    gameState.score = 1200;
     for (const char* ch = c.typedBefore; *ch; ++ch) TypeChar(*ch);
     Update();
     if (c.nextGameStarted) {
       StartGame();
-      score = 300;
+      gameState.score = 300;
     }
     for (const char* ch = c.typedAtClose; *ch; ++ch) TypeChar(*ch);  // '\b' is the backspace character
     app->OnAppClose();
     EXPECT_EQ(ReadFile(dataDir + "/score_names.dat"), c.expectNames);
     EXPECT_EQ(ReadFile(dataDir + "/score_data.dat"), c.expectScores);
-    EXPECT_EQ(enteringName, std::string(c.expectNames).empty()) << "a name left unsaved stays pending";
+    EXPECT_EQ(gameState.enteringName, std::string(c.expectNames).empty())
+        << "a name left unsaved stays pending";
   }
 }
 
 TEST_F(GameTest, ClosingWithNoNameBeingTypedWritesNothing) {
-  score = 900;
+  gameState.score = 900;
   app->OnAppClose();
   EXPECT_FALSE(twtest::FileExists(dataDir + "/score_names.dat"));
   EXPECT_FALSE(twtest::FileExists(dataDir + "/score_data.dat"));
@@ -416,15 +418,15 @@ TEST_F(GameTest, AFailedSaveLeavesTheOldFilesAndKeepsTheEntry) {
 
     Restart();
     ParseSavedScores();
-    score = 900;
-    enteringName = true;
-    playerName = String("abc");
+    gameState.score = 900;
+    gameState.enteringName = true;
+    gameState.playerName = String("abc");
     TypeChar(13);
     Update();  // must not throw
 
-    EXPECT_FALSE(enteringName) << c.name;
-    EXPECT_EQ(tableNames[1].ToUtf8(), "abc") << c.name;
-    EXPECT_EQ(tableScores[1], 900) << c.name;
+    EXPECT_FALSE(gameState.enteringName) << c.name;
+    EXPECT_EQ(gameState.tableNames[1].ToUtf8(), "abc") << c.name;
+    EXPECT_EQ(gameState.tableScores[1], 900) << c.name;
     EXPECT_EQ(ReadFile(other), otherBefore) << c.name;
     struct stat info;
     EXPECT_EQ(stat(blocked.c_str(), &info), 0);
@@ -437,12 +439,12 @@ TEST_F(GameTest, AFailedSaveLeavesTheOldFilesAndKeepsTheEntry) {
 
 TEST_F(GameTest, AMissingDataFolderWritesNothingAndPlaysOn) {
   gametest::TheFolderHost().dataFolder = dataDir + "/gone";
-  score = 900;
-  enteringName = true;
-  playerName = String("abc");
+  gameState.score = 900;
+  gameState.enteringName = true;
+  gameState.playerName = String("abc");
   TypeChar(13);
   Update();
-  EXPECT_FALSE(enteringName);
+  EXPECT_FALSE(gameState.enteringName);
   EXPECT_EQ(TableText(), Rows({"abc 900"}));
   struct stat info;
   EXPECT_NE(stat((dataDir + "/gone").c_str(), &info), 0);

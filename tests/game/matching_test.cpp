@@ -51,19 +51,19 @@ TEST_F(GameTest, MatchAndSettleClearsRunsInScanOrder) {
   };
   for (const MatchCase& c : cases) {
     SetBoard(c.before);
-    score = 500;
-    matchCount = c.matchCountBefore;
+    gameState.score = 500;
+    gameState.matchCount = c.matchCountBefore;
     MatchAndSettle();
     EXPECT_EQ(BoardText(), Full(c.after)) << c.name;
-    EXPECT_EQ(score, 500 + c.points) << c.name;
-    EXPECT_EQ(matchCount, c.matchCountAfter) << c.name;
+    EXPECT_EQ(gameState.score, 500 + c.points) << c.name;
+    EXPECT_EQ(gameState.matchCount, c.matchCountAfter) << c.name;
     EXPECT_TRUE(GuardsEmpty()) << c.name;
   }
 }
 
 TEST_F(GameTest, ALoneCellDropsToTheFloorInOneFrame) {
   SetBoard(Full({}));
-  board[4][0] = 3;
+  gameState.board[4][0] = 3;
   MatchAndSettle();
   EXPECT_EQ(BoardText(), Full({"....3."}));
 }
@@ -83,7 +83,7 @@ TEST_F(GameTest, AHangingStackSettlesOneCellPerFrameLowestFirst) {
   EXPECT_EQ(BoardText(), ColumnTwo({{0, '1'}, {11, '2'}, {12, '3'}}));
   MatchAndSettle();
   EXPECT_EQ(BoardText(), ColumnTwo({{10, '1'}, {11, '2'}, {12, '3'}}));
-  EXPECT_EQ(score, 0);
+  EXPECT_EQ(gameState.score, 0);
 }
 
 TEST_F(GameTest, RunsCompletedByFallingCellsClearInALaterFrame) {
@@ -93,10 +93,10 @@ TEST_F(GameTest, RunsCompletedByFallingCellsClearInALaterFrame) {
   SetBoard({"..1...", "......", "11.2.."});
   MatchAndSettle();
   EXPECT_EQ(BoardText(), Full({"1112.."}));
-  EXPECT_EQ(score, 0);
+  EXPECT_EQ(gameState.score, 0);
   MatchAndSettle();
   EXPECT_EQ(BoardText(), Full({"...2.."}));
-  EXPECT_EQ(score, 100);
+  EXPECT_EQ(gameState.score, 100);
 }
 
 }  // namespace

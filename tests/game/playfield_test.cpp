@@ -17,11 +17,11 @@ struct Piece {
 };
 
 void SetPiece(int32_t column, int32_t row, Piece kinds) {
-  pieceColumn = column;
-  pieceRow = row;
-  pieceTop = kinds.top;
-  pieceMiddle = kinds.middle;
-  pieceBottom = kinds.bottom;
+  gameState.pieceColumn = column;
+  gameState.pieceRow = row;
+  gameState.pieceTop = kinds.top;
+  gameState.pieceMiddle = kinds.middle;
+  gameState.pieceBottom = kinds.bottom;
 }
 
 // The state a step of the generator must have had to produce `next`.
@@ -34,12 +34,12 @@ uint32_t SeedBefore(uint32_t next) {
 // ---- [SECTION] Generator and pieces ---------------------------------------------------
 
 TEST_F(GameTest, FirstDrawsFromTheFixedSeed) {
-  EXPECT_EQ(RandomSeed, 1234u);
+  EXPECT_EQ(gameState.RandomSeed, 1234u);
   const uint32_t seeds[3] = {3067928073u, 889114580u, 3219257635u};
   const float values[3] = {0.71431f, 0.20701f, 0.74954f};
   for (int i = 0; i < 3; ++i) {
     float value = RandomUnit();
-    EXPECT_EQ(RandomSeed, seeds[i]);
+    EXPECT_EQ(gameState.RandomSeed, seeds[i]);
     EXPECT_NEAR(value, values[i], 1e-5);
     EXPECT_EQ(value, static_cast<float>(seeds[i] >> 8) / 16777216.0f);
   }
@@ -47,22 +47,22 @@ TEST_F(GameTest, FirstDrawsFromTheFixedSeed) {
 
 TEST_F(GameTest, FirstPieceIsFourTwoFourFromTheBottomUp) {
   NewPiece();
-  EXPECT_EQ(pieceBottom, 4);
-  EXPECT_EQ(pieceMiddle, 2);
-  EXPECT_EQ(pieceTop, 4);
-  EXPECT_EQ(RandomSeed, 3219257635u);
+  EXPECT_EQ(gameState.pieceBottom, 4);
+  EXPECT_EQ(gameState.pieceMiddle, 2);
+  EXPECT_EQ(gameState.pieceTop, 4);
+  EXPECT_EQ(gameState.RandomSeed, 3219257635u);
 }
 
 TEST_F(GameTest, RangeAndScaleUseTheSameDraw) {
   const float first = static_cast<float>(3067928073u >> 8) / 16777216.0f;
-  RandomSeed = 1234;
+  gameState.RandomSeed = 1234;
   EXPECT_EQ(RandomRange(10, 20), 10.0f + 10.0f * first);
-  RandomSeed = 1234;
+  gameState.RandomSeed = 1234;
   EXPECT_EQ(RandomScaled(255), 255.0f * first);
 }
 
 TEST_F(GameTest, LargestDrawStillGivesKindFive) {
-  RandomSeed = SeedBefore(0xFFFFFFFFu);
+  gameState.RandomSeed = SeedBefore(0xFFFFFFFFu);
   float largest = RandomUnit();
   EXPECT_EQ(largest, 1.0f - std::ldexp(1.0f, -24));
   EXPECT_EQ(KindFromUnit(largest), 5);
@@ -76,7 +76,7 @@ TEST_F(GameTest, ThreeEqualDrawsAreDrawnAgain) {
   uint32_t start = 0;
   int32_t later[3] = {0, 0, 0};
   for (uint32_t s = 1;; ++s) {
-    RandomSeed = s;
+    gameState.RandomSeed = s;
     int32_t k[6];
     for (int32_t& kind : k) kind = KindFromUnit(RandomUnit());
     if (k[0] == k[1] && k[1] == k[2] && !(k[3] == k[4] && k[4] == k[5])) {
@@ -85,19 +85,21 @@ TEST_F(GameTest, ThreeEqualDrawsAreDrawnAgain) {
       break;
     }
   }
-  RandomSeed = start;
+  gameState.RandomSeed = start;
   NewPiece();
-  EXPECT_EQ(pieceBottom, later[0]);
-  EXPECT_EQ(pieceMiddle, later[1]);
-  EXPECT_EQ(pieceTop, later[2]);
+  EXPECT_EQ(gameState.pieceBottom, later[0]);
+  EXPECT_EQ(gameState.pieceMiddle, later[1]);
+  EXPECT_EQ(gameState.pieceTop, later[2]);
 }
 
 TEST_F(GameTest, NoPieceHoldsThreeEqualKinds) {
   int32_t seen[7] = {0};
   for (int i = 0; i < 20000; ++i) {
     NewPiece();
-    ASSERT_FALSE(pieceBottom == pieceMiddle && pieceMiddle == pieceTop) << "piece " << i;
-    for (int32_t kind : {pieceBottom, pieceMiddle, pieceTop}) {
+    ASSERT_FALSE(gameState.pieceBottom == gameState.pieceMiddle &&
+                 gameState.pieceMiddle == gameState.pieceTop)
+        << "piece " << i;
+    for (int32_t kind : {gameState.pieceBottom, gameState.pieceMiddle, gameState.pieceTop}) {
       ASSERT_GE(kind, 1);
       ASSERT_LE(kind, 5);
       ++seen[kind];
@@ -109,14 +111,14 @@ TEST_F(GameTest, NoPieceHoldsThreeEqualKinds) {
 TEST_F(GameTest, CyclingMovesEveryBlockUpAndThreeCyclesRestore) {
   SetPiece(3, 5, {1, 2, 3});
   CyclePiece();
-  EXPECT_EQ(pieceTop, 2);
-  EXPECT_EQ(pieceMiddle, 3);
-  EXPECT_EQ(pieceBottom, 1);
+  EXPECT_EQ(gameState.pieceTop, 2);
+  EXPECT_EQ(gameState.pieceMiddle, 3);
+  EXPECT_EQ(gameState.pieceBottom, 1);
   CyclePiece();
   CyclePiece();
-  EXPECT_EQ(pieceTop, 1);
-  EXPECT_EQ(pieceMiddle, 2);
-  EXPECT_EQ(pieceBottom, 3);
+  EXPECT_EQ(gameState.pieceTop, 1);
+  EXPECT_EQ(gameState.pieceMiddle, 2);
+  EXPECT_EQ(gameState.pieceBottom, 3);
 }
 
 TEST_F(GameTest, GridHasTheAskedShapeAndEmptyEdges) {
@@ -157,8 +159,8 @@ TEST_F(GameTest, ShiftsTestTheCellLevelWithTheBottomAndTheOneBelow) {
     SetBoard(c.rows);
     SetPiece(3, c.row, {1, 2, 3});
     ShiftPiece(c.target);
-    EXPECT_EQ(pieceColumn, c.expectedColumn) << c.name;
-    EXPECT_EQ(pieceRow, c.row) << c.name;
+    EXPECT_EQ(gameState.pieceColumn, c.expectedColumn) << c.name;
+    EXPECT_EQ(gameState.pieceRow, c.row) << c.name;
   }
 }
 
@@ -207,71 +209,71 @@ TEST_F(GameTest, FallStepMovesLandsAndEndsTheGame) {
   };
   for (const FallCase& c : cases) {
     Restart();
-    inTitle = false;
-    tick = 0;
+    gameState.inTitle = false;
+    gameState.tick = 0;
     SetBoard(c.before);
     SetPiece(c.column, c.row, {1, 2, 3});
     FallStep();
     EXPECT_EQ(BoardText(), c.after) << c.name;
     EXPECT_TRUE(GuardsEmpty()) << c.name;
     if (c.lands) {
-      EXPECT_EQ(pieceColumn, 3) << c.name;
-      EXPECT_EQ(pieceRow, 0) << c.name;
-      EXPECT_EQ(RandomSeed, 3219257635u) << c.name << ": one new piece drawn";
+      EXPECT_EQ(gameState.pieceColumn, 3) << c.name;
+      EXPECT_EQ(gameState.pieceRow, 0) << c.name;
+      EXPECT_EQ(gameState.RandomSeed, 3219257635u) << c.name << ": one new piece drawn";
     } else {
-      EXPECT_EQ(pieceColumn, c.column) << c.name;
-      EXPECT_EQ(pieceRow, c.row + 1) << c.name;
+      EXPECT_EQ(gameState.pieceColumn, c.column) << c.name;
+      EXPECT_EQ(gameState.pieceRow, c.row + 1) << c.name;
     }
-    EXPECT_EQ(inTitle, c.endsGame) << c.name;
-    EXPECT_EQ(enteringName, c.endsGame) << c.name;
-    EXPECT_EQ(tick, c.endsGame ? 1 : 0) << c.name;
+    EXPECT_EQ(gameState.inTitle, c.endsGame) << c.name;
+    EXPECT_EQ(gameState.enteringName, c.endsGame) << c.name;
+    EXPECT_EQ(gameState.tick, c.endsGame ? 1 : 0) << c.name;
   }
 }
 
 TEST_F(GameTest, APieceFromRowZeroLandsOnTheFloorAtItsTwelfthFall) {
   SetPiece(0, 0, {1, 2, 3});
-  inTitle = false;
+  gameState.inTitle = false;
   for (int32_t fall = 1; fall < 12; ++fall) {
     FallStep();
-    ASSERT_EQ(pieceColumn, 0) << "fall " << fall;
-    ASSERT_EQ(pieceRow, fall);
+    ASSERT_EQ(gameState.pieceColumn, 0) << "fall " << fall;
+    ASSERT_EQ(gameState.pieceRow, fall);
   }
   FallStep();
-  EXPECT_EQ(pieceColumn, 3);
-  EXPECT_EQ(pieceRow, 0);
-  EXPECT_EQ(board[0][12], 3);
-  EXPECT_EQ(board[0][10], 1);
+  EXPECT_EQ(gameState.pieceColumn, 3);
+  EXPECT_EQ(gameState.pieceRow, 0);
+  EXPECT_EQ(gameState.board[0][12], 3);
+  EXPECT_EQ(gameState.board[0][10], 1);
 }
 
 TEST_F(GameTest, GameOverClearsTheNameAndKeepsTheBoard) {
-  playerName = String("abc");
+  gameState.playerName = String("abc");
   SetBoard({"...1..", "...2..", "...1..", "...2..", "...1..", "...2..", "...1..", "...2..",
             "...1..", "...2..", "...1.."});
   SetPiece(3, 0, {3, 4, 5});
-  inTitle = false;
+  gameState.inTitle = false;
   FallStep();
-  EXPECT_TRUE(inTitle);
-  EXPECT_TRUE(enteringName);
-  EXPECT_TRUE(playerName.IsEmpty());
-  EXPECT_EQ(board[3][0], 4);
-  EXPECT_EQ(board[3][1], 5);
+  EXPECT_TRUE(gameState.inTitle);
+  EXPECT_TRUE(gameState.enteringName);
+  EXPECT_TRUE(gameState.playerName.IsEmpty());
+  EXPECT_EQ(gameState.board[3][0], 4);
+  EXPECT_EQ(gameState.board[3][1], 5);
 }
 
 // ---- [SECTION] Controls through the update ------------------------------------------------
 
 TEST_F(GameTest, SpaceOnTheTitleStartsAGameAndKeepsThePiece) {
   NewPiece();
-  matchCount = 4;
-  score = 700;
+  gameState.matchCount = 4;
+  gameState.score = 700;
   SetBoard({"123451"});
   PressKey(32);
   Update();
-  EXPECT_FALSE(inTitle);
-  EXPECT_EQ(pieceRow, 0);
-  EXPECT_EQ(pieceColumn, 3);
-  EXPECT_EQ(score, 0);
-  EXPECT_EQ(matchCount, 4);
-  EXPECT_EQ(pieceBottom, 4);
+  EXPECT_FALSE(gameState.inTitle);
+  EXPECT_EQ(gameState.pieceRow, 0);
+  EXPECT_EQ(gameState.pieceColumn, 3);
+  EXPECT_EQ(gameState.score, 0);
+  EXPECT_EQ(gameState.matchCount, 4);
+  EXPECT_EQ(gameState.pieceBottom, 4);
   EXPECT_EQ(BoardText(), std::vector<std::string>(13, "......"));
 }
 
@@ -295,46 +297,46 @@ TEST_F(GameTest, ArrowsShiftEveryUpdateInTheirOrder) {
   };
   for (const ControlCase& c : cases) {
     Restart();
-    inTitle = false;
+    gameState.inTitle = false;
     SetBoard(c.rows);
     SetPiece(c.startColumn, 11, {1, 2, 3});
     for (int32_t key : c.held) PressKey(key);
     Update();
-    EXPECT_EQ(pieceColumn, c.expectedColumn) << c.name;
+    EXPECT_EQ(gameState.pieceColumn, c.expectedColumn) << c.name;
     for (int32_t key : c.held) ReleaseKey(key);
   }
 }
 
 TEST_F(GameTest, HeldArrowRepeatsEveryUpdateAndDownHoldsTheTick) {
-  inTitle = false;
+  gameState.inTitle = false;
   SetPiece(5, 3, {1, 2, 3});
   PressKey(37);
   PressKey(40);
   for (int i = 0; i < 3; ++i) Update();
-  EXPECT_EQ(pieceColumn, 2);
-  EXPECT_EQ(tick, 0);
+  EXPECT_EQ(gameState.pieceColumn, 2);
+  EXPECT_EQ(gameState.tick, 0);
   ReleaseKey(40);
   Update();
-  EXPECT_EQ(tick, 1);
+  EXPECT_EQ(gameState.tick, 1);
 }
 
 TEST_F(GameTest, TickRunsZeroToSixInEveryState) {
   std::vector<int32_t> ticks;
   for (int i = 0; i < 8; ++i) {
     Update();
-    ticks.push_back(tick);
+    ticks.push_back(gameState.tick);
   }
   EXPECT_EQ(ticks, (std::vector<int32_t>{1, 2, 3, 4, 5, 6, 0, 1}));
 }
 
 TEST_F(GameTest, SpaceHitCyclesOncePerUpdateWhilePlaying) {
-  inTitle = false;
+  gameState.inTitle = false;
   SetPiece(3, 3, {1, 2, 3});
   PressKey(32);
   Update();
-  EXPECT_EQ(pieceTop, 2);
+  EXPECT_EQ(gameState.pieceTop, 2);
   Update();  // still held, no new hit
-  EXPECT_EQ(pieceTop, 2);
+  EXPECT_EQ(gameState.pieceTop, 2);
 }
 
 }  // namespace

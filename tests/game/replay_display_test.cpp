@@ -3,13 +3,15 @@
 // in the next game) are played, saved with the table, read back from the
 // files and played again; every 12th frame and the state behind it must come
 // out the same, and the table and files must not change. The final scores
-// and boards are written here, so every build (64-bit, 32-bit) must play the
-// same games.
+// and boards are kept beside the kept recordings (tests/game/replays/
+// outcomes.txt, which the browser's tests read too), so every build (64-bit,
+// 32-bit, the page) must play the same games.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <sstream>
 #include <string>
 
 #include "framework/app.h"
@@ -32,40 +34,61 @@ using gametest::WindowGame;
 
 WindowGame game;
 
-struct Case {
-  Script script;
-  int32_t score;      // the game's final score, the same on every build
-  const char* board;  // its final board, rows from the top joined by '/'
+// The scripted games; each has a kept recording of the same name.
+const Script Scripts[] = {
+    {"taps", Hands::KeyTaps, 12, -1, false, false, "abc", false},
+    {"holds and a stall", Hands::KeyHolds, 10, -1, false, true, "ab\bbc", false},
+    {"a bonus", Hands::KeyTaps, 8, 9, false, false, "bon", false},
+    {"a pad", Hands::Pad, 6, -1, false, false, "pad", false},
+    {"a pause and the help card", Hands::KeyHolds, 6, -1, true, false, "zzz", false},
+    {"the name finished in the next game", Hands::KeyTaps, 10, -1, false, false, "nxt", true},
 };
 
-const Case Cases[] = {
-    {{"taps", Hands::KeyTaps, 12, -1, false, false, "abc", false}, 700,
-     "000100/000100/000300/000500/000200/000500/000100/000100/000300/000300/430102/533224/515411/"},
-    {{"holds and a stall", Hands::KeyHolds, 10, -1, false, true, "ab\bbc", false}, 700,
-     "000000/000000/000000/000100/000100/000300/000300/000100/000200/000400/430100/533220/515410/"},
-    {{"a bonus", Hands::KeyTaps, 8, 9, false, false, "bon", false}, 400,
-     "000500/000100/000400/000100/000500/000100/000200/000400/000300/000400/441150/533250/515410/"},
-    {{"a pad", Hands::Pad, 6, -1, false, false, "pad", false}, 200,
-     "000100/000200/000400/000300/000400/000200/000200/000400/000100/000300/200150/543250/515410/"},
-    {{"a pause and the help card", Hands::KeyHolds, 6, -1, true, false, "zzz", false}, 200,
-     "000100/000200/000400/000300/000400/000200/000200/000400/000100/000300/200150/543250/515410/"},
-    {{"the name finished in the next game", Hands::KeyTaps, 10, -1, false, false, "nxt", true},
-     700, "000000/000000/000000/000100/000100/000300/000300/000100/000200/000400/430100/533220/515410/"},
+// A script's kept recording's file name, without ".replay".
+std::string KeptName(const Script& script) {
+  std::string name = script.name;
+  for (char& ch : name)
+    if (ch == ' ') ch = '-';
+  return name;
+}
+
+std::string KeptFolder() { return std::string(std::getenv("TW_SOURCE_DIR")) + "/tests/game/replays/"; }
+
+// What a kept recording's game reaches, the same on every build.
+struct Outcome {
+  int32_t score = -1;
+  std::string board;  // rows from the top joined by '/'
 };
 
-class ScriptedReplay : public ::testing::TestWithParam<Case> {};
+// The outcome outcomes.txt names for a kept recording (a failure when it
+// names none).
+Outcome KeptOutcome(const std::string& name) {
+  std::istringstream lines(ReadFile(KeptFolder() + "outcomes.txt"));
+  for (std::string line; std::getline(lines, line);) {
+    if (line.empty() || line[0] == '#') continue;
+    std::istringstream fields(line);
+    std::string kept;
+    Outcome outcome;
+    fields >> kept >> outcome.score >> outcome.board;
+    if (kept == name) return outcome;
+  }
+  ADD_FAILURE() << "outcomes.txt names no outcome for " << name;
+  return Outcome();
+}
+
+class ScriptedReplay : public ::testing::TestWithParam<Script> {};
 
 TEST_P(ScriptedReplay, PlaysBackFrameForFrame) {
-  const Case& c = GetParam();
-  const Script& script = c.script;
+  const Script& script = GetParam();
+  const Outcome kept = KeptOutcome(KeptName(script));
   gametest::RemoveTable(game);
   gametest::RestartProgram();
   PlayedGame played = gametest::PlayScript(game, script);
   ASSERT_FALSE(HasFailure());
   std::printf("%s: score %d, board %s, %zu frames\n", script.name, played.finalScore,
               played.finalBoard.c_str(), played.hashes.size());
-  EXPECT_EQ(played.finalScore, c.score) << "the same game on every build";
-  EXPECT_EQ(played.finalBoard, c.board);
+  EXPECT_EQ(played.finalScore, kept.score) << "the same game on every build";
+  EXPECT_EQ(played.finalBoard, kept.board);
   ASSERT_GT(played.finalScore, 0) << "a game that scores nothing enters no table";
 
   // Saved with the table, under the name typed.
@@ -98,20 +121,17 @@ TEST_P(ScriptedReplay, PlaysBackFrameForFrame) {
   if (script.startingMatchCount == 9) {
     bool paid = false;
     for (size_t i = 1; i < played.states.size(); ++i)
-      paid = paid || (played.states[i - 1].find(" runs 9 ") != std::string::npos &&
-                      played.states[i].find(" runs 0 ") != std::string::npos);
+      paid = paid || (played.states[i - 1].find(" matchCount 9 ") != std::string::npos &&
+                      played.states[i].find(" matchCount 0 ") != std::string::npos);
     EXPECT_TRUE(paid) << "the tenth run pays the bonus";
   }
   std::printf("%s: %zu bytes for %lld frames\n", script.name, text.size(),
               static_cast<long long>(replay.steps));
   // Kept recordings (tests/game/replays, also played by the browser's tests)
   // are written again with TW_WRITE_REPLAYS=FOLDER when the game changes.
-  if (const char* folder = std::getenv("TW_WRITE_REPLAYS")) {
-    std::string path = std::string(folder) + "/" + script.name + ".replay";
-    for (char& ch : path)
-      if (ch == ' ') ch = '-';
-    gametest::WriteFile(path, text);
-  }
+  // Their outcomes.txt lines are the score and board printed above.
+  if (const char* folder = std::getenv("TW_WRITE_REPLAYS"))
+    gametest::WriteFile(std::string(folder) + "/" + KeptName(script) + ".replay", text);
 
   // Read back by a new start, as the title's attract mode would.
   gametest::RestartProgram();
@@ -129,49 +149,48 @@ TEST_P(ScriptedReplay, PlaysBackFrameForFrame) {
       ASSERT_EQ(gametest::FrameHash(frame), played.hashes[at]) << "frame " << i;
     }
   }
-  EXPECT_EQ(score, played.finalScore);
+  EXPECT_EQ(gameState.score, played.finalScore);
   if (!script.nameInNextGame) {
     game.Pass();
-    EXPECT_FALSE(enteringName) << "the replay takes its name";
+    EXPECT_FALSE(gameState.enteringName) << "the replay takes its name";
     bool entered = false;
     for (int32_t i = 1; i <= TableEntries; ++i)
-      entered = entered || (tableNames[i].ToUtf8() == name && tableScores[i] == played.finalScore);
+      entered = entered || (gameState.tableNames[i].ToUtf8() == name &&
+                            gameState.tableScores[i] == played.finalScore);
     EXPECT_TRUE(entered) << "and ends on its table with its own entry";
   }
   for (int i = 0; i < 30 && PlaybackRunning(); ++i) game.Pass();
   EXPECT_FALSE(PlaybackRunning()) << "the replay ends after its last frame";
   EXPECT_EQ(gametest::StateText().substr(0, 7 * BoardRows), titleBefore.substr(0, 7 * BoardRows))
       << "the title's board is back";
-  EXPECT_TRUE(inTitle);
-  EXPECT_FALSE(enteringName);
+  EXPECT_TRUE(gameState.inTitle);
+  EXPECT_FALSE(gameState.enteringName);
   EXPECT_EQ(gametest::TableBytes(game), tableBefore) << "a replay never changes the table";
 }
 
 // The kept recordings of the same games, made once on a 64-bit build, play
 // the same games on this build.
 TEST_P(ScriptedReplay, AKeptRecordingPlaysTheSameGame) {
-  const Case& c = GetParam();
-  std::string name = c.script.name;
-  for (char& ch : name)
-    if (ch == ' ') ch = '-';
-  std::string path = std::string(std::getenv("TW_SOURCE_DIR")) + "/tests/game/replays/" + name + ".replay";
+  const std::string name = KeptName(GetParam());
+  const Outcome kept = KeptOutcome(name);
+  std::string path = KeptFolder() + name + ".replay";
   Replay replay;
   std::string why;
   ASSERT_TRUE(DecodeReplay(ReadFile(path), &replay, &why)) << path << ": " << why;
-  EXPECT_EQ(replay.score, c.score);
+  EXPECT_EQ(replay.score, kept.score);
   gametest::RemoveTable(game);
   gametest::RestartProgram();
   game.Pass();
   StartPlayback(replay, false);
   for (int64_t i = 0; i < replay.steps; ++i) game.Pass();
-  EXPECT_EQ(score, c.score);
-  EXPECT_EQ(gametest::StateText().substr(0, 7 * BoardRows), c.board);
+  EXPECT_EQ(gameState.score, kept.score);
+  EXPECT_EQ(gametest::StateText().substr(0, 7 * BoardRows), kept.board);
   StopPlayback();
 }
 
-INSTANTIATE_TEST_SUITE_P(Games, ScriptedReplay, ::testing::ValuesIn(Cases),
-                         [](const ::testing::TestParamInfo<Case>& info) {
-                           std::string n = info.param.script.name;
+INSTANTIATE_TEST_SUITE_P(Games, ScriptedReplay, ::testing::ValuesIn(Scripts),
+                         [](const ::testing::TestParamInfo<Script>& info) {
+                           std::string n = info.param.name;
                            for (char& ch : n)
                              if (!isalnum(static_cast<unsigned char>(ch))) ch = '_';
                            return n;

@@ -16,15 +16,19 @@
 #include <string>
 #include <vector>
 
+#include "game/identity.h"
 #include "game/replay.h"
 #include "game/replay_file.h"
 #include "runtime/string.h"
 #include "tests/game/support/game_fixture.h"
+#include "tests/game/support/recorded_replay.h"
 #include "tests/support/replay_bytes.h"
 
 namespace {
 
+using gametest::AddRun;
 using gametest::GameTest;
+using gametest::RecordedText;
 
 constexpr int32_t Int32Min = std::numeric_limits<int32_t>::min();
 constexpr int32_t Int32Max = std::numeric_limits<int32_t>::max();
@@ -49,7 +53,7 @@ ReplayStep Step(std::vector<ControlFrame> updates, bool birds = false) {
 
 Replay Base() {
   Replay r;
-  r.gameVersion = TW_VERSION;
+  r.gameVersion = TumblewickVersion;
   r.player = "abc";
   r.score = 1200;
   r.start.seed = 12345;
@@ -65,10 +69,10 @@ Replay Base() {
 Replay Small() {
   Replay r = Base();
   r.start.table = {{"abc", 900}, {"z!9", 100}};
-  r.Append(Step({Frame(1u << HeldKeyLeft, {{PressKeyLeft, 1}})}));
-  r.Append(Step({}, true));
-  r.Append(Step({Frame(0), Frame(1u << HeldAnyHit, {{PressKeySpace, 2}})}, true));
-  r.Append(Step({}, true));
+  AddRun(r, Step({Frame(1u << HeldKeyLeft, {{PressKeyLeft, 1}})}));
+  AddRun(r, Step({}, true));
+  AddRun(r, Step({Frame(0), Frame(1u << HeldAnyHit, {{PressKeySpace, 2}})}, true));
+  AddRun(r, Step({}, true));
   return r;
 }
 
@@ -167,12 +171,11 @@ std::vector<RoundTrip> RoundTrips() {
   cases.push_back({"no-steps", Base()});
 
   Replay repeated = Base();
-  for (int i = 0; i < 1000; ++i) repeated.Append(Step({Frame(1u << HeldKeyDown)}, true));
+  AddRun(repeated, Step({Frame(1u << HeldKeyDown)}, true), 1000);
   cases.push_back({"one-run-of-1000", repeated});
 
   Replay longest = Base();
-  longest.runs.push_back({static_cast<uint32_t>(MostReplaySteps), Step({Frame(0)})});
-  longest.steps = MostReplaySteps;
+  AddRun(longest, Step({Frame(0)}), static_cast<uint32_t>(MostReplaySteps));
   cases.push_back({"longest-run", longest});
 
   // Each held bit alone and all together; each press alone, then every
@@ -188,13 +191,13 @@ std::vector<RoundTrip> RoundTrips() {
     for (uint8_t& p : all.presses) p = static_cast<uint8_t>(count);
     frames.push_back(all);
   }
-  for (const ControlFrame& f : frames) controls.Append(Step({f}));
+  for (const ControlFrame& f : frames) AddRun(controls, Step({f}));
   cases.push_back({"every-control", controls});
 
   Replay chars = Base();
   std::vector<int32_t> most;
   for (int32_t i = 0; i < MostCharsPerFrame; ++i) most.push_back('a' + i % 26);
-  chars.Append(Step({Frame(0, {}, {'a'}), Frame(0, {}, {0x7F, 0x80, 0x3FFF, 0x4000}),
+  AddRun(chars, Step({Frame(0, {}, {'a'}), Frame(0, {}, {0x7F, 0x80, 0x3FFF, 0x4000}),
                      Frame(0, {}, {0x10FFFF, Int32Max}), Frame(0, {}, most)}));
   cases.push_back({"characters", chars});
 
@@ -202,17 +205,17 @@ std::vector<RoundTrip> RoundTrips() {
   Replay sizes = Base();
   std::vector<ControlFrame> full;
   for (int32_t i = 0; i < MostUpdatesPerStep; ++i) full.push_back(Frame(i % 2 ? 1u : 0u));
-  sizes.Append(Step({}, false));
-  sizes.Append(Step({}, true));
-  sizes.Append(Step(full, false));
-  sizes.Append(Step(full, true));
-  sizes.Append(Step({}, false));
+  AddRun(sizes, Step({}, false));
+  AddRun(sizes, Step({}, true));
+  AddRun(sizes, Step(full, false));
+  AddRun(sizes, Step(full, true));
+  AddRun(sizes, Step({}, false));
   cases.push_back({"step-sizes", sizes});
 
   // Many different steps: many base64 lines.
   Replay varied = Base();
   for (uint32_t i = 0; i < 300; ++i)
-    varied.Append(Step({Frame(i % 128, {{PressKeyLeft, static_cast<int>(i % 3)}})}, i % 5 == 0));
+    AddRun(varied, Step({Frame(i % 128, {{PressKeyLeft, static_cast<int>(i % 3)}})}, i % 5 == 0));
   cases.push_back({"many-lines", varied});
 
   Replay highest = Base();
@@ -229,7 +232,7 @@ std::vector<RoundTrip> RoundTrips() {
   h.enteringName = h.endedScoreKept = true;
   h.endedScore = Int32Min;
   h.typedName = "ab!";
-  highest.Append(Step({Frame(0)}));
+  AddRun(highest, Step({Frame(0)}));
   cases.push_back({"start-highest", highest});
 
   Replay lowest = Base();
@@ -243,7 +246,7 @@ std::vector<RoundTrip> RoundTrips() {
   l.padNameChoice = -1;
   l.enteringName = true;
   l.endedScore = -1;
-  lowest.Append(Step({Frame(0)}));
+  AddRun(lowest, Step({Frame(0)}));
   cases.push_back({"start-lowest", lowest});
 
   Replay table = Base();
@@ -257,7 +260,7 @@ std::vector<RoundTrip> RoundTrips() {
                        {"g", Int32Max},
                        {"h h", 64},
                        {"i", -64}};
-  table.Append(Step({Frame(0)}));
+  AddRun(table, Step({Frame(0)}));
   cases.push_back({"table", table});
 
   // Byte counts of 3n, 3n + 1 and 3n + 2: the three endings of base64.
@@ -274,13 +277,13 @@ std::vector<RoundTrip> RoundTrips() {
 
 TEST(ReplayFile, EveryReplayReadsBackAsItWasWritten) {
   for (const RoundTrip& c : RoundTrips()) {
-    std::string text = EncodeReplay(c.replay);
+    std::string text = RecordedText(c.replay);
     WriteSeed(c.name, text);
     Replay read;
     std::string why;
     ASSERT_TRUE(DecodeReplay(text, &read, &why)) << c.name << ": " << why;
     ExpectSameReplay(read, c.replay, c.name);
-    EXPECT_EQ(EncodeReplay(read), text) << c.name;
+    EXPECT_EQ(RecordedText(read), text) << c.name;
     for (const std::string& line : Lines(text)) EXPECT_LE(line.size(), 76u) << c.name;
   }
 }
@@ -289,14 +292,13 @@ TEST(ReplayFile, TheBytesAreTheTableThenRunsOfStepsInLeb128) {
   Replay r = Base();
   r.start.table = {{"ab", -3}};
   ControlFrame f = Frame(1u << HeldKeyLeft | 1u << HeldAnyHit, {{PressKeySpace, 3}}, {'a'});
-  r.Append(Step({f}, true));
-  r.Append(Step({f}, true));
+  AddRun(r, Step({f}, true), 2);
   // Table: 1 entry, "ab", zigzag(-3) = 5. Run: repeat 2, one update with
   // birds (2 x 1 + 1), the mask (held bits 0 and 6, the press bit of
   // PressKeySpace, the characters bit: 0x200241), 3 presses, one character.
   const std::string bytes("\x01\x02" "ab\x05" "\x02\x03" "\xC1\x84\x80\x01" "\x03" "\x01" "a", 14);
-  EXPECT_EQ(EncodeReplay(r), WithBody(EncodeReplay(r), bytes, 2));
-  EXPECT_EQ(Lines(EncodeReplay(r))[7], "steps 2 " + std::to_string(ReplayCheck(bytes)));
+  EXPECT_EQ(RecordedText(r), WithBody(RecordedText(r), bytes, 2));
+  EXPECT_EQ(Lines(RecordedText(r))[7], "steps 2 " + std::to_string(ReplayCheck(bytes)));
   // The fuzzer also reads an input as a body after a four-byte step count.
   WriteSeed("body-two-steps", std::string("\x02\0\0\0", 4) + bytes);
 }
@@ -308,8 +310,12 @@ TEST(ReplayFile, EqualStepsInARowBecomeOneRun) {
   aWithSound.updates[0].soundSwitchPresses = 3;
   const ReplayStep twice = Step({Frame(1u << HeldKeyLeft), Frame(1u << HeldKeyLeft)});
 
+  // Each step handed to the writer on its own, as the game hands it.
+  Replay written = Base();
+  for (const ReplayStep& s : {a, aWithSound, b, a, twice, twice, twice, a}) AddRun(written, s);
   Replay r;
-  for (const ReplayStep& s : {a, aWithSound, b, a, twice, twice, twice, a}) r.Append(s);
+  std::string why;
+  ASSERT_TRUE(DecodeReplay(RecordedText(written), &r, &why)) << why;
   EXPECT_EQ(r.steps, 8);
   const uint32_t repeats[] = {2, 1, 1, 3, 1};
   const ReplayStep* steps[] = {&a, &b, &a, &twice, &a};
@@ -337,7 +343,7 @@ void ExpectTurnedDown(const Damaged& c) {
 }
 
 TEST(ReplayFile, ADamagedHeaderIsTurnedDown) {
-  const std::string good = EncodeReplay(Small());
+  const std::string good = RecordedText(Small());
   Replay check;
   std::string why;
   ASSERT_TRUE(DecodeReplay(good, &check, &why)) << why;
@@ -361,6 +367,9 @@ TEST(ReplayFile, ADamagedHeaderIsTurnedDown) {
       {"player with a space", WithLine(good, 2, "player a b")},
       {"player with a control character", WithLine(good, 2, "player a\tb")},
       {"player beyond ASCII", WithLine(good, 2, "player \xC3\xA9")},
+      // Name entry takes only the name alphabet, capitals as small letters.
+      {"player with a capital", WithLine(good, 2, "player Abc")},
+      {"player outside the name alphabet", WithLine(good, 2, "player a?c")},
       {"score not a number", WithLine(good, 3, "score x")},
       {"score empty", WithLine(good, 3, "score ")},
       {"score beyond 32 bits", WithLine(good, 3, "score 2147483648")},
@@ -389,6 +398,7 @@ TEST(ReplayFile, ADamagedHeaderIsTurnedDown) {
       {"typing of 2 numbers", WithLine(good, 5, "typing 0 0")},
       {"typed 4 characters", WithLine(good, 6, "typed abcd")},
       {"typed with a space", WithLine(good, 6, "typed a b")},
+      {"typed outside the name alphabet", WithLine(good, 6, "typed ~")},
       {"typed with a control character", WithLine(good, 6, std::string("typed a\x01"))},
       {"steps not a number", WithLine(good, 7, "steps x " + Lines(good)[7].substr(8))},
       {"steps without the check", WithLine(good, 7, "steps 4")},
@@ -406,7 +416,7 @@ TEST(ReplayFile, ADamagedHeaderIsTurnedDown) {
 }
 
 TEST(ReplayFile, ADamagedBodyIsTurnedDown) {
-  const std::string good = EncodeReplay(Small());
+  const std::string good = RecordedText(Small());
   const std::vector<std::string> lines = Lines(good);
   // One base64 digit changed to its neighbour flips a bit of the first byte.
   std::string flipped = good;
@@ -433,7 +443,7 @@ TEST(ReplayFile, ADamagedBodyIsTurnedDown) {
 
 // The bytes below carry a correct check, so only reading them finds the fault.
 TEST(ReplayFile, DamagedStepsAreTurnedDownEvenWithACorrectCheck) {
-  const std::string good = EncodeReplay(Small());
+  const std::string good = RecordedText(Small());
   const std::string noTable = Leb({0});
   const uint64_t charsBit = uint64_t{1} << (HeldControlCount + PressControlCount);
   const uint64_t spaceBit = uint64_t{1} << (HeldControlCount + PressKeySpace);
@@ -502,7 +512,7 @@ TEST(ReplayFile, DamagedStepsAreTurnedDownEvenWithACorrectCheck) {
 
 TEST(ReplayFile, AFileCutAnywhereIsTurnedDown) {
   for (const RoundTrip& c : RoundTrips()) {
-    const std::string text = EncodeReplay(c.replay);
+    const std::string text = RecordedText(c.replay);
     for (size_t cut = 0; cut < text.size(); cut += 7) {
       Replay read;
       std::string why;
@@ -520,7 +530,7 @@ TEST(ReplayFile, AFileCutAnywhereIsTurnedDown) {
 
 TEST(ReplayFile, NoTextLargerThanAnyReplayIsRead) {
   // Line ends are skipped in the body, so a good file stays good up to the size.
-  std::string text = EncodeReplay(Small());
+  std::string text = RecordedText(Small());
   text.resize(MostReplayTextBytes, '\n');
   Replay read;
   std::string why;
@@ -534,8 +544,8 @@ TEST(ReplayFile, NoTextLargerThanAnyReplayIsRead) {
 TEST_F(GameTest, OnlyAGoodReplayOfThisVersionIsStoredAndAnyOtherIsReportedOnce) {
   Replay other = Small();
   other.gameVersion = "0.0.0-other";
-  ASSERT_NE(other.gameVersion, TW_VERSION);
-  const std::string good = EncodeReplay(Small());
+  ASSERT_NE(other.gameVersion, TumblewickVersion);
+  const std::string good = RecordedText(Small());
   struct Case {
     const char* name;
     std::string text;
@@ -544,10 +554,10 @@ TEST_F(GameTest, OnlyAGoodReplayOfThisVersionIsStoredAndAnyOtherIsReportedOnce) 
   };
   const Case cases[] = {
       {"good", good, true, nullptr},
-      {"another version", EncodeReplay(other), false, "0.0.0-other"},
+      {"another version", RecordedText(other), false, "0.0.0-other"},
       {"damaged", good.substr(0, good.size() - 3) + "\n", false, "damaged"},
       {"not a replay", "hello", false, "not a replay"},
-      {"no steps", EncodeReplay(Base()), false, nullptr},
+      {"no steps", RecordedText(Base()), false, nullptr},
       {"empty", "", false, nullptr},
   };
   for (const Case& c : cases) {

@@ -13,9 +13,11 @@
 #include "framework/input.h"
 #include "game/game_state.h"
 #include "game/high_scores.h"
+#include "game/identity.h"
 #include "game/replay.h"
 #include "game/replay_file.h"
 #include "tests/game/support/game_fixture.h"
+#include "tests/game/support/recorded_replay.h"
 #include "tests/support/child_process.h"
 
 namespace {
@@ -32,19 +34,19 @@ class ReplayTable : public GameTest {
     PressKey(KeySpace);
     Update();
     ReleaseKey(KeySpace);
-    ASSERT_FALSE(inTitle);
+    ASSERT_FALSE(gameState.inTitle);
     for (int i = 0; i < 5; ++i) {
       RecordFrame(i % 2 == 0);
       Update();
     }
     RecordFrame(false);
-    inTitle = true;
-    enteringName = true;
-    playerName = String();
-    score = points;
+    gameState.inTitle = true;
+    gameState.enteringName = true;
+    gameState.playerName = String();
+    gameState.score = points;
     for (int32_t c : {int32_t{'a'}, int32_t{'b'}, int32_t{'c'}, CharEnter}) TypeChar(c);
     Update();
-    ASSERT_FALSE(enteringName);
+    ASSERT_FALSE(gameState.enteringName);
   }
 
   std::string Path(const char* name) const { return dataDir + "/" + name; }
@@ -112,7 +114,7 @@ TEST_F(ReplayTable, ATableSavedBeforeReplaysStillReadsWholeAndGainsOne) {
   WriteFile(Path("score_data.dat"), "00700");
   Restart();
   ParseSavedScores();
-  EXPECT_EQ(tableNames[1].ToUtf8(), "xyz");
+  EXPECT_EQ(gameState.tableNames[1].ToUtf8(), "xyz");
   EXPECT_FALSE(HasStoredReplay());
   PlayAndName(800);
   EXPECT_EQ(ReadFile(Path("score_names.dat")), "abcxyz");
@@ -135,14 +137,14 @@ std::string GoodReplayText(const char* version) {
   replay.gameVersion = version;
   replay.player = "xyz";
   replay.score = 700;
-  replay.start.table.resize(MostTableEntries);
+  replay.start.table.resize(TableEntries);
   ReplayStep step;
   step.updates.resize(1);
   for (int i = 0; i < 40; ++i) {
     step.birds = i % 3 == 0;
-    replay.Append(step);
+    gametest::AddRun(replay, step);
   }
-  return EncodeReplay(replay);
+  return gametest::RecordedText(replay);
 }
 
 // Whatever is in place of the replay, the table is saved; a replay that
@@ -154,7 +156,7 @@ TEST_F(ReplayTable, ADamagedOrBlockedReplayNeverCostsTheTableItsSave) {
   std::string junk(5u << 20, '\0');
   std::mt19937 random(32);
   for (char& ch : junk) ch = static_cast<char>(random());
-  const std::string good = GoodReplayText(TW_VERSION);
+  const std::string good = GoodReplayText(TumblewickVersion);
   const struct {
     const char* name;
     std::function<void(const std::string& path)> make;

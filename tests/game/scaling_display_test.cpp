@@ -24,9 +24,9 @@ WindowGame game;
 
 // The whole framebuffer after a render, top row first, as ARGB.
 std::vector<uint32_t> RenderWhole(int* width, int* height) {
-  uint32_t seed = RandomSeed;  // the title's colours: the same draws every time
+  uint32_t seed = gameState.RandomSeed;  // the title's colours: the same draws every time
   game.host->DispatchRender();
-  RandomSeed = seed;
+  gameState.RandomSeed = seed;
   glfwGetFramebufferSize(game.host->windowHandle, width, height);
   std::vector<uint32_t> bottomUp(static_cast<size_t>(*width) * *height);
   glReadPixels(0, 0, *width, *height, GL_BGRA, GL_UNSIGNED_BYTE, bottomUp.data());

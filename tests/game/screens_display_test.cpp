@@ -35,13 +35,13 @@ class ScreensTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() { game.Start(); }
   void SetUp() override {
-    board = c_Array2D::CreateGrid(GridColumns, GridRows);
-    inTitle = false;
-    enteringName = false;
-    tick = 0;
-    pieceRow = -5;  // keep the falling piece out of sight
-    playerName = String();
-    score = 0;
+    gameState.board = c_Array2D::CreateGrid(GridColumns, GridRows);
+    gameState.inTitle = false;
+    gameState.enteringName = false;
+    gameState.tick = 0;
+    gameState.pieceRow = -5;  // keep the falling piece out of sight
+    gameState.playerName = String();
+    gameState.score = 0;
   }
 };
 
@@ -60,7 +60,7 @@ TEST_F(ScreensTest, GridLinesShadeFromMagentaToLightBlue) {
 }
 
 TEST_F(ScreensTest, ABlockFillsItsCellWithItsFrameAndShimmersLate) {
-  board[2][12] = 1;  // red disc, resting on the floor
+  gameState.board[2][12] = 1;  // red disc, resting on the floor
   auto first = game.RenderFrame();
   const int left = WX(64), top = WY(384);
   // Outline (the body darkened) on the right edge, the light bevel on the
@@ -70,7 +70,7 @@ TEST_F(ScreensTest, ABlockFillsItsCellWithItsFrameAndShimmersLate) {
   Rgb centre = PixelAt(first, left + 16, top + 16);
   EXPECT_GT(centre.g, 200);
   EXPECT_EQ(PixelAt(first, left + 16, top), (Rgb{78, 18, 18})) << "top line hidden";
-  tick = 4;
+  gameState.tick = 4;
   auto second = game.RenderFrame();
   EXPECT_EQ(PixelAt(second, left + 31, top + 16), (Rgb{78, 18, 18}));
   Rgb band = PixelAt(second, left + 24, top + 4);
@@ -79,12 +79,12 @@ TEST_F(ScreensTest, ABlockFillsItsCellWithItsFrameAndShimmersLate) {
 }
 
 TEST_F(ScreensTest, TheFallingPieceIsDrawnAboveTheBoardToo) {
-  pieceColumn = 1;
-  pieceRow = 0;
-  pieceBottom = 3;
-  pieceMiddle = 4;
-  pieceTop = 5;
-  inTitle = true;  // no fall step in this frame
+  gameState.pieceColumn = 1;
+  gameState.pieceRow = 0;
+  gameState.pieceBottom = 3;
+  gameState.pieceMiddle = 4;
+  gameState.pieceTop = 5;
+  gameState.inTitle = true;  // no fall step in this frame
   auto frame = game.RenderFrame();
   EXPECT_EQ(PixelAt(frame, WX(32 + 31), WY(16)), (Rgb{20, 36, 81})) << "blue outline, row 0";
   EXPECT_EQ(PixelAt(frame, WX(32 + 31), WY(-32 + 28)), (Rgb{86, 71, 15}))
@@ -92,30 +92,30 @@ TEST_F(ScreensTest, TheFallingPieceIsDrawnAboveTheBoardToo) {
 }
 
 TEST_F(ScreensTest, ScoreLineBlinksOnlyWhileANameIsTyped) {
-  score = 1200;
-  playerName = String("ab");
+  gameState.score = 1200;
+  gameState.playerName = String("ab");
   auto steady = game.RenderFrame();
   EXPECT_GT(CountWhite(steady, WX(4), WY(424), 96, 16), 80) << "score ab";
   EXPECT_EQ(CountWhite(steady, WX(4) + 96, WY(424), 100, 16), 0) << "nothing after the name";
   EXPECT_GT(CountWhite(steady, WX(4), WY(444), 48, 16), 40) << "1200";
   EXPECT_EQ(CountWhite(steady, WX(4) + 48, WY(444), 100, 16), 0) << "four digits only";
   EXPECT_EQ(CountWhite(steady, 0, WY(444) + 16, 240, 480 - WY(444) - 16), 0) << "nothing below";
-  enteringName = true;
+  gameState.enteringName = true;
   auto off = game.RenderFrame();
   EXPECT_EQ(CountWhite(off, WX(4), WY(424), 96, 16), 0);
   EXPECT_GT(CountWhite(off, WX(4), WY(444), 48, 16), 40) << "the score itself stays";
-  tick = 4;
+  gameState.tick = 4;
   auto on = game.RenderFrame();
   EXPECT_GT(CountWhite(on, WX(4), WY(424), 96, 16), 80);
 }
 
 TEST_F(ScreensTest, TheNamePromptShowsOnlyWhileANameIsEntered) {
-  inTitle = true;
+  gameState.inTitle = true;
   auto without = game.RenderFrame();
   EXPECT_EQ(CountWhite(without, WX(0), WY(300), 192, 16), 0);
-  enteringName = true;
+  gameState.enteringName = true;
   for (int32_t t : {0, 4}) {
-    tick = t;  // steady: shown whether the score line blinks on or off
+    gameState.tick = t;  // steady: shown whether the score line blinks on or off
     auto with = game.RenderFrame();
     EXPECT_GT(CountWhite(with, WX(12), WY(300), 168, 16), 150) << "type your name, tick " << t;
     EXPECT_EQ(CountWhite(with, WX(4) + 16, WY(444), 184, 16), 0) << "nothing beside the score 0";
@@ -123,36 +123,36 @@ TEST_F(ScreensTest, TheNamePromptShowsOnlyWhileANameIsEntered) {
 }
 
 TEST_F(ScreensTest, ThePadsChoiceShowsAfterTheNameAndThePauseSignOverTheBoard) {
-  enteringName = true;
-  tick = 4;
-  playerName = String("ab");
+  gameState.enteringName = true;
+  gameState.tick = 4;
+  gameState.playerName = String("ab");
   auto before = game.RenderFrame();
   EXPECT_EQ(CountWhite(before, WX(4) + 96, WY(424), 12, 16), 0);
-  padNameChoice = 2;  // 'c'
+  gameState.padNameChoice = 2;  // 'c'
   auto choosing = game.RenderFrame();
   EXPECT_GT(CountWhite(choosing, WX(4) + 96, WY(424), 12, 16), 10) << "the third character";
-  padNameChoice = -1;
-  enteringName = false;
-  inTitle = false;
+  gameState.padNameChoice = -1;
+  gameState.enteringName = false;
+  gameState.inTitle = false;
   auto playing = game.RenderFrame();
   EXPECT_EQ(CountWhite(playing, WX(60), WY(200), 72, 16), 0);
-  paused = true;
+  gameState.controls.paused = true;
   auto sign = game.RenderFrame();
-  paused = false;
+  gameState.controls.paused = false;
   EXPECT_GT(CountWhite(sign, WX(60), WY(200), 72, 16), 60) << "paused";
   EXPECT_GT(CountBlack(sign, WX(52), WY(196), 88, 24), 88 * 24 / 2) << "on a black bar";
 }
 
 TEST_F(ScreensTest, TitleOverlayShowsTheTableInOneRandomColourAndBlinksThePrompt) {
-  inTitle = true;
+  gameState.inTitle = true;
   for (int32_t i = 1; i <= 10; ++i) {
-    tableNames[i] = String("abc");
-    tableScores[i] = 100 * (11 - i);
+    gameState.tableNames[i] = String("abc");
+    gameState.tableScores[i] = 100 * (11 - i);
   }
-  uint32_t seed = RandomSeed;
+  uint32_t seed = gameState.RandomSeed;
   auto frame = game.RenderFrame();
   // The colour of this frame: blue, green, red from the next three draws.
-  RandomSeed = seed;
+  gameState.RandomSeed = seed;
   int blue = static_cast<int>(RandomUnit() * 255), green = static_cast<int>(RandomUnit() * 255),
       red = static_cast<int>(RandomUnit() * 255);
   for (int i = 1; i <= 10; ++i) {
@@ -171,7 +171,7 @@ TEST_F(ScreensTest, TitleOverlayShowsTheTableInOneRandomColourAndBlinksThePrompt
   EXPECT_GT(CountBlack(frame, WX(14), WY(16), 72, 16), 30) << "Tumble";
   EXPECT_GT(CountBlack(frame, WX(12), WY(32), 72, 16), 20) << "  wick";
   EXPECT_EQ(CountWhite(frame, WX(-2), WY(320), 140, 32), 0) << "prompt off while tick <= 3";
-  tick = 4;
+  gameState.tick = 4;
   auto prompt = game.RenderFrame();
   EXPECT_GT(CountWhite(prompt, WX(-2), WY(320), 132, 16), 150) << "PRESS SPACE";
   EXPECT_GT(CountWhite(prompt, WX(-2), WY(336), 132, 16), 100) << " TO START";
@@ -180,9 +180,9 @@ TEST_F(ScreensTest, TitleOverlayShowsTheTableInOneRandomColourAndBlinksThePrompt
 
 // The note stays on (no blinking) from a failed save until one succeeds.
 TEST_F(ScreensTest, TheTitleSaysWhenScoresCouldNotBeSaved) {
-  inTitle = true;
+  gameState.inTitle = true;
   for (int32_t shownTick : {0, 4}) {
-    tick = shownTick;
+    gameState.tick = shownTick;
     scoresUnsaved = false;
     auto saved = game.RenderFrame();
     scoresUnsaved = true;
@@ -199,12 +199,12 @@ TEST_F(ScreensTest, TheTitleSaysWhenScoresCouldNotBeSaved) {
 // sign does not show through it.
 TEST_F(ScreensTest, TheHelpCardCoversTheBoardWithEveryKeyInsideItsFrame) {
   for (int32_t c = 0; c < BoardColumns; ++c)
-    for (int32_t r = 0; r < BoardRows; ++r) board[c][r] = 1 + (c + r) % 5;
-  paused = true;  // as the card leaves a game in play (no runs cleared)
-  helpShown = true;
+    for (int32_t r = 0; r < BoardRows; ++r) gameState.board[c][r] = 1 + (c + r) % 5;
+  gameState.controls.paused = true;  // as the card leaves a game in play (no runs cleared)
+  gameState.controls.helpShown = true;
   auto card = game.RenderFrame();
-  helpShown = false;
-  paused = false;
+  gameState.controls.helpShown = false;
+  gameState.controls.paused = false;
   // The card spans window x 4..236 and y 24..435; nothing of the board shows.
   EXPECT_GT(CountBlack(card, 4, 24, 232, 410), 232 * 410 * 3 / 4) << "a black card";
   EXPECT_GT(CountWhite(card, 12, 24, 216, 410), 3000) << "its lines";
@@ -220,8 +220,8 @@ TEST_F(ScreensTest, TheHelpCardCoversTheBoardWithEveryKeyInsideItsFrame) {
 // the title and in play alike.
 TEST_F(ScreensTest, SoundOffShowsBesideTheScoreWhileTheSwitchIsOff) {
   for (bool title : {false, true}) {
-    inTitle = title;
-    score = 99999;
+    gameState.inTitle = title;
+    gameState.score = 99999;
     auto on = game.RenderFrame();
     SwitchSoundOn(false);
     auto off = game.RenderFrame();
@@ -234,10 +234,10 @@ TEST_F(ScreensTest, SoundOffShowsBesideTheScoreWhileTheSwitchIsOff) {
 }
 
 TEST_F(ScreensTest, BirdsFlyInTheSecondHalfOfEachCycle) {
-  birdClock = 0;
+  gameState.birdClock = 0;
   game.clock.now = 3.0;
   auto away = game.RenderFrame();
-  tick = 2;
+  gameState.tick = 2;
   game.clock.now = 7.0;
   auto flying = game.RenderFrame();
   // The first bird's frame 2 (wings level) at (128 + 2 tick, 32).
@@ -246,7 +246,7 @@ TEST_F(ScreensTest, BirdsFlyInTheSecondHalfOfEachCycle) {
   EXPECT_NE(PixelAt(away, x, y), (Rgb{28, 24, 40}));
   game.clock.now = 12.5;
   game.RenderFrame();
-  EXPECT_EQ(birdClock, 12500) << "a new cycle starts after 12 seconds";
+  EXPECT_EQ(gameState.birdClock, 12500) << "a new cycle starts after 12 seconds";
 }
 
 }  // namespace

@@ -31,13 +31,14 @@ class GameSounds : public GameTest {
                           gametest::ReadFile(std::string(build) + "/data/" + name));
     if (!theDevice) theDevice = GcNew<gxtkAudio>();
     InstallAudioDevice(theDevice);
-    sndMatch = LoadSoundFile(String("summ.wav"));
-    sndLand = LoadSoundFile(String("put.wav"));
-    sndCycle = LoadSoundFile(String("remix.wav"));
-    sndGameOver = LoadSoundFile(String("gameover.wav"));
-    sndBonus = LoadSoundFile(String("bonus.wav"));
-    for (c_Sound* sound : {sndMatch.get(), sndLand.get(), sndCycle.get(), sndGameOver.get(),
-                           sndBonus.get()})
+    gameState.sndMatch = LoadSoundFile(String("summ.wav"));
+    gameState.sndLand = LoadSoundFile(String("put.wav"));
+    gameState.sndCycle = LoadSoundFile(String("remix.wav"));
+    gameState.sndGameOver = LoadSoundFile(String("gameover.wav"));
+    gameState.sndBonus = LoadSoundFile(String("bonus.wav"));
+    for (c_Sound* sound :
+         {gameState.sndMatch.get(), gameState.sndLand.get(), gameState.sndCycle.get(),
+          gameState.sndGameOver.get(), gameState.sndBonus.get()})
       ASSERT_NE(sound, nullptr);
     Silence();
   }
@@ -51,11 +52,11 @@ class GameSounds : public GameTest {
   static std::string PlayingOn(int32_t channel) {
     if (theDevice->QueryChannel(channel) != 1) return "";
     gxtkSample* sample = theDevice->channels[channel].sample.get();
-    if (sample == sndMatch->sample.get()) return "summ.wav";
-    if (sample == sndLand->sample.get()) return "put.wav";
-    if (sample == sndCycle->sample.get()) return "remix.wav";
-    if (sample == sndGameOver->sample.get()) return "gameover.wav";
-    if (sample == sndBonus->sample.get()) return "bonus.wav";
+    if (sample == gameState.sndMatch->sample.get()) return "summ.wav";
+    if (sample == gameState.sndLand->sample.get()) return "put.wav";
+    if (sample == gameState.sndCycle->sample.get()) return "remix.wav";
+    if (sample == gameState.sndGameOver->sample.get()) return "gameover.wav";
+    if (sample == gameState.sndBonus->sample.get()) return "bonus.wav";
     return "<another sample>";
   }
 };
@@ -82,7 +83,7 @@ TEST_F(GameSounds, EachEventPlaysItsSoundOnItsChannel) {
       {"a landing",
        [&] {
          SetBoard({});
-         pieceColumn = 0, pieceRow = 11;
+         gameState.pieceColumn = 0, gameState.pieceRow = 11;
          FallStep();
        },
        "", "put.wav"},
@@ -90,20 +91,21 @@ TEST_F(GameSounds, EachEventPlaysItsSoundOnItsChannel) {
        [&] {
          SetBoard({"...1..", "...2..", "...3..", "...1..", "...2..", "...3..", "...1..",
                    "...2..", "...3..", "...1..", "...2.."});
-         pieceColumn = 3, pieceRow = 0;
+         gameState.pieceColumn = 3, gameState.pieceRow = 0;
          FallStep();
        },
        "gameover.wav", "put.wav"},
-      {"a cleared run", [&] { SetBoard({"111..."}), matchCount = 0, MatchAndSettle(); },
+      {"a cleared run", [&] { SetBoard({"111..."}), gameState.matchCount = 0, MatchAndSettle(); },
        "summ.wav", ""},
-      {"the tenth cleared run", [&] { SetBoard({"111..."}), matchCount = 9, MatchAndSettle(); },
-       "summ.wav", "bonus.wav"},
-      {"nothing to clear", [&] { SetBoard({"12...."}), matchCount = 9, MatchAndSettle(); }, "",
-       ""},
+      {"the tenth cleared run",
+       [&] { SetBoard({"111..."}), gameState.matchCount = 9, MatchAndSettle(); }, "summ.wav",
+       "bonus.wav"},
+      {"nothing to clear",
+       [&] { SetBoard({"12...."}), gameState.matchCount = 9, MatchAndSettle(); }, "", ""},
   };
   for (const SoundCase& c : cases) {
     Silence();
-    inTitle = false, enteringName = false;
+    gameState.inTitle = false, gameState.enteringName = false;
     c.event();
     EXPECT_EQ(PlayingOn(1), c.channel1) << c.name;
     EXPECT_EQ(PlayingOn(2), c.channel2) << c.name;

@@ -21,16 +21,18 @@ class Touch : public GameTest {
  protected:
   void Play() {
     StartGame();
-    pieceColumn = 3;
-    pieceRow = 0;
-    pieceTop = 1;
-    pieceMiddle = 2;
-    pieceBottom = 3;
+    gameState.pieceColumn = 3;
+    gameState.pieceRow = 0;
+    gameState.pieceTop = 1;
+    gameState.pieceMiddle = 2;
+    gameState.pieceBottom = 3;
   }
   static void Finger(int32_t event, float x, float y, int32_t index = 0) {
     inputDevice->ApplyTouchEvent(event, index, x, y);
   }
-  static std::vector<int32_t> Kinds() { return {pieceTop, pieceMiddle, pieceBottom}; }
+  static std::vector<int32_t> Kinds() {
+    return {gameState.pieceTop, gameState.pieceMiddle, gameState.pieceBottom};
+  }
 };
 
 }  // namespace
@@ -59,7 +61,7 @@ TEST_F(Touch, TapsCycleAndDragsMoveAColumnPerColumnWidth) {
     Finger(Event::EventTouchMove, 100 + c.dx, 200 + c.dy);
     Finger(Event::EventTouchEnd, 100 + c.dx, 200 + c.dy);
     Update();
-    EXPECT_EQ(pieceColumn, c.column) << c.name;
+    EXPECT_EQ(gameState.pieceColumn, c.column) << c.name;
     EXPECT_EQ(Kinds() != before, c.cycled) << c.name;
   }
 }
@@ -72,7 +74,7 @@ TEST_F(Touch, TheMouseIsNeverAFingerAndASecondFingerChangesNothing) {
   inputDevice->ApplyMouseEvent(Event::EventPointerMove, -1, 200, 200, 0);
   inputDevice->ApplyMouseEvent(Event::EventButtonUp, 0, 200, 200, 0);
   Update();
-  EXPECT_EQ(pieceColumn, 3);
+  EXPECT_EQ(gameState.pieceColumn, 3);
   EXPECT_EQ(Kinds(), before);
   Finger(Event::EventTouchBegin, 100, 200);
   Update();
@@ -80,7 +82,7 @@ TEST_F(Touch, TheMouseIsNeverAFingerAndASecondFingerChangesNothing) {
   Finger(Event::EventTouchMove, 150, 250, 1);
   Finger(Event::EventTouchEnd, 150, 250, 1);
   Update();
-  EXPECT_EQ(pieceColumn, 3);
+  EXPECT_EQ(gameState.pieceColumn, 3);
   EXPECT_EQ(Kinds(), before);
 }
 
@@ -89,11 +91,11 @@ TEST_F(Touch, ADragDownDropsWhileTheFingerStaysDown) {
   Finger(Event::EventTouchBegin, 100, 200);
   Finger(Event::EventTouchMove, 100, 240);
   Update();
-  EXPECT_EQ(tick, 0) << "the drop holds the tick at 0, as the down arrow does";
+  EXPECT_EQ(gameState.tick, 0) << "the drop holds the tick at 0, as the down arrow does";
   Update();
-  EXPECT_EQ(tick, 0);
+  EXPECT_EQ(gameState.tick, 0);
   Finger(Event::EventTouchEnd, 100, 240);
   Update();
   Update();
-  EXPECT_EQ(tick, 2) << "lifted: the piece falls at its own pace again";
+  EXPECT_EQ(gameState.tick, 2) << "lifted: the piece falls at its own pace again";
 }

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <csignal>
+#include <memory>
 
 #include "runtime/array.h"
 #include "tests/support/child_process.h"
@@ -182,6 +183,29 @@ TEST_F(ArrayTest, NestedArraysSurviveThroughTheirOuterArray) {
   FullCycle();
   FullCycle();
   EXPECT_FALSE(GcIsLiveObject(first.GetRep()));
+}
+
+// A copy of a global array is a root of its own: it keeps the array alive
+// after the original lets go, and holds nothing once destroyed.
+TEST_F(ArrayTest, ACopiedGlobalArrayIsARootOfItsOwn) {
+  GlobalArray<int32_t> original;
+  original = Array<int32_t>::NewArray(3);
+  Array<int32_t> kept = original;
+  auto copy = std::make_unique<GlobalArray<int32_t>>(original);
+  original = Array<int32_t>();
+  FullCycle();
+  FullCycle();
+  EXPECT_TRUE(GcIsLiveObject(kept.GetRep()));
+  GlobalArray<int32_t> assigned;
+  assigned = *copy;
+  copy.reset();
+  FullCycle();
+  FullCycle();
+  EXPECT_TRUE(GcIsLiveObject(kept.GetRep())) << "the assigned copy holds it";
+  assigned = Array<int32_t>();
+  FullCycle();
+  FullCycle();
+  EXPECT_FALSE(GcIsLiveObject(kept.GetRep())) << "and a destroyed copy holds nothing";
 }
 
 // Checked builds assert the index contract of a[i]: a slot outside the

@@ -62,12 +62,20 @@ void AddBool(std::string& out, const char* name, bool value) {
   out += value ? "true" : "false";
 }
 
+void AddValue(std::string& out, const char* name, int32_t value) { AddInt(out, name, value); }
+void AddValue(std::string& out, const char* name, uint32_t value) { AddInt(out, name, value); }
+void AddValue(std::string& out, const char* name, bool value) { AddBool(out, name, value); }
+void AddValue(std::string& out, const char* name, const String& value) {
+  AddField(out, name);
+  AddQuoted(out, value.ToUtf8());
+}
+
 // The playfield, board[column][row] for columns 0..5 and rows 0..12 (the
 // guards are left out); an empty list before the first game made a board.
 void AddBoard(std::string& out) {
   AddField(out, "board");
   out += '[';
-  Array<Array<int32_t>> grid = board;
+  Array<Array<int32_t>> grid = gameState.board;
   for (int32_t c = 0; c < BoardColumns && c < grid.Length(); ++c) {
     if (c > 0) out += ',';
     out += '[';
@@ -88,8 +96,8 @@ void AddTable(std::string& out) {
   for (int32_t i = 1; i <= TableEntries; ++i) {
     if (i > 1) out += ',';
     out += "{\"name\":";
-    AddQuoted(out, tableNames[i].ToUtf8());
-    out += ",\"score\":" + std::to_string(tableScores[i]) + '}';
+    AddQuoted(out, gameState.tableNames[i].ToUtf8());
+    out += ",\"score\":" + std::to_string(gameState.tableScores[i]) + '}';
   }
   out += ']';
 }
@@ -101,20 +109,8 @@ std::string state;
 extern "C" EMSCRIPTEN_KEEPALIVE const char* tw_probe_state() {
   state = "{";
   AddBoard(state);
-  AddInt(state, "pieceColumn", pieceColumn);
-  AddInt(state, "pieceRow", pieceRow);
-  AddInt(state, "pieceTop", pieceTop);
-  AddInt(state, "pieceMiddle", pieceMiddle);
-  AddInt(state, "pieceBottom", pieceBottom);
-  AddInt(state, "score", score);
-  AddInt(state, "tick", tick);
-  AddBool(state, "inTitle", inTitle);
-  AddBool(state, "enteringName", enteringName);
-  AddField(state, "playerName");
-  AddQuoted(state, playerName.ToUtf8());
-  AddInt(state, "padNameChoice", padNameChoice);
-  AddBool(state, "paused", paused);
-  AddBool(state, "helpShown", helpShown);
+  EachPlayedValue(gameState,
+                  [](const char* name, const auto& value) { AddValue(state, name, value); });
   AddBool(state, "soundOn", SoundSwitchedOn());
   AddBool(state, "replayShowing", replayShowing);
   AddBool(state, "replayStored", HasStoredReplay());
@@ -142,8 +138,8 @@ extern "C" EMSCRIPTEN_KEEPALIVE int tw_probe_watch_replay(const char* text) {
 // The other call that acts: an empty board under a new piece at the top of
 // its starting column, so that each of a table's touch cases starts alike.
 extern "C" EMSCRIPTEN_KEEPALIVE void tw_probe_fresh_board() {
-  board = c_Array2D::CreateGrid(GridColumns, GridRows);
+  gameState.board = c_Array2D::CreateGrid(GridColumns, GridRows);
   NewPiece();
-  pieceColumn = 3;
-  pieceRow = 0;
+  gameState.pieceColumn = 3;
+  gameState.pieceRow = 0;
 }

@@ -13,16 +13,15 @@ import { keyDriver, playScoredGame, playToGameOver } from './support/steer.mjs';
 
 const replaysDir = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '../game/replays');
 
-// The desktop's final scores and boards of its kept recordings (rows from
-// the top, joined by '/'), as tests/game/replay_display_test.cpp states them.
-const KeptGames = [
-  ['taps', 700, '000100/000100/000300/000500/000200/000500/000100/000100/000300/000300/430102/533224/515411/'],
-  ['holds-and-a-stall', 700, '000000/000000/000000/000100/000100/000300/000300/000100/000200/000400/430100/533220/515410/'],
-  ['a-bonus', 400, '000500/000100/000400/000100/000500/000100/000200/000400/000300/000400/441150/533250/515410/'],
-  ['a-pad', 200, '000100/000200/000400/000300/000400/000200/000200/000400/000100/000300/200150/543250/515410/'],
-  ['a-pause-and-the-help-card', 200, '000100/000200/000400/000300/000400/000200/000200/000400/000100/000300/200150/543250/515410/'],
-  ['the-name-finished-in-the-next-game', 700, '000000/000000/000000/000100/000100/000300/000300/000100/000200/000400/430100/533220/515410/'],
-];
+// What each kept recording plays to on every build, as the desktop's tests
+// read it too: [name, score, board (rows from the top, joined by '/')].
+const KeptGames = fs.readFileSync(path.join(replaysDir, 'outcomes.txt'), 'utf8')
+  .split('\n')
+  .filter((line) => line !== '' && !line.startsWith('#'))
+  .map((line) => {
+    const [name, score, board] = line.split(' ');
+    return [name, Number(score), board];
+  });
 
 let server;
 before(async () => { server = await serve(siteDir); });

@@ -63,11 +63,11 @@ void GameTest::Restart() {
 }
 
 void GameTest::SetBoard(const std::vector<std::string>& rows) {
-  board = c_Array2D::CreateGrid(GridColumns, GridRows);
+  gameState.board = c_Array2D::CreateGrid(GridColumns, GridRows);
   int32_t top = BoardRows - static_cast<int32_t>(rows.size());
   for (size_t i = 0; i < rows.size(); ++i)
     for (int32_t c = 0; c < BoardColumns; ++c)
-      board[c][top + static_cast<int32_t>(i)] = rows[i][c] == '.' ? 0 : rows[i][c] - '0';
+      gameState.board[c][top + static_cast<int32_t>(i)] = rows[i][c] == '.' ? 0 : rows[i][c] - '0';
 }
 
 std::vector<std::string> GameTest::BoardText() {
@@ -75,7 +75,7 @@ std::vector<std::string> GameTest::BoardText() {
   for (int32_t r = 0; r < BoardRows; ++r) {
     std::string row;
     for (int32_t c = 0; c < BoardColumns; ++c) {
-      int32_t kind = board[c][r];
+      int32_t kind = gameState.board[c][r];
       row += kind == 0 ? '.' : static_cast<char>('0' + kind);
     }
     rows.push_back(row);
@@ -85,9 +85,9 @@ std::vector<std::string> GameTest::BoardText() {
 
 bool GameTest::GuardsEmpty() {
   for (int32_t r = 0; r < GridRows; ++r)
-    if (board[BoardColumns][r] != 0) return false;
+    if (gameState.board[BoardColumns][r] != 0) return false;
   for (int32_t c = 0; c < GridColumns; ++c)
-    if (board[c][BoardRows] != 0) return false;
+    if (gameState.board[c][BoardRows] != 0) return false;
   return true;
 }
 

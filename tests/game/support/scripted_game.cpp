@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 #include <sstream>
+#include <type_traits>
 
 #include "framework/app.h"
 #include "game/controls.h"
@@ -36,7 +37,7 @@ using Grid = std::vector<std::vector<int32_t>>;  // [column][row]
 Grid CurrentGrid() {
   Grid g(BoardColumns, std::vector<int32_t>(BoardRows));
   for (int32_t c = 0; c < BoardColumns; ++c)
-    for (int32_t r = 0; r < BoardRows; ++r) g[c][r] = board[c][r];
+    for (int32_t r = 0; r < BoardRows; ++r) g[c][r] = gameState.board[c][r];
   return g;
 }
 
@@ -77,7 +78,8 @@ Move ChooseMove() {
   Move best;
   int bestValue = -100000;
   for (int cycles = 0; cycles < 3; ++cycles) {
-    Kinds k = Cycled(Kinds{pieceTop, pieceMiddle, pieceBottom}, cycles);
+    Kinds k =
+        Cycled(Kinds{gameState.pieceTop, gameState.pieceMiddle, gameState.pieceBottom}, cycles);
     for (int32_t column = 0; column < BoardColumns; ++column) {
       if (At(now, column, 0) != 0 || At(now, column, 1) != 0) continue;
       int32_t land = 1;
@@ -109,8 +111,8 @@ class Player {
   PlayedGame Play() {
     if (script_.hands == Hands::Pad) game_.clock.ConnectGamepad(0, true);
     for (int i = 0; i < 3; ++i) game_.Pass();
-    EXPECT_TRUE(inTitle && !enteringName) << script_.name;
-    if (script_.startingMatchCount >= 0) matchCount = script_.startingMatchCount;
+    EXPECT_TRUE(gameState.inTitle && !gameState.enteringName) << script_.name;
+    if (script_.startingMatchCount >= 0) gameState.matchCount = script_.startingMatchCount;
     if (script_.hands == Hands::Pad) {
       Pad().buttons[GLFW_GAMEPAD_BUTTON_START] = GLFW_PRESS;
       game_.Pass();
@@ -119,23 +121,23 @@ class Player {
       Tap(game_, GLFW_KEY_SPACE);
       game_.Pass();
     }
-    EXPECT_FALSE(inTitle) << script_.name;
+    EXPECT_FALSE(gameState.inTitle) << script_.name;
     recording_ = true;
     int placed = 0;
-    while (!inTitle && Within()) {
+    while (!gameState.inTitle && Within()) {
       if (placed == 1 && script_.longPausePasses > 0 && !longPaused_) LongPause();
       if (placed == 2 && script_.pauseAndHelp && !pausedOnce_) PauseAndHelp();
       if (placed == 3 && script_.stall && !stalled_) Stall();
       bool careful = placed < script_.carefulPieces;
-      PlacePiece(careful ? ChooseMove() : Move{pieceColumn, 0});
+      PlacePiece(careful ? ChooseMove() : Move{gameState.pieceColumn, 0});
       ++placed;
     }
     ReleaseAll();
-    EXPECT_TRUE(inTitle && enteringName) << script_.name << ": the game ended";
+    EXPECT_TRUE(gameState.inTitle && gameState.enteringName) << script_.name << ": the game ended";
     // Let the last board settle before typing.
     for (int i = 0; i < 4 + script_.nameWaitPasses; ++i) Pass();
     EnterName();
-    EXPECT_FALSE(enteringName) << script_.name;
+    EXPECT_FALSE(gameState.enteringName) << script_.name;
     for (int i = 0; i < 2; ++i) game_.Pass();
     return played_;
   }
@@ -148,14 +150,14 @@ class Player {
       game_.Pass();
       return;
     }
-    bool naming = inTitle && enteringName;
+    bool naming = gameState.inTitle && gameState.enteringName;
     std::vector<uint32_t> frame = game_.CapturedPass([this] {
       played_.states.push_back(StateText());
-      played_.finalScore = score;
+      played_.finalScore = gameState.score;
     });
     played_.hashes.push_back(FrameHash(frame));
     // The game's recording ends with its name.
-    if (naming && !enteringName) recording_ = false;
+    if (naming && !gameState.enteringName) recording_ = false;
   }
 
   QzGamepadState& Pad() { return game_.clock.gamepads[0].state; }
@@ -195,7 +197,7 @@ class Player {
   // Shifts towards the column: taps (several in one update), held keys, or
   // the pad's stick pushed and let go.
   void Shift(int32_t column) {
-    int32_t steps = column - pieceColumn;
+    int32_t steps = column - gameState.pieceColumn;
     int key = steps < 0 ? GLFW_KEY_LEFT : GLFW_KEY_RIGHT;
     int32_t count = steps < 0 ? -steps : steps;
     if (count == 0) return;
@@ -222,12 +224,12 @@ class Player {
 
   // Turns and shifts the piece, then drops it until it lands.
   void PlacePiece(const Move& move) {
-    for (int i = 0; i < move.cycles && !inTitle; ++i) Cycle();
-    if (!inTitle) Shift(move.column);
+    for (int i = 0; i < move.cycles && !gameState.inTitle; ++i) Cycle();
+    if (!gameState.inTitle) Shift(move.column);
     Hold(GLFW_KEY_DOWN, true);
-    int32_t row = pieceRow;
-    while (!inTitle && pieceRow >= row && Within()) {
-      row = pieceRow;
+    int32_t row = gameState.pieceRow;
+    while (!gameState.inTitle && gameState.pieceRow >= row && Within()) {
+      row = gameState.pieceRow;
       Pass();
     }
     Hold(GLFW_KEY_DOWN, false);
@@ -237,22 +239,22 @@ class Player {
     pausedOnce_ = true;
     Tap(game_, GLFW_KEY_ESCAPE);
     for (int i = 0; i < 20; ++i) Pass();
-    EXPECT_TRUE(paused) << script_.name;
+    EXPECT_TRUE(gameState.controls.paused) << script_.name;
     Tap(game_, GLFW_KEY_ESCAPE);
     Pass();
     Tap(game_, GLFW_KEY_F1);
     for (int i = 0; i < 10; ++i) Pass();
-    EXPECT_TRUE(helpShown) << script_.name;
+    EXPECT_TRUE(gameState.controls.helpShown) << script_.name;
     Tap(game_, GLFW_KEY_X);
     Pass();
-    EXPECT_FALSE(helpShown || paused) << script_.name;
+    EXPECT_FALSE(gameState.controls.helpShown || gameState.controls.paused) << script_.name;
   }
 
   void LongPause() {
     longPaused_ = true;
     Tap(game_, GLFW_KEY_ESCAPE);
     for (int i = 0; i < script_.longPausePasses; ++i) Pass();
-    EXPECT_TRUE(paused) << script_.name;
+    EXPECT_TRUE(gameState.controls.paused) << script_.name;
     Tap(game_, GLFW_KEY_ESCAPE);
     Pass();
   }
@@ -304,7 +306,7 @@ class Player {
     TypeName(keys.substr(0, keys.size() - 1));
     Tap(game_, GLFW_KEY_SPACE);
     Pass();
-    EXPECT_FALSE(inTitle) << script_.name;
+    EXPECT_FALSE(gameState.inTitle) << script_.name;
     recording_ = false;
     TypeName(keys.substr(keys.size() - 1) + "\n");
   }
@@ -332,13 +334,17 @@ uint64_t FrameHash(const std::vector<uint32_t>& frame) {
 std::string StateText() {
   std::ostringstream out;
   for (int32_t r = 0; r < BoardRows; ++r) {
-    for (int32_t c = 0; c < BoardColumns; ++c) out << board[c][r];
+    for (int32_t c = 0; c < BoardColumns; ++c) out << gameState.board[c][r];
     out << '/';
   }
-  out << " piece " << pieceColumn << ',' << pieceRow << ' ' << pieceTop << pieceMiddle << pieceBottom
-      << " score " << score << " runs " << matchCount << " tick " << tick << " name '"
-      << playerName.ToUtf8() << "' seed " << RandomSeed << (paused ? " paused" : "")
-      << (helpShown ? " help" : "") << (inTitle ? " title" : "");
+  EachPlayedValue(gameState, [&out](const char* name, const auto& value) {
+    out << ' ' << name << ' ';
+    if constexpr (std::is_same_v<std::decay_t<decltype(value)>, String>) {
+      out << '\'' << value.ToUtf8() << '\'';
+    } else {
+      out << value;
+    }
+  });
   return out.str();
 }
 

@@ -39,7 +39,8 @@ struct PlayedGame {
 
 // FNV-1a over a frame's pixels.
 uint64_t FrameHash(const std::vector<uint32_t>& frame);
-// The game's state as one line: board, piece, score, tick, name, generator.
+// The game's state as one line: the board, then each value play decides
+// (EachPlayedValue, game_state.h) as " name value".
 std::string StateText();
 
 // The program's start again (the game's state, then OnAppCreate), with the
