@@ -1,7 +1,7 @@
-// The start-up sequence. Its order matters to everything after it: the host
-// exists before any global initialiser runs, the delegate exists before the
-// loop starts, and the window does not exist until the loop opens it.
-#include "host/entry.h"
+// The desktop's part of start-up: GLFW (after a stale window-manager check
+// is cleared), its closing as a shutdown step, the one host, the fault
+// signals and the character-type locale.
+#include "host/platform_entry.h"
 
 #include <GLFW/glfw3.h>
 
@@ -16,6 +16,7 @@
 #endif
 
 #include "host/glfw_game.h"
+#include "host/glfw_shared.h"
 #include "runtime/errors.h"
 #include "runtime/gc.h"
 
@@ -82,23 +83,12 @@ void SetCharacterLocale() {
 
 }  // namespace
 
-int KelvaranMain(const QzGameIdentity& identity, void (*initGlobals)(), void (*createApplication)()) {
-  glfwSetErrorCallback(OnGlfwError);  // first, so glfwInit's own errors show
+QzGame* StartPlatform() {
   ClearStaleWindowManagerCheck();
-  if (!glfwInit()) {
-    PrintLine("glfwInit failed");
-    std::exit(-1);
-  }
+  if (!StartGlfw()) std::exit(-1);
   AddShutdownStep(CloseWindowAndGlfw);
   QzKelvaranGame* host = CreateHost();
-  host->identity = identity;
   InstallSignalHandlers();
   SetCharacterLocale();
-  GcInit();
-  RunGameStartUp(host, initGlobals, createApplication);
-  if (host->AttachedDelegate()) host->RunGameLoop();
-  // Devices, open files, the window and GLFW close here just as they do
-  // when the process ends from inside (the close key, a fatal error).
-  RunShutdownSteps();
-  return 0;
+  return host;
 }
