@@ -54,7 +54,7 @@ bool QzGame::IsSuspended() { return suspended; }
 
 // ---- [SECTION] Platform defaults of the base host
 
-int32_t QzGame::ElapsedMillis() { return 0; }
+int32_t QzGame::ElapsedMillis() { return static_cast<int32_t>(Seconds() * 1000.0); }
 double QzGame::Seconds() { return 0; }
 
 void QzGame::FillDateArray(Array<int32_t> date) {

@@ -162,6 +162,9 @@ class QzGame {
   virtual bool IsSuspended();
 
   // ---- [SECTION] Clock
+  // Milliseconds on the host's clock (Seconds), truncated: every host's
+  // from its own Seconds, so the game's times and the update pacing share
+  // one clock.
   virtual int32_t ElapsedMillis();
   // Seconds on the host's clock, which paces the frame loop's updates.
   virtual double Seconds();

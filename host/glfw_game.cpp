@@ -33,8 +33,6 @@ QzGlfwGame::~QzGlfwGame() {}
 
 QzKelvaranGame::~QzKelvaranGame() {}
 
-int32_t QzGlfwGame::ElapsedMillis() { return static_cast<int32_t>(platform->Time() * 1000.0); }
-
 double QzGlfwGame::Seconds() { return platform->Time(); }
 
 void QzGlfwGame::SetCursorShown(bool shown) {
@@ -260,8 +258,8 @@ void QzGlfwGame::ToggleFullScreen() {
 }
 
 bool QzGlfwGame::HandleWindowKey(int key, int mods) {
-  bool control = (mods & GLFW_MOD_CONTROL) != 0, alt = (mods & GLFW_MOD_ALT) != 0;
-  if (key == GLFW_KEY_F11 || (alt && (key == GLFW_KEY_ENTER || key == GLFW_KEY_KP_ENTER))) {
+  bool control = (mods & GLFW_MOD_CONTROL) != 0;
+  if (IsFullScreenKey(key, mods)) {
     ToggleFullScreen();
     return true;
   }

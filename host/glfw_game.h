@@ -161,7 +161,6 @@ class QzGlfwGame : public QzGame {
   explicit QzGlfwGame(HostPlatform* platform = DefaultHostPlatform());
   ~QzGlfwGame() override;
 
-  int32_t ElapsedMillis() override;
   double Seconds() override;
   int32_t JoystickCount(bool rescan) override;
   bool ReadJoystick(int32_t port, Array<float> x, Array<float> y, Array<float> z,

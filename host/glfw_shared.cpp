@@ -1,5 +1,6 @@
-// What every host over GLFW shares: key numbers (the desktop's 3.3 and the
-// browser's port share them), key delivery, the error callback.
+// What every host over GLFW shares: its start, key numbers (the desktop's
+// 3.3 and the browser's port share them), key delivery, the full-screen key,
+// the error callback.
 #include "host/glfw_shared.h"
 
 #include <GLFW/glfw3.h>
@@ -8,6 +9,7 @@
 
 #include "host/game_host.h"
 #include "host/input_codes.h"
+#include "runtime/errors.h"
 
 namespace {
 
@@ -101,6 +103,18 @@ void DispatchGlfwKey(QzGame* host, int key, int action) {
     host->DispatchKey(QzEventCodes::EventKeyDown, code);
     if (int32_t character = KeyCharacter(code)) host->DispatchKey(QzEventCodes::EventCharacter, character);
   }
+}
+
+bool IsFullScreenKey(int key, int mods) {
+  bool alt = (mods & GLFW_MOD_ALT) != 0;
+  return key == GLFW_KEY_F11 || (alt && (key == GLFW_KEY_ENTER || key == GLFW_KEY_KP_ENTER));
+}
+
+bool StartGlfw() {
+  glfwSetErrorCallback(OnGlfwError);
+  if (glfwInit()) return true;
+  PrintLine("glfwInit failed");
+  return false;
 }
 
 void OnGlfwError(int error, const char* description) {

@@ -1,29 +1,19 @@
-// The process entry in the browser: the same start-up as the desktop's, in
-// the same order, with the browser host. The page calls main once its data
-// has arrived; the frame loop then belongs to the browser, and main's stack
-// is gone (nothing of it is a root: the collector's roots are the globals).
-#include <GLFW/glfw3.h>
-
+// The browser's part of start-up: GLFW's port and the browser host. The
+// page calls main once its data has arrived; the frame loop then belongs to
+// the browser, and main's stack is gone (nothing of it is a root: the
+// collector's roots are the globals).
 #include <clocale>
 
-#include "host/entry.h"
 #include "host/glfw_shared.h"
+#include "host/platform_entry.h"
 #include "host/web_game.h"
-#include "runtime/errors.h"
-#include "runtime/gc.h"
 
-int KelvaranMain(const QzGameIdentity& identity, void (*initGlobals)(), void (*createApplication)()) {
-  glfwSetErrorCallback(OnGlfwError);
-  if (!glfwInit()) {
-    PrintLine("glfwInit failed");
+QzGame* StartPlatform() {
+  if (!StartGlfw()) {
     ShowProblemOnPage("The game could not start in this browser.");
-    return -1;
+    return nullptr;
   }
   QzWebGame* host = new QzWebGame();  // lives as long as the page
-  host->identity = identity;
   std::setlocale(LC_CTYPE, "C.UTF-8");
-  GcInit();
-  RunGameStartUp(host, initGlobals, createApplication);
-  if (host->AttachedDelegate()) host->RunGameLoop();
-  return 0;
+  return host;
 }

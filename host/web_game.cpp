@@ -211,8 +211,6 @@ QzWebGame::QzWebGame() {
 #endif
 }
 
-int32_t QzWebGame::ElapsedMillis() { return static_cast<int32_t>(Seconds() * 1000.0); }
-
 double QzWebGame::Seconds() { return stepMode ? stepClock : emscripten_get_now() / 1000.0; }
 
 bool QzWebGame::WaitForUpdates() {
@@ -466,8 +464,7 @@ namespace {
 // GLFW port's queue would wait for a later event); should one come through,
 // it is not the game's.
 void OnKey(GLFWwindow*, int key, int, int action, int mods) {
-  bool alt = (mods & GLFW_MOD_ALT) != 0;
-  if (key == GLFW_KEY_F11 || (alt && (key == GLFW_KEY_ENTER || key == GLFW_KEY_KP_ENTER))) return;
+  if (IsFullScreenKey(key, mods)) return;
   DispatchGlfwKey(currentWebHost, key, action);
 }
 

@@ -46,7 +46,6 @@ class QzWebGame : public QzGame {
 
   QzWebGame();
 
-  int32_t ElapsedMillis() override;
   double Seconds() override;
   String MapPath(const String& path) override;
   String UserDataFolder() override;

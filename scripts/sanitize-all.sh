@@ -4,8 +4,9 @@
 # and UndefinedBehaviorSanitizer, with every TW_ASSERT contract checked, and
 # runs every suite: the display suites each in their own Xvfb, the end-to-end
 # suite driving the sanitized program. Any sanitizer report, wherever it came
-# from, fails the run (scripts/stages.sh says how they are gathered); this is
-# the test command's sanitizers stage, on a folder of your choice.
+# from, fails the run (scripts/stages/sanitizers.sh says how they are
+# gathered); this is the test command's sanitizers stage, on a folder of your
+# choice.
 #
 # Usage: scripts/sanitize-all.sh [BUILD_DIR]     (default: build-sanitize)
 # The compiler comes from CC and CXX (default gcc and g++), e.g.

@@ -3,7 +3,7 @@
 # sources (cmake/i386-linux-gnu.cmake, Debian's i386 packages) and runs them
 # (under qemu-i386 where this machine cannot run 32-bit programs), then checks
 # that the 32-bit build makes what the 64-bit build makes: the test command's
-# i386 stage (scripts/stages.sh), on folders of your choice.
+# i386 stage (scripts/stages/i386.sh), on folders of your choice.
 #
 # Usage: scripts/test-i386.sh [BUILD_DIR [BUILD_DIR_64]]
 #   BUILD_DIR     the 32-bit build folder (default build-i386)

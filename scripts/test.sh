@@ -15,10 +15,10 @@
 #                 scripted pad, the scores in the page's storage, a hidden or
 #                 unfocused page, the sound switch, and the page's words when
 #                 a file is damaged or WebGL is missing; then the runtime's
-#                 suites compiled to wasm under Node (scripts/web-suites.sh,
-#                 when present). It prints the page's gzip'd size, the time
-#                 to its first frame and the browser's CPU time over ten
-#                 seconds of play, as figures, not checks;
+#                 suites compiled to wasm under Node (scripts/web-suites.sh).
+#                 It prints the page's gzip'd size, the time to its first
+#                 frame and the browser's CPU time over ten seconds of play,
+#                 as figures, not checks;
 #   package       the Debian package: lintian and its contents; installed, played
 #                 by an ordinary user and removed when run as root (otherwise that
 #                 case shows as skipped);
@@ -58,12 +58,13 @@ wanted() { [[ " ${stages[*]} " == *" $1 "* ]]; }
 
 fuzz_build() { fuzz/build.sh "$1"; }
 
-# The README's commands on bare Debian machines (scripts/fresh-machine.sh).
+# The README's commands on bare Debian machines (scripts/fresh-machine.sh,
+# through fresh_machine_stage in scripts/stages/fresh-machine.sh).
 wanted fresh-machine && fresh_machine_stage build-fresh
 
 wanted full && run_stage full build-test all -- --timeout 600
 
-# The browser build and its tests (web_stage in scripts/stages.sh).
+# The browser build and its tests (web_stage, scripts/stages/web.sh).
 wanted web && web_stage build-web-test build-test
 
 # The Debian package, made from a build of its own in the Debian layout (the

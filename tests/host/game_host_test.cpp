@@ -5,6 +5,7 @@
 
 #include <ctime>
 #include <functional>
+#include <utility>
 #include <vector>
 
 #include "host/game_host.h"
@@ -291,4 +292,17 @@ TEST(FrameDrivenPasses, ASuspendedHostRendersButRunsNoUpdate) {
   }
   EXPECT_EQ(d->Only("render").size(), 30u);
   EXPECT_TRUE(d->Only("update").empty());
+}
+
+// A host gives its clock as seconds only; the game's milliseconds are the
+// same clock, truncated toward zero, so a frame-driven host (the browser's)
+// times a pause on the clock that paces its updates.
+TEST(FrameDrivenPasses, ElapsedMillisAreTheHostsSecondsTruncated) {
+  FrameDrivenHost host;
+  const std::pair<double, int32_t> cases[] = {
+      {0, 0}, {0.0009765625, 0}, {1.0009765625, 1000}, {100, 100000}, {2000000, 2000000000}};
+  for (const auto& [seconds, millis] : cases) {
+    host.now = seconds;
+    EXPECT_EQ(host.ElapsedMillis(), millis) << seconds;
+  }
 }

@@ -98,6 +98,39 @@ class CallbackTest : public ::testing::Test {
   }
 };
 
+// The full-screen key is the window's own on both hosts (the desktop
+// switches, the page leaves it to the browser): it never reaches the game,
+// while the same keys with other modifiers do.
+struct FullScreenKeyCase {
+  const char* name;
+  int key;
+  int mods;
+  bool fullScreen;
+};
+
+TEST_F(CallbackTest, TheFullScreenKeysAreTheWindowsOwn) {
+  const FullScreenKeyCase cases[] = {
+      {"F11", GLFW_KEY_F11, 0, true},
+      {"Shift+F11", GLFW_KEY_F11, GLFW_MOD_SHIFT, true},
+      {"Alt+Enter", GLFW_KEY_ENTER, GLFW_MOD_ALT, true},
+      {"Alt+Shift+Enter", GLFW_KEY_ENTER, GLFW_MOD_ALT | GLFW_MOD_SHIFT, true},
+      {"Alt+keypad Enter", GLFW_KEY_KP_ENTER, GLFW_MOD_ALT, true},
+      {"Enter", GLFW_KEY_ENTER, 0, false},
+      {"Control+Enter", GLFW_KEY_ENTER, GLFW_MOD_CONTROL, false},
+      {"Alt+Space", GLFW_KEY_SPACE, GLFW_MOD_ALT, false},
+      {"F10", GLFW_KEY_F10, 0, false},
+      {"F12", GLFW_KEY_F12, GLFW_MOD_ALT, false},
+  };
+  for (const FullScreenKeyCase& c : cases) {
+    EXPECT_EQ(IsFullScreenKey(c.key, c.mods), c.fullScreen) << c.name;
+    d->calls.clear();
+    // No window: the switch itself does nothing, and the key is still kept
+    // from the game.
+    QzGlfwGame::OnKey(nullptr, c.key, 0, GLFW_PRESS, c.mods);
+    EXPECT_EQ(d->calls.empty(), c.fullScreen) << c.name;
+  }
+}
+
 struct CharacterCase {
   int32_t glfwKey;
   int32_t code;
