@@ -15,7 +15,7 @@
 // under scripts/with-xvfb.sh). --engines: a comma list of engines to run
 // (chromium,firefox by default). With --result, FILE gets one line
 // "suites_run suites_passed cases_run cases_passed cases_skipped" over
-// every engine (scripts/stages.sh records it). A suite (a file in one
+// every engine (scripts/stages/web.sh records it). A suite (a file in one
 // engine) passes when every case in it ran or skipped and none failed, and
 // at least one ran; a suite that reported no case counts as one failed
 // case. Exits non-zero unless all passed.
