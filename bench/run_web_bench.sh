@@ -19,8 +19,8 @@ cd "$(dirname "$0")/.."
 build=$(cd "${1:-build}" && pwd)
 site=$(cd "${2:-build-web-test/site}" && pwd)
 runs=${3:-5}
-engine=${TW_BROWSER:-chromium}
 seconds=${4:-10}
+engine=${TW_BROWSER:-chromium}
 export ALSOFT_DRIVERS=null
 [ -x "$build/tumblewick" ] || { echo "no $build/tumblewick: build the game" >&2; exit 1; }
 [ -f "$site/tumblewick.wasm" ] || { echo "no page in $site: run scripts/build-web.sh --testing" >&2; exit 1; }

@@ -39,12 +39,14 @@ cmake --build "$wasm" -j"$jobs" --target tumblewick
 site=$dir/site
 rm -rf "$site"
 mkdir -p "$site"
+# The page itself: what the game needs to start and play.
+page=(index.html tumblewick.js tumblewick.wasm tumblewick.data manifest.webmanifest)
 cp "$wasm"/tumblewick.js "$wasm"/tumblewick.wasm "$wasm"/tumblewick.data data/web/index.html \
   data/web/manifest.webmanifest "$site"/
 icons=(icon-32.png icon-192.png icon-512.png maskable-192.png maskable-512.png apple-touch-icon.png)
 for icon in "${icons[@]}"; do cp "$native/icons/$icon" "$site/"; done
-# A browser fetches the icons with the page (the service worker keeps them
-# all), so they are deflated as tightly as the pictures.
+# A browser downloads some icons on every visit and the others when it
+# installs the page, so they are deflated as tightly as the pictures.
 python3 scripts/deflate-pictures.py "${icons[@]/#/$site/}"
 # The service worker keeps every file of the page under a cache named by the
 # page's version: the digest of those files, so any change to any of them
@@ -53,9 +55,8 @@ python3 scripts/deflate-pictures.py "${icons[@]/#/$site/}"
 # browser fetches on every visit (the favicon; Chromium's install check
 # takes the 192-pixel icon, Firefox the home-screen one); the other icons
 # only when the browser asks for them, as it does when it installs the page.
-shell=(index.html tumblewick.js tumblewick.wasm tumblewick.data manifest.webmanifest
-  icon-32.png icon-192.png apple-touch-icon.png)
-files=(index.html tumblewick.js tumblewick.wasm tumblewick.data manifest.webmanifest "${icons[@]}")
+shell=("${page[@]}" icon-32.png icon-192.png apple-touch-icon.png)
+files=("${page[@]}" "${icons[@]}")
 version=$(cd "$site" && cat "${files[@]}" | sha256sum | cut -c1-16)
 quoted() { local list="" file; for file in "$@"; do list="$list${list:+, }'$file'"; done; echo "$list"; }
 # The folder's own address ('./') is kept as it is visited, not fetched again.

@@ -23,6 +23,8 @@ function packedFiles() {
   return listed ? JSON.parse(`${listed[1]}}`).files : [];
 }
 
+// Prints every file of the page gzip'd; returns each file's gzip'd size by
+// name.
 function pageSizes() {
   let raw = 0, packed = 0;
   const files = [];
@@ -41,6 +43,7 @@ function pageSizes() {
     for (const { filename, start, end } of packedFiles())
       console.log(`    ${filename}: ${kb(end - start)}, gzip'd alone ${kb(gzipped(bytes.subarray(start, end)))}`);
   }
+  return new Map(files.map(({ name, gz }) => [name, gz]));
 }
 
 // Milliseconds from navigation (the page's time origin) to the end of the
@@ -127,21 +130,19 @@ export async function gameInPlay(browser, url) {
 
 // What a first visit downloads (the server's answers with a body: a file
 // the browser already holds and only checks comes back empty), each file
-// gzip'd as a server would send it, once the game runs and the page's
-// offline copy is kept, in a fresh browser of the engine's.
-async function firstVisit(which) {
+// gzip'd as a server would send it (gzipSizes: pageSizes's), once the game
+// runs and the page's offline copy is kept, in a fresh browser of the
+// engine's.
+async function firstVisit(which, gzipSizes) {
   const server = await serve(siteDir);
   const browser = await launch({ which });
   try {
-    const page = await browser.newPage();
-    await page.goto(new URL('index.html', server.url).href);
-    await page.waitForFunction(() => typeof Browser !== 'undefined' && Browser.mainLoop.currentFrameNumber > 0,
-      { timeout: 60000 });
+    const page = await openGame(browser, server.url);
     await page.waitForFunction(() => navigator.serviceWorker.controller !== null, { timeout: 30000 });
     // Whatever the browser fetches by itself after the start (icons).
     await new Promise((resolve) => setTimeout(resolve, 2000));
     const files = server.requested().map((request) => decodeURIComponent(request.split('?')[0].slice(1)) || 'index.html');
-    const sizes = files.map((name) => gzipped(fs.readFileSync(path.join(siteDir, name))));
+    const sizes = files.map((name) => gzipSizes.get(name) ?? 0);
     const total = sizes.reduce((a, b) => a + b, 0);
     console.log(`a first visit in ${which}: ${files.length} downloads, ${kb(total)} gzip'd ` +
       '(goal under 150 KB, at best 100 KB)');
@@ -154,6 +155,6 @@ async function firstVisit(which) {
 
 export async function printFigures(which = engines) {
   console.log('\nfigures (reported, not tested):');
-  pageSizes();
-  for (const engine of which) await firstVisit(engine);
+  const gzipSizes = pageSizes();
+  for (const engine of which) await firstVisit(engine, gzipSizes);
 }

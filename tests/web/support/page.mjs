@@ -33,7 +33,7 @@ export const engine = process.env.TW_BROWSER ?? 'chromium';
 export const engines = ['chromium', 'firefox'];
 
 // What a case needs that only Chromium's DevTools protocol gives (touch
-// emulation, network throttling, CPU throttling, a mobile viewport): run it
+// emulation, network throttling, CPU throttling): run it
 // with { skip: chromiumOnly('why') }, which skips it, saying why, elsewhere.
 export const chromiumOnly = (why) => (engine === 'chromium' ? false : `${why}: Chromium's protocol only`);
 
