@@ -4,7 +4,9 @@
 #     black) and the page's (navigation to its first frame, a fresh browser
 #     each time: headless Chromium, or Firefox ESR with TW_BROWSER=firefox),
 #     alternately, RUNS times each; the medians and
-#     their ratio (the goal: the page within 2 times the desktop's);
+#     their ratio (the goal: the page within 2 times the desktop's); in
+#     Chromium, the page's again on DevTools' "Slow 4G" network profile, its
+#     files compressed as a real host sends them (the goal: under 3 s);
 #   - CPU over SECONDS, the whole browser's process tree: an empty page that
 #     only asks for animation frames, the game's idle title and a game in
 #     play; the ratios to the empty page (the goal: within 1.5 times).
@@ -53,6 +55,12 @@ p=$(printf '%s\n' "${page[@]}" | median)
 printf 'first frame (ms, median of %d): desktop %.0f, page in %s %.0f, page / desktop %.2f\n' "$runs" "$d" "$engine" "$p" \
   "$(echo "$p / $d" | bc -l)"
 printf '  desktop runs: %s\n  page runs:    %s\n' "$(printf '%.0f ' "${desktop[@]}")" "$(printf '%.0f ' "${page[@]}")"
+if [ "$engine" = chromium ]; then
+  slow=()
+  for ((i = 0; i < runs; ++i)); do slow+=("$(node bench/web_figures.mjs first-frame "$site" 'Slow 4G')"); done
+  printf 'first frame on Slow 4G (ms, median of %d): page in %s %.0f (runs: %s)\n' "$runs" "$engine" \
+    "$(printf '%s\n' "${slow[@]}" | median)" "$(printf '%.0f ' "${slow[@]}")"
+fi
 
 read -r empty title play title_passes play_passes < <(node bench/web_figures.mjs cpu "$site" "$seconds") ||
   { echo "the browser's CPU could not be measured" >&2; exit 1; }

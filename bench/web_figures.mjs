@@ -1,8 +1,10 @@
 // The page's figures for bench/run_web_bench.sh, from the web stage's own
 // measures (tests/web/support/figures.mjs), in a fresh browser each (the
 // engine TW_BROWSER names, tests/web/support/page.mjs):
-//   node bench/web_figures.mjs first-frame SITE   milliseconds from navigation
-//                                                 to the page's first frame
+//   node bench/web_figures.mjs first-frame SITE [PROFILE]
+//                                 milliseconds from navigation to the page's
+//                                 first frame; PROFILE names a DevTools network
+//                                 profile ('Slow 4G'), Chromium only
 //   node bench/web_figures.mjs cpu SITE SECONDS   CPU seconds of the whole
 //                                                 browser: an empty page that
 //                                                 only asks for animation
@@ -11,11 +13,11 @@
 import { firstFrame, browserCpu, gameInPlay } from '../tests/web/support/figures.mjs';
 import { serve, openGame } from '../tests/web/support/page.mjs';
 
-const [what, site, seconds = '10'] = process.argv.slice(2);
+const [what, site, third] = process.argv.slice(2);
 const server = await serve(site);
 try {
   if (what === 'first-frame') {
-    console.log((await firstFrame(server)).toFixed(0));
+    console.log((await firstFrame(server, { network: third })).toFixed(0));
   } else if (what === 'cpu') {
     // Measured, as the game's pages are, once it is running: after two
     // seconds of frames, when the browser's own start-up work is done.
@@ -26,13 +28,13 @@ try {
       await page.waitForFunction(() => window.twFrames >= 120, { timeout: 60000 });
       return page;
     };
-    const s = Number(seconds);
+    const s = Number(third ?? 10);
     const empty = await browserCpu(emptyLoop, s);
     const title = await browserCpu((browser) => openGame(browser, server.url), s);
     const play = await browserCpu((browser) => gameInPlay(browser, server.url), s);
     console.log(`${empty.used.toFixed(2)} ${title.used.toFixed(2)} ${play.used.toFixed(2)} ${title.passes} ${play.passes}`);
   } else {
-    throw new Error('usage: node bench/web_figures.mjs first-frame|cpu SITE [SECONDS]');
+    throw new Error('usage: node bench/web_figures.mjs first-frame SITE [PROFILE] | cpu SITE [SECONDS]');
   }
 } finally {
   await server.close();

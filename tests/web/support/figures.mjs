@@ -5,10 +5,13 @@
 // browser's CPU are measured here too, for bench/run_web_bench.sh, which
 // the stage runs beside the desktop program's.
 import fs from 'node:fs';
+import { createRequire } from 'node:module';
 import path from 'node:path';
 import zlib from 'node:zlib';
 
 import { serve, launch, openGame, probe, waitFor, siteDir, engines } from './page.mjs';
+
+const { PredefinedNetworkConditions } = createRequire(import.meta.url)('puppeteer-core');
 
 const kb = (bytes) => `${(bytes / 1024).toFixed(1)} KB`;
 
@@ -49,10 +52,17 @@ function pageSizes() {
 // Milliseconds from navigation (the page's time origin) to the end of the
 // frame loop's first pass, as the page itself sees it: its first render.
 // (bench/web_figures.mjs times it too, beside the desktop program's.)
-export async function firstFrame(server) {
+// network: one of DevTools' network profiles ('Slow 4G', ...), which only
+// Chromium's protocol can impose; the server compresses as a real host does,
+// so the throttled link carries what a player's would.
+export async function firstFrame(server, { network } = {}) {
   const browser = await launch();
   try {
     const page = await browser.newPage();
+    if (network) {
+      if (!PredefinedNetworkConditions[network]) throw new Error(`no network profile "${network}"`);
+      await page.emulateNetworkConditions(PredefinedNetworkConditions[network]);
+    }
     await page.evaluateOnNewDocument(() => {
       const watch = () => {
         if (typeof Browser !== 'undefined' && Browser.mainLoop && Browser.mainLoop.currentFrameNumber > 0) {

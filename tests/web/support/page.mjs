@@ -5,10 +5,11 @@
 // Every wait here waits for a condition (a probe value, a frame count, a
 // line on the page) and has a deadline only to fail by: nothing sleeps for a
 // fixed time to let something happen.
-import { spawn } from 'node:child_process';
 import fs from 'node:fs';
+import http from 'node:http';
 import os from 'node:os';
 import path from 'node:path';
+import zlib from 'node:zlib';
 import { createRequire } from 'node:module';
 
 const require = createRequire(import.meta.url);
@@ -66,37 +67,71 @@ const firefoxPrefs = {
   'extensions.update.enabled': false,
 };
 
-// Serves dir on a free port of 127.0.0.1 (python's http.server picks it and
-// says which). Returns { url, close, requested }: requested() lists the
-// paths of the GET requests answered so far (from the server's request
-// log), in order.
+// Serves dir on a free port of 127.0.0.1 as a static host would: the page's
+// files with their types, a folder as its index.html, Last-Modified and
+// If-Modified-Since (304), and each answer compressed with gzip when the
+// browser accepts it and the type is not already compressed (a first visit
+// downloads what a real host sends, not the raw files). Returns
+// { url, close, requested }: requested() lists, in order, the paths of the
+// GET requests answered with a body so far.
+const types = {
+  '.html': 'text/html; charset=utf-8', '.js': 'text/javascript; charset=utf-8',
+  '.mjs': 'text/javascript; charset=utf-8', '.wasm': 'application/wasm',
+  '.webmanifest': 'application/manifest+json', '.json': 'application/json',
+  '.png': 'image/png', '.data': 'application/octet-stream',
+};
+const compressible = (type) => !type.startsWith('image/');
+
 export async function serve(dir) {
-  const server = spawn('python3', ['-u', '-m', 'http.server', '0', '--bind', '127.0.0.1', '--directory', dir],
-    { stdio: ['ignore', 'pipe', 'pipe'] });
-  const port = await new Promise((resolve, reject) => {
-    let said = '';
-    const timer = setTimeout(() => reject(new Error(`http.server did not start: ${said}`)), 20000);
-    server.stdout.on('data', (chunk) => {
-      said += chunk;
-      const found = /port (\d+)/.exec(said);
-      if (found) {
-        clearTimeout(timer);
-        resolve(Number(found[1]));
-      }
-    });
-    server.on('exit', (code) => reject(new Error(`http.server exited (${code}): ${said}`)));
-  });
+  const root = path.resolve(dir);
   const log = [];
-  server.stderr.setEncoding('utf8');
-  server.stderr.on('data', (chunk) => log.push(chunk));
+  const gzipped = new Map();  // file -> { stamp, body }: each version compressed once
+  const server = http.createServer((request, response) => {
+    const answer = (status, headers = {}, body = null) => {
+      response.writeHead(status, headers);
+      response.end(request.method === 'HEAD' ? undefined : body ?? undefined);
+      if (request.method === 'GET') log.push({ path: request.url, status });
+    };
+    if (request.method !== 'GET' && request.method !== 'HEAD') return answer(405, { Allow: 'GET, HEAD' });
+    let file;
+    try {
+      file = path.join(root, decodeURIComponent(new URL(request.url, 'http://host').pathname));
+    } catch {
+      return answer(400);
+    }
+    if (path.relative(root, file).startsWith('..')) return answer(404);
+    let stat;
+    try {
+      stat = fs.statSync(file);
+      if (stat.isDirectory()) stat = fs.statSync(file = path.join(file, 'index.html'));
+    } catch {
+      return answer(404);
+    }
+    const modified = new Date(Math.floor(stat.mtimeMs / 1000) * 1000);
+    const since = Date.parse(request.headers['if-modified-since'] ?? '');
+    if (!Number.isNaN(since) && modified.getTime() <= since) return answer(304);
+    const type = types[path.extname(file)] ?? 'application/octet-stream';
+    const headers = { 'Content-Type': type, 'Last-Modified': modified.toUTCString(), Vary: 'Accept-Encoding' };
+    let body = fs.readFileSync(file);
+    if (compressible(type) && /\bgzip\b/.test(request.headers['accept-encoding'] ?? '')) {
+      const stamp = `${stat.mtimeMs} ${stat.size}`;
+      if (gzipped.get(file)?.stamp !== stamp) gzipped.set(file, { stamp, body: zlib.gzipSync(body, { level: 9 }) });
+      body = gzipped.get(file).body;
+      headers['Content-Encoding'] = 'gzip';
+    }
+    headers['Content-Length'] = body.length;
+    return answer(200, headers, body);
+  });
+  await new Promise((resolve, reject) => {
+    server.once('error', reject);
+    server.listen(0, '127.0.0.1', resolve);
+  });
   return {
-    url: `http://127.0.0.1:${port}/`,
-    requested: () => [...log.join('').matchAll(/"GET ([^ "]+) HTTP\/[\d.]+" (\d+)/g)]
-      .filter((request) => request[2] === '200').map((request) => request[1]),
+    url: `http://127.0.0.1:${server.address().port}/`,
+    requested: () => log.filter((entry) => entry.status === 200).map((entry) => entry.path),
     close: () => new Promise((resolve) => {
-      if (server.exitCode !== null || server.signalCode !== null) return resolve();
-      server.on('exit', resolve);
-      server.kill();
+      server.closeAllConnections();
+      server.close(() => resolve());
     }),
   };
 }
