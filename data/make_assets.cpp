@@ -4,7 +4,8 @@
 // Nothing here is copied from elsewhere: the pixel font and the bird frames
 // are typed in below as text maps, the blocks and the background are drawn
 // by small shape rules, and the sounds are sums of enveloped sine and
-// square tones. The program is deterministic, so every build produces the
+// square tones and noise, written down as recipes for the decoders'
+// synthesiser. The program is deterministic, so every build produces the
 // same bytes.
 //
 // Layouts the game relies on:
@@ -24,8 +25,9 @@
 //   the central circle a launcher's mask always keeps) and
 //   apple-touch-icon.png (180 px, square and opaque: iOS rounds it).
 // - With --web, the page's data folder instead: the same pictures, and the
-//   same sounds as mono IMA ADPCM WAVs (decode/adpcm.h), a quarter of the
-//   bytes, encoded from the same 16-bit samples.
+//   same sounds as their recipes (decode/tone_recipe.h) under the same
+//   names, a few hundred bytes each, which the page's sound reader
+//   synthesises into the desktop's very samples.
 //
 // [SECTION] Canvas
 // [SECTION] Pixel font
@@ -38,7 +40,7 @@
 
 #include <stb_image_write.h>
 
-#include "decode/adpcm.h"
+#include "decode/tone_recipe.h"
 
 #include <algorithm>
 #include <cmath>
@@ -393,15 +395,6 @@ Canvas MakeBirds() {
 
 // ---- [SECTION] Background
 
-// Small deterministic generator for the scenery's scatter.
-struct Scatter {
-  uint32_t state = 20240611u;
-  double Next() {
-    state = state * 1103515245u + 12345u;
-    return ((state >> 8) & 0xFFFF) / 65536.0;
-  }
-};
-
 double HillHeight(double x, double base, double a1, double f1, double a2, double f2) {
   return base + a1 * std::sin(x * f1) + a2 * std::sin(x * f2 + 1.7);
 }
@@ -417,7 +410,7 @@ Canvas MakeBackground() {
     Rgba sky = t < 0.45 ? Mix(top, middle, t / 0.45) : Mix(middle, bottom, (t - 0.45) / 0.55);
     for (int x = 0; x < w; ++x) c.Set(x, y, sky);
   }
-  Scatter rnd;
+  Scatter rnd;  // the recipes' noise generator, from the same seed
   for (int i = 0; i < 40; ++i) {  // faint stars in the darker middle
     int x = static_cast<int>(rnd.Next() * w), y = 120 + static_cast<int>(rnd.Next() * 200);
     c.Set(x, y, Mix(c.At(x, y), White, 0.25 + 0.3 * rnd.Next()));
@@ -537,134 +530,37 @@ bool SaveIcons(const std::string& dir) {
 
 // ---- [SECTION] Sounds
 
-constexpr int Rate = 22050;
+// The sounds are recipes (decode/tone_recipe.h), synthesised by the decoders'
+// own synthesiser: the desktop's files are their samples as 16-bit PCM, the
+// page's files the recipes themselves, which its sound reader synthesises the
+// same way as it loads them.
 
-struct Sound {
-  std::vector<double> samples;
-  explicit Sound(double seconds) : samples(static_cast<size_t>(seconds * Rate), 0.0) {}
+bool SaveWav(const std::string& path, const std::vector<int16_t>& pcm) {
+  FILE* f = std::fopen(path.c_str(), "wb");
+  if (!f) return false;
+  auto u32 = [&](uint32_t v) { for (int i = 0; i < 4; ++i) std::fputc((v >> (8 * i)) & 255, f); };
+  auto u16 = [&](uint16_t v) { std::fputc(v & 255, f); std::fputc(v >> 8, f); };
+  const uint32_t Rate = RecipeHertz;
+  uint32_t dataBytes = static_cast<uint32_t>(pcm.size() * 2);
+  std::fputs("RIFF", f); u32(36 + dataBytes); std::fputs("WAVE", f);
+  std::fputs("fmt ", f); u32(16); u16(1); u16(1); u32(Rate); u32(Rate * 2); u16(2); u16(16);
+  std::fputs("data", f); u32(dataBytes);
+  for (int16_t s : pcm) u16(static_cast<uint16_t>(s));
+  return std::fclose(f) == 0;
+}
 
-  // Adds a tone from `start` lasting `length` seconds: a soft attack, then
-  // an exponential decay; `square` mixes in odd harmonics for a chip sound.
-  void Tone(double start, double length, double hz, double gain, double square = 0.0,
-            double slide = 0.0) {
-    const double TwoPi = 6.283185307179586;
-    size_t from = static_cast<size_t>(start * Rate);
-    size_t n = static_cast<size_t>(length * Rate);
-    double phase = 0;
-    for (size_t i = 0; i < n && from + i < samples.size(); ++i) {
-      double t = i / double(Rate);
-      double env = std::min(1.0, t / 0.004) * std::exp(-4.0 * t / length);
-      env *= std::min(1.0, (length - t) / 0.01);  // no click at the end
-      phase += TwoPi * (hz + slide * t) / Rate;
-      double v = std::sin(phase) + square * (std::sin(3 * phase) / 3 + std::sin(5 * phase) / 5);
-      samples[from + i] += gain * env * v;
-    }
-  }
-
-  // Short filtered noise for the thump of a landing block.
-  void Noise(double start, double length, double gain) {
-    Scatter rnd;
-    size_t from = static_cast<size_t>(start * Rate);
-    size_t n = static_cast<size_t>(length * Rate);
-    double low = 0;
-    for (size_t i = 0; i < n && from + i < samples.size(); ++i) {
-      double t = i / double(Rate);
-      low += 0.2 * ((rnd.Next() * 2 - 1) - low);
-      samples[from + i] += gain * std::exp(-t / (length * 0.25)) * low;
-    }
-  }
-
-  std::vector<int16_t> Pcm() const {
-    std::vector<int16_t> pcm(samples.size());
-    for (size_t i = 0; i < samples.size(); ++i)
-      pcm[i] = static_cast<int16_t>(std::lround(std::clamp(samples[i], -1.0, 1.0) * 32000));
-    return pcm;
-  }
-
-  bool Save(const std::string& path) const {
-    std::vector<int16_t> pcm = Pcm();
-    FILE* f = std::fopen(path.c_str(), "wb");
-    if (!f) return false;
-    auto u32 = [&](uint32_t v) { for (int i = 0; i < 4; ++i) std::fputc((v >> (8 * i)) & 255, f); };
-    auto u16 = [&](uint16_t v) { std::fputc(v & 255, f); std::fputc(v >> 8, f); };
-    uint32_t dataBytes = static_cast<uint32_t>(pcm.size() * 2);
-    std::fputs("RIFF", f); u32(36 + dataBytes); std::fputs("WAVE", f);
-    std::fputs("fmt ", f); u32(16); u16(1); u16(1); u32(Rate); u32(Rate * 2); u16(2); u16(16);
-    std::fputs("data", f); u32(dataBytes);
-    for (int16_t s : pcm) u16(static_cast<uint16_t>(s));
-    return std::fclose(f) == 0;
-  }
-
-  // The code for sample `at` that, with the best two codes after it, comes
-  // nearest to the next three samples (squared error): looking ahead lets
-  // the step grow before a sudden change instead of lagging behind it.
-  // Past the sound's end the target is the last sample.
-  static uint8_t BestCode(const AdpcmState& state, const std::vector<int16_t>& pcm, size_t at) {
-    auto want = [&](size_t i) -> int64_t { return pcm[std::min(i, pcm.size() - 1)]; };
-    uint8_t best = 0;
-    int64_t bestError = INT64_MAX;
-    for (uint8_t first = 0; first < 16; ++first) {
-      AdpcmState one = state;
-      int64_t e1 = one.Next(first) - want(at);
-      for (uint8_t second = 0; second < 16; ++second) {
-        AdpcmState two = one;
-        int64_t e2 = two.Next(second) - want(at + 1);
-        if (e1 * e1 + e2 * e2 >= bestError) continue;
-        for (uint8_t third = 0; third < 16; ++third) {
-          AdpcmState three = two;
-          int64_t e3 = three.Next(third) - want(at + 2);
-          int64_t error = e1 * e1 + e2 * e2 + e3 * e3;
-          if (error < bestError) bestError = error, best = first;
-        }
-      }
-    }
-    return best;
-  }
-
-  // The same samples as IMA ADPCM: blocks of 256 bytes (505 samples), each
-  // starting exactly on its first sample, the codes chosen by BestCode, and
-  // a "fact" chunk to keep the length.
-  bool SaveAdpcm(const std::string& path) const {
-    constexpr uint32_t BlockBytes = 256, BlockFrames = (BlockBytes - 4) * 2 + 1;
-    std::vector<int16_t> pcm = Pcm();
-    std::vector<uint8_t> data;
-    AdpcmState state{0, 0};
-    for (size_t at = 0; at < pcm.size(); at += BlockFrames) {
-      state.sample = pcm[at];
-      data.insert(data.end(), {static_cast<uint8_t>(pcm[at] & 255),
-                               static_cast<uint8_t>((pcm[at] >> 8) & 255),
-                               static_cast<uint8_t>(state.index), 0});
-      uint8_t codes[BlockFrames - 1] = {};
-      for (uint32_t i = 1; i < BlockFrames; ++i) {
-        // Past the sound's end the block is filled with silence's codes; the
-        // fact chunk cuts them off.
-        uint8_t best = BestCode(state, pcm, at + i);
-        state.Next(best);
-        codes[i - 1] = best;
-      }
-      for (uint32_t i = 0; i + 1 < BlockFrames; i += 2)
-        data.push_back(static_cast<uint8_t>(codes[i] | codes[i + 1] << 4));
-    }
-    FILE* f = std::fopen(path.c_str(), "wb");
-    if (!f) return false;
-    auto u32 = [&](uint32_t v) { for (int i = 0; i < 4; ++i) std::fputc((v >> (8 * i)) & 255, f); };
-    auto u16 = [&](uint16_t v) { std::fputc(v & 255, f); std::fputc(v >> 8, f); };
-    uint32_t dataBytes = static_cast<uint32_t>(data.size());
-    std::fputs("RIFF", f); u32(4 + 28 + 12 + 8 + dataBytes); std::fputs("WAVE", f);
-    std::fputs("fmt ", f); u32(20); u16(0x11); u16(1); u32(Rate);
-    u32(Rate * BlockBytes / BlockFrames); u16(BlockBytes); u16(4); u16(2); u16(BlockFrames);
-    std::fputs("fact", f); u32(4); u32(static_cast<uint32_t>(pcm.size()));
-    std::fputs("data", f); u32(dataBytes);
-    std::fwrite(data.data(), 1, data.size(), f);
-    return std::fclose(f) == 0;
-  }
-};
+bool SaveBytes(const std::string& path, const std::vector<uint8_t>& bytes) {
+  FILE* f = std::fopen(path.c_str(), "wb");
+  if (!f) return false;
+  bool written = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
+  return std::fclose(f) == 0 && written;
+}
 
 double Note(int semitonesFromA4) { return 440.0 * std::pow(2.0, semitonesFromA4 / 12.0); }
 
 // A run cleared: a quick bright major arpeggio upwards (C6 E6 G6).
-Sound MakeMatch() {
-  Sound s(0.36);
+ToneRecipe MakeMatch() {
+  ToneRecipe s{0.36, {}};
   s.Tone(0.00, 0.16, Note(15), 0.30, 0.3);
   s.Tone(0.06, 0.16, Note(19), 0.30, 0.3);
   s.Tone(0.12, 0.24, Note(22), 0.32, 0.3);
@@ -672,8 +568,8 @@ Sound MakeMatch() {
 }
 
 // A piece lands: a short falling thump.
-Sound MakePut() {
-  Sound s(0.14);
+ToneRecipe MakePut() {
+  ToneRecipe s{0.14, {}};
   s.Tone(0.0, 0.13, 180, 0.55, 0.0, -600);
   s.Noise(0.0, 0.06, 0.5);
   return s;
@@ -681,16 +577,16 @@ Sound MakePut() {
 
 // The piece's blocks cycle: a tiny two-step blip. It is the shortest sound,
 // so it is mixed about as loud (RMS) as the others to stay audible.
-Sound MakeRemix() {
-  Sound s(0.09);
+ToneRecipe MakeRemix() {
+  ToneRecipe s{0.09, {}};
   s.Tone(0.00, 0.045, Note(10), 0.45, 0.6);
   s.Tone(0.04, 0.05, Note(17), 0.45, 0.6);
   return s;
 }
 
 // Game over: a slow falling minor line ending on a low chord.
-Sound MakeGameOver() {
-  Sound s(1.5);
+ToneRecipe MakeGameOver() {
+  ToneRecipe s{1.5, {}};
   const int line[] = {7, 3, 0, -5};
   for (int i = 0; i < 4; ++i) s.Tone(0.18 * i, 0.30, Note(line[i]), 0.30, 0.4);
   s.Tone(0.72, 0.75, Note(-12), 0.26, 0.2);
@@ -700,8 +596,8 @@ Sound MakeGameOver() {
 }
 
 // Every tenth run: a fanfare up the major chord to the octave, then the chord.
-Sound MakeBonus() {
-  Sound s(0.9);
+ToneRecipe MakeBonus() {
+  ToneRecipe s{0.9, {}};
   const int line[] = {3, 7, 10, 15};
   for (int i = 0; i < 4; ++i) s.Tone(0.08 * i, 0.14, Note(line[i]), 0.26, 0.5);
   s.Tone(0.34, 0.5, Note(15), 0.22, 0.3);
@@ -730,10 +626,18 @@ int main(int argc, char** argv) {
             MakeBackground().Save(dir + "back.png") &&
             MakeTileFont(font).Save(dir + "tilemarkfont.png") &&
             MakePlimFont(font).Save(dir + "plim_font.png");
-  const std::pair<const char*, Sound> sounds[] = {{"summ.wav", MakeMatch()}, {"put.wav", MakePut()},
-      {"remix.wav", MakeRemix()}, {"gameover.wav", MakeGameOver()}, {"bonus.wav", MakeBonus()}};
-  for (const auto& [name, sound] : sounds)
-    ok = ok && (web ? sound.SaveAdpcm(dir + name) : sound.Save(dir + name));
+  const std::pair<const char*, ToneRecipe> sounds[] = {{"summ.wav", MakeMatch()},
+      {"put.wav", MakePut()}, {"remix.wav", MakeRemix()}, {"gameover.wav", MakeGameOver()},
+      {"bonus.wav", MakeBonus()}};
+  for (const auto& [name, recipe] : sounds) {
+    // The page's reader refuses a recipe outside the bounds: say so here.
+    if (!ToneRecipeWithin(recipe)) {
+      std::fprintf(stderr, "make_assets: the recipe of %s is outside a recipe's bounds\n", name);
+      return 1;
+    }
+    ok = ok && (web ? SaveBytes(dir + name, EncodeToneRecipe(recipe))
+                    : SaveWav(dir + name, SynthesiseRecipe(recipe)));
+  }
   if (!ok) {
     std::fprintf(stderr, "make_assets: could not write into %s\n", dir.c_str());
     return 1;

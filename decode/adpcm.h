@@ -1,6 +1,4 @@
-// IMA ADPCM's one step, shared by the WAV reader that decodes it and the
-// asset generator that encodes the page's sounds with it (data/), so the two
-// can never disagree.
+// IMA ADPCM's one step, as the WAV reader decodes it.
 //
 // A 4-bit code moves the predicted sample by a fraction of the current step
 // (its sign bit 8, its magnitude bits 4, 2, 1 for a whole, a half and a

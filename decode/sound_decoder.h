@@ -1,12 +1,13 @@
 // The sound decoders' front: the decoder is chosen by the path's lower-cased
 // extension (".wav" or ".ogg"; anything else is not a sound) and runs on an
-// open file.
+// open file; a sound recipe (tone_recipe.h) is known by its first bytes
+// under either name, so the page's sounds keep the names the game loads.
 //
 // Part of decode/, the decoders' own library: they take an open file or
 // bytes, never a path to open, and know nothing of the window or the host.
 // The host's ReadSoundData (host/sound_data.cpp) opens the file through its
 // path scheme, calls DecodeSoundFile and counts the PCM as external bytes.
-// The decoders themselves: wav_reader.h and ogg_reader.h.
+// The decoders themselves: wav_reader.h, ogg_reader.h and tone_recipe.h.
 #pragma once
 
 #include <cstdint>

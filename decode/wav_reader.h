@@ -15,8 +15,7 @@
 // little-endian (or wider, which the audio device then refuses to play).
 // ADPCM data is returned decoded, as 16-bit samples, as many as a "fact"
 // chunk before the data says (else every sample the blocks hold); a block
-// whose head is not one (a step index past 88) refuses the file. ADPCM is
-// how the page carries its sounds: a quarter of the bytes.
+// whose head is not one (a step index past 88) refuses the file.
 //
 // Returns a malloc'd buffer of the data chunk's bytes and writes length
 // (frames = data bytes / (channels * bytes per sample)), channels, format

@@ -4,7 +4,9 @@
 # once found a fault; this script only adds seeds and never removes those.
 # Needs sox, oggenc (vorbis-tools) and ImageMagick's convert, and for the
 # replays the replay file tests built (game_replay_file_test in build-test,
-# or the program named by TW_REPLAY_TEST).
+# or the program named by TW_REPLAY_TEST), for the sound recipes the page's
+# data folder made (build-test's web-data, or the folder named by
+# TW_WEB_DATA).
 # Usage: fuzz/make-seeds.sh
 set -eu
 c=$(cd "$(dirname "$0")" && pwd)/corpus
@@ -22,6 +24,11 @@ oggenc -Q -q 0 -o "$c/ogg/mono.ogg" "$tmp/tone.wav"
 sox -n -r 8000 -c 2 -b 16 "$tmp/stereo.wav" synth 0.05 sine 440 sine 880
 oggenc -Q -q 0 -o "$c/ogg/stereo.ogg" "$tmp/stereo.wav"
 head -c 200 "$c/ogg/mono.ogg" > "$c/ogg/truncated.ogg"
+# Sound recipes, the page's own (a sliding tone with a noise; seven tones),
+# from the asset generator's --web folder (build-test's, or TW_WEB_DATA).
+web_data=${TW_WEB_DATA:-$c/../../build-test/web-data}
+cp "$web_data/put.wav" "$c/wav/recipe-put.wav"
+cp "$web_data/gameover.wav" "$c/wav/recipe-gameover.wav"
 
 # Images: every format the decoder knows, a few pixels each.
 convert -size 3x2 xc:red -fill blue -draw 'point 1,1' "$tmp/base.png"

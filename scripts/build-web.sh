@@ -5,7 +5,7 @@
 # the favicon and the home-screen icon; sw.js, the service worker that keeps
 # the page for offline play). The pictures and sounds are the desktop
 # build's generator's, made in DIR/native (its web-data folder: the sounds
-# as IMA ADPCM), copied into DIR/data with the pictures deflated tightly
+# as their recipes), copied into DIR/data with the pictures deflated tightly
 # (scripts/deflate-pictures.py); the icons are the same generator's,
 # deflated the same way.
 # Usage: scripts/build-web.sh [--testing] [DIR]   (DIR: build-web by default;

@@ -175,7 +175,7 @@ TEST(WavReader, FailedAllocationIsNull) {
 }
 #endif
 
-// ---- IMA ADPCM (the page's sounds)
+// ---- IMA ADPCM
 
 // A mono IMA ADPCM "fmt " chunk with its two extra fields.
 Bytes AdpcmFmt(uint32_t blockAlign, uint32_t channels = 1, uint32_t bits = 4) {
