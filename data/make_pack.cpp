@@ -17,7 +17,8 @@ bool ReadWhole(const std::string& path, std::vector<uint8_t>* bytes) {
   if (!file) return false;
   uint8_t chunk[65536];
   size_t got = 0;
-  while ((got = std::fread(chunk, 1, sizeof chunk, file)) > 0) bytes->insert(bytes->end(), chunk, chunk + got);
+  while ((got = std::fread(chunk, 1, sizeof chunk, file)) > 0)
+    bytes->insert(bytes->end(), chunk, chunk + got);
   bool read = !std::ferror(file);
   return std::fclose(file) == 0 && read;
 }

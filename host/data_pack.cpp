@@ -55,31 +55,28 @@ class PackCursor {
   size_t left_;
 };
 
-struct IndexEntry {
-  std::string name;
-  uint32_t length;
-};
-
-// One entry of the index, its name checked against the one before; false
-// with *why.
-bool ReadEntry(PackCursor& cursor, const std::string* before, IndexEntry* entry, std::string* why) {
+// One entry of the index, its name checked against the one before (bytes
+// are found later); false with *why.
+bool ReadEntry(PackCursor& cursor, const DataPackEntry* before, DataPackEntry* entry, std::string* why) {
   uint8_t nameLength = 0;
   const uint8_t* name = nullptr;
-  if (!cursor.U8(&nameLength) || !(name = cursor.Take(nameLength)) || !cursor.U32(&entry->length)) {
+  uint32_t length = 0;
+  if (!cursor.U8(&nameLength) || !(name = cursor.Take(nameLength)) || !cursor.U32(&length)) {
     *why = "is cut short";
     return false;
   }
   entry->name.assign(reinterpret_cast<const char*>(name), nameLength);
+  entry->length = length;
   std::string problem = NameProblem(entry->name);
-  if (problem.empty() && before && entry->name <= *before)
-    problem = entry->name == *before ? "a name given twice" : "names out of order";
+  if (problem.empty() && before && entry->name <= before->name)
+    problem = entry->name == before->name ? "a name given twice" : "names out of order";
   if (problem.empty()) return true;
   *why = "is damaged (" + problem + ")";
   return false;
 }
 
-// The index's entries; false with *why.
-bool ReadIndex(PackCursor& cursor, std::vector<IndexEntry>* entries, std::string* why) {
+// The index's entries, without their bytes; false with *why.
+bool ReadIndex(PackCursor& cursor, std::vector<DataPackEntry>* entries, std::string* why) {
   const uint8_t* magic = cursor.Take(sizeof Magic);
   uint32_t count = 0;
   if (!magic || std::memcmp(magic, Magic, sizeof Magic) != 0 || !cursor.U32(&count)) {
@@ -94,8 +91,7 @@ bool ReadIndex(PackCursor& cursor, std::vector<IndexEntry>* entries, std::string
   }
   entries->resize(count);
   for (uint32_t i = 0; i < count; ++i) {
-    const std::string* before = i > 0 ? &(*entries)[i - 1].name : nullptr;
-    if (!ReadEntry(cursor, before, &(*entries)[i], why)) return false;
+    if (!ReadEntry(cursor, i > 0 ? &(*entries)[i - 1] : nullptr, &(*entries)[i], why)) return false;
   }
   return true;
 }
@@ -131,16 +127,14 @@ bool WriteDataPack(const std::vector<DataPackFile>& files, std::vector<uint8_t>*
 bool DataPack::Read(const uint8_t* bytes, size_t size, std::string* why) {
   files_.clear();
   PackCursor cursor(bytes, size);
-  std::vector<IndexEntry> index;
-  if (!ReadIndex(cursor, &index, why)) return false;
-  std::vector<Entry> files;
-  for (IndexEntry& entry : index) {
-    const uint8_t* at = cursor.Take(entry.length);
-    if (!at) {
+  std::vector<DataPackEntry> files;
+  if (!ReadIndex(cursor, &files, why)) return false;
+  for (DataPackEntry& entry : files) {
+    entry.bytes = cursor.Take(entry.length);
+    if (!entry.bytes) {
       *why = "is cut short (in " + entry.name + ")";
       return false;
     }
-    files.push_back(Entry{std::move(entry.name), at, entry.length});
   }
   if (cursor.Left() != 0) {
     *why = "is damaged (bytes after its last file)";
@@ -150,20 +144,20 @@ bool DataPack::Read(const uint8_t* bytes, size_t size, std::string* why) {
   return true;
 }
 
-const DataPack::Entry* DataPack::Find(const std::string& name) const {
-  auto found = std::lower_bound(files_.begin(), files_.end(), name,
-                                [](const Entry& entry, const std::string& key) { return entry.name < key; });
+const DataPackEntry* DataPack::Find(const std::string& name) const {
+  auto before = [](const DataPackEntry& entry, const std::string& key) { return entry.name < key; };
+  auto found = std::lower_bound(files_.begin(), files_.end(), name, before);
   return found != files_.end() && found->name == name ? &*found : nullptr;
 }
 
 std::FILE* DataPack::Open(const std::string& name) const {
-  const Entry* entry = Find(name);
+  const DataPackEntry* entry = Find(name);
   // Read-only: the stream never writes through the pointer.
   return entry ? fmemopen(const_cast<uint8_t*>(entry->bytes), entry->length, "rb") : nullptr;
 }
 
 std::vector<std::string> DataPack::Names() const {
   std::vector<std::string> names;
-  for (const Entry& entry : files_) names.push_back(entry.name);
+  for (const DataPackEntry& entry : files_) names.push_back(entry.name);
   return names;
 }

@@ -37,6 +37,13 @@ struct DataPackFile {
 // cannot hold or a name given twice.
 bool WriteDataPack(const std::vector<DataPackFile>& files, std::vector<uint8_t>* out, std::string* why);
 
+// A file of a pack as read: its name, and its bytes inside the pack.
+struct DataPackEntry {
+  std::string name;
+  const uint8_t* bytes = nullptr;
+  size_t length = 0;
+};
+
 class DataPack {
  public:
   // Reads the index of the pack in bytes[0, size); false when it is not a
@@ -54,11 +61,6 @@ class DataPack {
   std::vector<std::string> Names() const;
 
  private:
-  struct Entry {
-    std::string name;
-    const uint8_t* bytes;
-    size_t length;
-  };
-  const Entry* Find(const std::string& name) const;
-  std::vector<Entry> files_;  // in name order
+  const DataPackEntry* Find(const std::string& name) const;
+  std::vector<DataPackEntry> files_;  // in name order
 };

@@ -86,6 +86,7 @@ TEST(DataPack, APackThatIsNotWholeIsRefusedWhole) {
   auto cut = [&](size_t from_end) { return Bytes(good.begin(), good.end() - from_end); };
   Bytes longer = good;
   longer.push_back('x');
+  const char* NotPlain = "is damaged (a name that is not a plain file name)";
   struct Case {
     const char* name;
     Bytes bytes;
@@ -104,10 +105,9 @@ TEST(DataPack, APackThatIsNotWholeIsRefusedWhole) {
       {"a name given twice", Raw(2, {{"a.png", 1}, {"a.png", 1}}, "ab"), "is damaged (a name given twice)"},
       {"names out of order", Raw(2, {{"b.png", 1}, {"a.png", 1}}, "ab"), "is damaged (names out of order)"},
       {"an empty name", Raw(1, {{"", 1}}, "a"), "is damaged (an empty name)"},
-      {"a name with a folder", Raw(1, {{"../a.png", 1}}, "a"), "is damaged (a name that is not a plain file name)"},
-      {"a name of the folder above", Raw(1, {{"..", 1}}, "a"), "is damaged (a name that is not a plain file name)"},
-      {"a NUL in a name", Raw(1, {{std::string("a\0b", 3), 1}}, "a"),
-       "is damaged (a name that is not a plain file name)"},
+      {"a name with a folder", Raw(1, {{"../a.png", 1}}, "a"), NotPlain},
+      {"a name of the folder above", Raw(1, {{"..", 1}}, "a"), NotPlain},
+      {"a NUL in a name", Raw(1, {{std::string("a\0b", 3), 1}}, "a"), NotPlain},
   };
   for (const Case& c : cases) {
     DataPack pack;
