@@ -12,7 +12,7 @@ set -eu
 c=$(cd "$(dirname "$0")" && pwd)/corpus
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
-mkdir -p "$c"/{wav,ogg,image,font,scores,replay,text,number,stream}
+mkdir -p "$c"/{wav,ogg,image,font,scores,replay,text,number,stream,pack}
 
 # Sounds: 8-bit mono and 16-bit stereo WAV, mono and stereo Ogg Vorbis.
 sox -n -r 8000 -c 1 -b 8 -e unsigned-integer "$c/wav/u8-mono.wav" synth 0.01 sine 440
@@ -76,3 +76,8 @@ printf '\x00\x00\x00\x80\t 00042abc' > "$c/number/blanks"
 # Streams: file bytes, then operations.
 head -c 300 /dev/urandom > "$c/stream/random"
 printf '\x10hello, streams!\x00\x01\x02\x10\x05\x03\x01\x40\x08\x00\x02\x20\x04\x00\x00' > "$c/stream/mixed"
+
+# Data packs: two files (one empty), none, and one cut in its last file.
+printf 'TWPK\x02\x00\x00\x00\x05a.png\x03\x00\x00\x00\x05b.wav\x00\x00\x00\x00abc' > "$c/pack/two-files"
+printf 'TWPK\x00\x00\x00\x00' > "$c/pack/no-files"
+head -c 27 "$c/pack/two-files" > "$c/pack/truncated"

@@ -206,7 +206,7 @@ class QzGame {
   virtual bool FileExists(const String& path);
   // Why what is at the path cannot be read as a file (a folder, no
   // permission); empty for a readable file or nothing.
-  String FileReadProblem(const String& path);
+  virtual String FileReadProblem(const String& path);
   // Whether files in the folder can be created and replaced.
   virtual bool FolderWritable(const String& folder);
   // Makes the folder and the missing ones on its way, each readable by its
@@ -313,6 +313,11 @@ class QzGame {
   // The native bytes of a path through this host's path scheme (MapPath,
   // then NativePathBytes); empty when it cannot be mapped.
   std::string NativePath(const String& path);
+  // The texts of the set's own files (its folder and names), read through
+  // this host's FileExists, FileReadProblem and ReadTextFile with no lock and
+  // no commit marker: LoadFileSet's result for files nothing else replaces.
+  std::vector<String> ReadFileSetFiles(const QzFileSet& set, bool* complete,
+                                       std::vector<QzFileRead>* reads);
 };
 
 // The guarded part of every host's start-up, after GcInit: the globals'

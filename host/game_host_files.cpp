@@ -168,6 +168,11 @@ bool QzGame::MakePrivateFolder(const String& folder, String* why) {
   return false;
 }
 
+std::vector<String> QzGame::ReadFileSetFiles(const QzFileSet& set, bool* complete,
+                                             std::vector<QzFileRead>* reads) {
+  return ReadTexts(this, set, PlainPaths(set), complete, reads);
+}
+
 std::vector<String> QzGame::LoadFileSet(const QzFileSet& set, bool* complete,
                                         std::vector<QzFileRead>* reads) {
   std::string folder = NativePath(set.folder);
@@ -175,7 +180,7 @@ std::vector<String> QzGame::LoadFileSet(const QzFileSet& set, bool* complete,
   std::string setName = NativePathBytes(set.setName);
   if (::FolderWritable(folder)) {
     FileSetUpdate update(folder, names, setName);
-    if (update.Locked()) return ReadTexts(this, set, PlainPaths(set), complete, reads);
+    if (update.Locked()) return ReadFileSetFiles(set, complete, reads);
   }
   // Read where the set's current texts are, without changing anything.
   std::vector<String> paths;

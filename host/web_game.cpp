@@ -184,6 +184,20 @@ EM_JS(void, JsListenForLeaving, (), {
   });
 });
 
+// The data pack the page fetched (Module.twDataPack, a Uint8Array), copied
+// into a malloc'd buffer the caller owns, with its length; null when the
+// page has none. The page's copy is let go.
+EM_JS(uint8_t*, JsTakeDataPack, (int32_t* length), {
+  var bytes = Module.twDataPack;
+  Module.twDataPack = null;
+  if (!bytes) return 0;
+  var copy = _malloc(bytes.length || 1);
+  if (!copy) return 0;
+  HEAPU8.set(bytes, copy);
+  HEAP32[length >> 2] = bytes.length;
+  return copy;
+});
+
 EM_JS(int, JsStepModeAsked, (), { return (typeof window !== 'undefined' && window.twStepMode) ? 1 : 0; });
 
 std::string StorageKey(const QzGame& host, const QzFileSet& set) {
@@ -222,8 +236,20 @@ bool QzWebGame::WaitForUpdates() {
   return true;
 }
 
-// The page's files: the data folder the page preloads at "/data", and
-// "/internal" and "/external" beside it in the page's memory.
+bool QzWebGame::TakeDataPack(std::string* why) {
+  int32_t length = 0;
+  uint8_t* bytes = JsTakeDataPack(&length);
+  if (!bytes) {
+    *why = "did not arrive";
+    return false;
+  }
+  if (dataPack.Read(bytes, static_cast<size_t>(length), why)) return true;
+  std::free(bytes);
+  return false;
+}
+
+// The page's paths: the data folder at "/data", and "/internal" and
+// "/external" beside it, where nothing is.
 String QzWebGame::MapPath(const String& path) {
   if (!path.HasPrefix("kelvaran:")) return path;
   for (const char* folder : {"data", "internal", "external"}) {
@@ -232,6 +258,36 @@ String QzWebGame::MapPath(const String& path) {
       return String("/") + String(folder) + String("/") + path.SubRange(prefix.UnitCount());
   }
   return String();
+}
+
+namespace {
+
+// The pack's name for a path in the data folder; empty for any other path.
+std::string PackName(QzWebGame& host, const String& path) {
+  const std::string folder = "/data/";
+  std::string native = host.NativePath(path);
+  return native.compare(0, folder.size(), folder) == 0 ? native.substr(folder.size()) : std::string();
+}
+
+}  // namespace
+
+std::FILE* QzWebGame::OpenMappedFile(const String& path, const String& mode) {
+  if (mode != "rb" && mode != "r") return nullptr;
+  std::string name = PackName(*this, path);
+  return name.empty() ? nullptr : dataPack.Open(name);
+}
+
+bool QzWebGame::FileExists(const String& path) {
+  std::string name = PackName(*this, path);
+  return !name.empty() && dataPack.Has(name);
+}
+
+// Whatever is there can be read.
+String QzWebGame::FileReadProblem(const String&) { return String(); }
+
+bool QzWebGame::MakePrivateFolder(const String& folder, String* why) {
+  *why = folder + String(": the page keeps no folders");
+  return false;
 }
 
 // The page's storage is the player's own: no folder of theirs is needed.
@@ -255,7 +311,7 @@ std::vector<String> QzWebGame::LoadFileSet(const QzFileSet& set, bool* complete,
     }
     return texts;
   }
-  return QzGame::LoadFileSet(set, complete, reads);
+  return ReadFileSetFiles(set, complete, reads);
 }
 
 // Each save starts from what the storage holds now, so two tabs saving one

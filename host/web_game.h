@@ -7,7 +7,10 @@
 // exported entry points (tw_page_*), while the page itself
 // (data/web/index.html) does full screen, keeps the browser's defaults from
 // the game's keys and wakes the sound; the page's localStorage keeps the
-// crash-safe file sets. The
+// crash-safe file sets. The page has no file system: its data folder comes
+// as one pack (host/data_pack.h) that the page fetched before the program
+// started, read in memory for the page's life; every other path opens
+// nothing. The
 // browser calls one pass of the frame loop per displayed frame
 // (emscripten_set_main_loop): the base's pass, with the base's update
 // timing, and nothing here waits.
@@ -20,8 +23,10 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
+#include "host/data_pack.h"
 #include "host/game_host.h"
 #include "host/pads.h"
 
@@ -43,11 +48,20 @@ class QzWebGame : public QzGame {
   // the test asks for, as in the desktop's title-frame test.
   bool stepMode = false;
   double stepClock = 0;
+  DataPack dataPack;  // the data folder, over bytes kept until the page goes
 
   QzWebGame();
 
   double Seconds() override;
+  // Takes the data pack the page fetched and reads its index; false, with
+  // *why in a player's words, when there is none or it is not whole.
+  bool TakeDataPack(std::string* why);
   String MapPath(const String& path) override;
+  // The data folder's files, from the pack and read-only; nothing else.
+  std::FILE* OpenMappedFile(const String& path, const String& mode) override;
+  bool FileExists(const String& path) override;
+  String FileReadProblem(const String& path) override;
+  bool MakePrivateFolder(const String& folder, String* why) override;
   String UserDataFolder() override;
   bool FolderWritable(const String& folder) override;
   std::vector<String> LoadFileSet(const QzFileSet& set, bool* complete,

@@ -1,13 +1,14 @@
 #!/usr/bin/env bash
 # Builds Tumblewick for web browsers: a folder of static files any web server
 # can serve, DIR/site/ (index.html, tumblewick.js, tumblewick.wasm and
-# tumblewick.data, the preloaded data folder; the manifest and its icons,
-# the favicon and the home-screen icon; sw.js, the service worker that keeps
-# the page for offline play). The pictures and sounds are the desktop
-# build's generator's, made in DIR/native (its web-data folder: the sounds
-# as their recipes), copied into DIR/data with the pictures deflated tightly
-# (scripts/deflate-pictures.py); the icons are the same generator's,
-# deflated the same way.
+# tumblewick.data, the data folder as one pack the page fetches; the
+# manifest and its icons, the favicon and the home-screen icon; sw.js, the
+# service worker that keeps the page for offline play). The pictures and
+# sounds are the desktop build's generator's, made in DIR/native (its
+# web-data folder: the sounds as their recipes), copied into DIR/data with the
+# pictures deflated tightly (scripts/deflate-pictures.py) and packed by the
+# same build's make_pack; the icons are the same generator's, deflated the
+# same way.
 # Usage: scripts/build-web.sh [--testing] [DIR]   (DIR: build-web by default;
 # --testing builds the page the browser tests drive: a readable drawing
 # buffer, the host's step mode and the tests' probe of the game)
@@ -24,24 +25,25 @@ jobs=$(nproc)
 mkdir -p "$dir"
 native=$dir/native
 cmake -S . -B "$native" -DTW_TESTS=OFF -DTW_BENCH=OFF >"$native.log" 2>&1 || { cat "$native.log"; exit 1; }
-cmake --build "$native" -j"$jobs" --target tw_web_assets tw_assets
-# The page's own copy of that folder, its pictures deflated tightly.
+cmake --build "$native" -j"$jobs" --target tw_web_assets tw_assets tw_make_pack
+# The page's own copy of that folder, its pictures deflated tightly, packed.
 pictures=$dir/data
 rm -rf "$pictures"
 cp -r "$native/web-data" "$pictures"
 python3 scripts/deflate-pictures.py "$pictures"/*.png
+"$native/asset-tools/tw_make_pack" "$dir/tumblewick.data" "$pictures"/*
 # Debian's emcc runs on the machine's Node.js with Debian's node modules.
 export NODE_PATH=/usr/share/nodejs
 wasm=$dir/wasm
 emcmake cmake -S . -B "$wasm" -DTW_TESTS=OFF -DTW_BENCH=OFF -DCMAKE_BUILD_TYPE=MinSizeRel \
-  -DTW_WEB_DATA="$PWD/$pictures" -DTW_WEB_TESTING="$testing" >"$wasm.log" 2>&1 || { cat "$wasm.log"; exit 1; }
+  -DTW_WEB_TESTING="$testing" >"$wasm.log" 2>&1 || { cat "$wasm.log"; exit 1; }
 cmake --build "$wasm" -j"$jobs" --target tumblewick
 site=$dir/site
 rm -rf "$site"
 mkdir -p "$site"
 # The page itself: what the game needs to start and play.
 page=(index.html tumblewick.js tumblewick.wasm tumblewick.data manifest.webmanifest)
-cp "$wasm"/tumblewick.js "$wasm"/tumblewick.wasm "$wasm"/tumblewick.data data/web/index.html \
+cp "$wasm"/tumblewick.js "$wasm"/tumblewick.wasm "$dir"/tumblewick.data data/web/index.html \
   data/web/manifest.webmanifest "$site"/
 icons=(icon-32.png icon-192.png icon-512.png maskable-192.png maskable-512.png apple-touch-icon.png)
 for icon in "${icons[@]}"; do cp "$native/icons/$icon" "$site/"; done

@@ -16,7 +16,7 @@ set -eu
 cd "$(dirname "$0")/.."
 seconds=${1:-600}
 shift || true
-targets=${*:-"wav ogg image font scores text number stream"}
+targets=${*:-"wav ogg image font scores text number stream pack"}
 scripts/install-deps.sh fuzz
 fuzz/build.sh build-fuzz
 root=$(pwd)/build-fuzz

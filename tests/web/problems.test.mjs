@@ -35,7 +35,13 @@ const cases = [
       const file = path.join(dir, 'tumblewick.data');
       fs.truncateSync(file, Math.floor(fs.statSync(file).size / 2));
     },
-    says: /\.png|data/,
+    says: /tumblewick\.data\) is cut short/,
+  },
+  {
+    // As a server that answers every address with its own page does.
+    name: 'a data file of something else',
+    damage: (dir) => fs.writeFileSync(path.join(dir, 'tumblewick.data'), '<!doctype html><title>Not here</title>'),
+    says: /tumblewick\.data\) is not the game's data/,
   },
   { name: 'no data file', damage: (dir) => fs.rmSync(path.join(dir, 'tumblewick.data')), says: /tumblewick\.data/ },
   { name: 'no wasm file', damage: (dir) => fs.rmSync(path.join(dir, 'tumblewick.wasm')), says: /wasm/ },

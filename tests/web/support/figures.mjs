@@ -18,12 +18,25 @@ const kb = (bytes) => `${(bytes / 1024).toFixed(1)} KB`;
 const gzipped = (bytes) => zlib.gzipSync(bytes, { level: 9 }).length;
 const share = (part, whole) => `${((100 * part) / whole).toFixed(0)} %`;
 
-// The files packed in the data file, as its loader in the JavaScript lists
-// them: [{ filename, start, end }].
-function packedFiles() {
-  const script = fs.readFileSync(path.join(siteDir, 'tumblewick.js'), 'utf8');
-  const listed = /loadPackage\((\{"files":\[.*?\]),"remote_package_size"/.exec(script);
-  return listed ? JSON.parse(`${listed[1]}}`).files : [];
+// The files packed in the data file, as its index lists them
+// (host/data_pack.h): [{ filename, start, end }]; none for a file that is not
+// a whole pack.
+function packedFiles(bytes) {
+  if (bytes.length < 8 || bytes.toString('latin1', 0, 4) !== 'TWPK') return [];
+  const entries = [];
+  let at = 8;
+  for (let i = bytes.readUInt32LE(4); i > 0; --i) {
+    if (at + 1 > bytes.length || at + 1 + bytes[at] + 4 > bytes.length) return [];
+    const filename = bytes.toString('utf8', at + 1, at + 1 + bytes[at]);
+    at += 1 + bytes[at];
+    entries.push({ filename, length: bytes.readUInt32LE(at) });
+    at += 4;
+  }
+  return entries.map(({ filename, length }) => {
+    const start = at;
+    at += length;
+    return { filename, start, end: Math.min(at, bytes.length) };
+  });
 }
 
 // Prints every file of the page gzip'd; returns each file's gzip'd size by
@@ -43,7 +56,7 @@ function pageSizes() {
     console.log(`  ${name}: ${kb(bytes.length)}, gzip'd ${kb(gz)} (${share(gz, packed)} of the page)`);
     if (name !== 'tumblewick.data') continue;
     // Each packed file gzip'd alone: near its share of the data file's.
-    for (const { filename, start, end } of packedFiles())
+    for (const { filename, start, end } of packedFiles(bytes))
       console.log(`    ${filename}: ${kb(end - start)}, gzip'd alone ${kb(gzipped(bytes.subarray(start, end)))}`);
   }
   return new Map(files.map(({ name, gz }) => [name, gz]));
