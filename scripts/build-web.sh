@@ -43,8 +43,17 @@ rm -rf "$site"
 mkdir -p "$site"
 # The page itself: what the game needs to start and play.
 page=(index.html tumblewick.js tumblewick.wasm tumblewick.data manifest.webmanifest)
-cp "$wasm"/tumblewick.js "$wasm"/tumblewick.wasm "$dir"/tumblewick.data data/web/index.html \
-  data/web/manifest.webmanifest "$site"/
+# The page's own script and style are read by their developers in data/web/
+# with their comments; a player's browser gets them without the lines that
+# are only comments (a quarter of index.html's weight).
+uncommented() {
+  awk '/^[ \t]*\/\*/ { inside = 1 }
+       inside { if (/\*\/[ \t]*$/) inside = 0; next }
+       /^[ \t]*\/\// { next }
+       { print }' "$1"
+}
+cp "$wasm"/tumblewick.js "$wasm"/tumblewick.wasm "$dir"/tumblewick.data data/web/manifest.webmanifest "$site"/
+uncommented data/web/index.html >"$site/index.html"
 icons=(icon-32.png icon-192.png icon-512.png maskable-192.png maskable-512.png apple-touch-icon.png)
 for icon in "${icons[@]}"; do cp "$native/icons/$icon" "$site/"; done
 # A browser downloads some icons on every visit and the others when it
@@ -63,5 +72,5 @@ version=$(cd "$site" && cat "${files[@]}" | sha256sum | cut -c1-16)
 quoted() { local list="" file; for file in "$@"; do list="$list${list:+, }'$file'"; done; echo "$list"; }
 # The folder's own address ('./') is kept as it is visited, not fetched again.
 sed -e "s/@VERSION@/$version/" -e "s|@FILES@|'./', $(quoted "${files[@]}")|" \
-  -e "s|@INSTALLED@|$(quoted "${shell[@]}")|" data/web/sw.js >"$site/sw.js"
+  -e "s|@INSTALLED@|$(quoted "${shell[@]}")|" <(uncommented data/web/sw.js) >"$site/sw.js"
 echo "The page is in $site: serve that folder with any static web server."

@@ -108,30 +108,41 @@ test('a new version of the page replaces the old files on the next visit, and th
   }
 });
 
-test('on a slow network the loading line counts the kilobytes of the program and its data as they come',
-  { timeout: 90000, skip: chromiumOnly('network throttling') }, async () => {
-  const server = await serve(siteDir);
-  try {
-    await withBrowser(async (browser) => {
-      const page = await browser.newPage();
-      const session = await page.createCDPSession();
-      await session.send('Network.enable');
-      await session.send('Network.emulateNetworkConditions',
-        { offline: false, latency: 100, downloadThroughput: 200 * 1024, uploadThroughput: 100 * 1024 });
-      const lines = [];
-      await page.exposeFunction('twSaw', (line) => lines.push(line));
-      await page.evaluateOnNewDocument(() => {
-        new MutationObserver(() => window.twSaw(document.getElementById('status').textContent))
-          .observe(document, { subtree: true, childList: true, characterData: true });
+// A host that sends the files as they are gives their lengths; one that
+// compresses them gives only the compressed lengths, so the line counts
+// without a total there.
+for (const { host, compress, pattern } of [
+  { host: 'a host sending the files as they are', compress: false, pattern: /Loading the game… (\d+) of (\d+) KB/ },
+  { host: 'a compressing host', compress: true, pattern: /Loading the game… (\d+)() KB/ },
+]) {
+  test(`on a slow network the loading line counts the kilobytes of the program and its data as they come, from ${host}`,
+    { timeout: 90000, skip: chromiumOnly('network throttling') }, async () => {
+    const server = await serve(siteDir, { compress });
+    try {
+      await withBrowser(async (browser) => {
+        const page = await browser.newPage();
+        const session = await page.createCDPSession();
+        await session.send('Network.enable');
+        await session.send('Network.emulateNetworkConditions',
+          { offline: false, latency: 100, downloadThroughput: 200 * 1024, uploadThroughput: 100 * 1024 });
+        const lines = [];
+        await page.exposeFunction('twSaw', (line) => lines.push(line));
+        await page.evaluateOnNewDocument(() => {
+          new MutationObserver(() => window.twSaw(document.getElementById('status').textContent))
+            .observe(document, { subtree: true, childList: true, characterData: true });
+        });
+        await page.goto(new URL('index.html', server.url).href);
+        await gameStarted(page, false);
+        const seen = lines.filter((line) => line.startsWith('Loading the game… ') && /\d/.test(line));
+        const counts = seen.map((line) => pattern.exec(line));
+        assert.ok(counts.length >= 3 && counts.every(Boolean), `the line counted as the files came: ${JSON.stringify(lines)}`);
+        const done = counts.map((m) => Number(m[1]));
+        assert.ok(done.every((n, i) => i === 0 || n >= done[i - 1]), `never backwards: ${done}`);
+        if (!compress) assert.ok(counts.every((m) => Number(m[1]) <= Number(m[2])), `never past the total: ${seen}`);
+        assert.equal(await page.$eval('#status', (line) => line.textContent), '', 'gone once the game runs');
       });
-      await page.goto(new URL('index.html', server.url).href);
-      await gameStarted(page, false);
-      const counts = lines.map((line) => /(\d+) of (\d+) KB/.exec(line)).filter(Boolean).map((m) => Number(m[1]));
-      assert.ok(counts.length >= 3, `the line counted as the files came: ${JSON.stringify(lines)}`);
-      assert.ok(counts.every((n, i) => i === 0 || n >= counts[i - 1]), `never backwards: ${counts}`);
-      assert.equal(await page.$eval('#status', (line) => line.textContent), '', 'gone once the game runs');
-    });
-  } finally {
-    await server.close();
-  }
-});
+    } finally {
+      await server.close();
+    }
+  });
+}

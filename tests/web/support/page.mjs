@@ -73,7 +73,8 @@ const firefoxPrefs = {
 // browser accepts it and the type is not already compressed (a first visit
 // downloads what a real host sends, not the raw files). Returns
 // { url, close, requested }: requested() lists, in order, the paths of the
-// GET requests answered with a body so far.
+// GET requests answered with a body so far. compress: false sends every
+// file as it is, as a host that does not compress would.
 const types = {
   '.html': 'text/html; charset=utf-8', '.js': 'text/javascript; charset=utf-8',
   '.mjs': 'text/javascript; charset=utf-8', '.wasm': 'application/wasm',
@@ -82,7 +83,7 @@ const types = {
 };
 const compressible = (type) => !type.startsWith('image/');
 
-export async function serve(dir) {
+export async function serve(dir, { compress = true } = {}) {
   const root = path.resolve(dir);
   const log = [];
   const gzipped = new Map();  // file -> { stamp, body }: each version compressed once
@@ -113,7 +114,7 @@ export async function serve(dir) {
     const type = types[path.extname(file)] ?? 'application/octet-stream';
     const headers = { 'Content-Type': type, 'Last-Modified': modified.toUTCString(), Vary: 'Accept-Encoding' };
     let body = fs.readFileSync(file);
-    if (compressible(type) && /\bgzip\b/.test(request.headers['accept-encoding'] ?? '')) {
+    if (compress && compressible(type) && /\bgzip\b/.test(request.headers['accept-encoding'] ?? '')) {
       const stamp = `${stat.mtimeMs} ${stat.size}`;
       if (gzipped.get(file)?.stamp !== stamp) gzipped.set(file, { stamp, body: zlib.gzipSync(body, { level: 9 }) });
       body = gzipped.get(file).body;
