@@ -324,6 +324,8 @@ EM_BOOL OnResize(int, const EmscriptenUiEvent*, void*) {
 
 EM_BOOL OnVisibility(int, const EmscriptenVisibilityChangeEvent* event, void*) {
   currentWebHost->pageHidden = event->hidden != 0;
+  // A browser may let a hidden page's canvas go: the next frame is drawn.
+  if (!currentWebHost->pageHidden) currentWebHost->keptFrameSerial += 1;
   currentWebHost->FollowAttention();
   return EM_FALSE;
 }
@@ -369,6 +371,8 @@ extern "C" EMSCRIPTEN_KEEPALIVE void tw_page_key(int code) {
 void QzWebGame::OpenWindow(int32_t width, int32_t height, int32_t) {
   windowWidth = width;
   windowHeight = height;
+  // The page has made the context with these same attributes already
+  // (data/web/index.html), and the window takes it: change both together.
   glfwWindowHint(GLFW_ALPHA_BITS, 8);
   glfwWindowHint(GLFW_DEPTH_BITS, 0);
   glfwWindowHint(GLFW_STENCIL_BITS, 0);
@@ -419,6 +423,7 @@ void QzWebGame::FitCanvas() {
     }
   }
   emscripten_set_canvas_element_size("#canvas", canvasWidth, canvasHeight);
+  keptFrameSerial += 1;  // setting a canvas's size clears it, even to the same size
   emscripten_set_element_css_size("#canvas", cssWidth, cssHeight);
 }
 
@@ -444,6 +449,8 @@ bool QzWebGame::PicturePlacement(HostPicture* placement) {
   placement->pictureOnly = false;
   return true;
 }
+
+int32_t QzWebGame::KeptFrameSerial() { return keptFrameSerial; }
 
 void QzWebGame::OfferTextEntry(int32_t x, int32_t y, int32_t width, int32_t height) {
   JsOfferTextEntry(x, y, width, height);
