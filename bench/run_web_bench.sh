@@ -6,8 +6,9 @@
 #     alternately, RUNS times each; the medians and
 #     their ratio (the goal: the page within 2 times the desktop's);
 #   - CPU over SECONDS, the whole browser's process tree: an empty page that
-#     only asks for animation frames, the game's idle title and a game in
-#     play; the ratios to the empty page (the goal: within 1.5 times).
+#     only asks for animation frames, the game's idle title, a game in play
+#     and the help card over a paused game (a still picture, which the page
+#     draws once); the ratios to the empty page (the goal: within 1.5 times).
 # Figures only on a quiet machine (load below 1.5); the script prints the
 # load before it starts.
 # Usage: scripts/with-xvfb.sh bench/run_web_bench.sh [DESKTOP_BUILD] [SITE] [RUNS] [SECONDS]
@@ -54,8 +55,9 @@ printf 'first frame (ms, median of %d): desktop %.0f, page in %s %.0f, page / de
   "$(echo "$p / $d" | bc -l)"
 printf '  desktop runs: %s\n  page runs:    %s\n' "$(printf '%.0f ' "${desktop[@]}")" "$(printf '%.0f ' "${page[@]}")"
 
-read -r empty title play title_passes play_passes < <(node bench/web_figures.mjs cpu "$site" "$seconds") ||
+read -r empty title play still title_passes play_passes still_passes < <(node bench/web_figures.mjs cpu "$site" "$seconds") ||
   { echo "the browser's CPU could not be measured" >&2; exit 1; }
-printf '%s CPU over %d s (s): empty animation page %.2f, idle title %.2f (%.2fx, %d passes), play %.2f (%.2fx, %d passes)\n' \
-  "$engine" "$seconds" "$empty" "$title" "$(echo "$title / $empty" | bc -l)" "$title_passes" "$play" \
-  "$(echo "$play / $empty" | bc -l)" "$play_passes"
+ratio() { echo "$1 / $empty" | bc -l; }
+printf '%s CPU over %d s (s): empty animation page %.2f, idle title %.2f (%.2fx, %d passes), play %.2f (%.2fx, %d passes), still picture %.2f (%.2fx, %d passes)\n' \
+  "$engine" "$seconds" "$empty" "$title" "$(ratio "$title")" "$title_passes" "$play" "$(ratio "$play")" "$play_passes" \
+  "$still" "$(ratio "$still")" "$still_passes"

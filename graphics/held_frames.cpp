@@ -66,7 +66,8 @@ void HeldFrames::Make(const Frame& frame) {
 
 bool HeldFrames::Same(const Frame& one, const Frame& other) {
   return one.calls.size() == other.calls.size() && one.bytes == other.bytes &&
-         std::memcmp(one.calls.data(), other.calls.data(), one.calls.size() * sizeof(HeldCall)) == 0;
+         (one.calls.empty() ||
+          std::memcmp(one.calls.data(), other.calls.data(), one.calls.size() * sizeof(HeldCall)) == 0);
 }
 
 // ---- [SECTION] Packed arguments

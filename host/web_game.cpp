@@ -371,8 +371,6 @@ extern "C" EMSCRIPTEN_KEEPALIVE void tw_page_key(int code) {
 void QzWebGame::OpenWindow(int32_t width, int32_t height, int32_t) {
   windowWidth = width;
   windowHeight = height;
-  // The page has made the context with these same attributes already
-  // (data/web/index.html), and the window takes it: change both together.
   glfwWindowHint(GLFW_ALPHA_BITS, 8);
   glfwWindowHint(GLFW_DEPTH_BITS, 0);
   glfwWindowHint(GLFW_STENCIL_BITS, 0);
@@ -422,8 +420,14 @@ void QzWebGame::FitCanvas() {
       cssHeight *= shrink;
     }
   }
-  emscripten_set_canvas_element_size("#canvas", canvasWidth, canvasHeight);
-  keptFrameSerial += 1;  // setting a canvas's size clears it, even to the same size
+  // Setting a canvas's size clears it and makes its drawing buffer anew,
+  // even at the same size: only a new size is set.
+  int shownWidth = 0, shownHeight = 0;
+  emscripten_get_canvas_element_size("#canvas", &shownWidth, &shownHeight);
+  if (shownWidth != canvasWidth || shownHeight != canvasHeight) {
+    emscripten_set_canvas_element_size("#canvas", canvasWidth, canvasHeight);
+    keptFrameSerial += 1;
+  }
   emscripten_set_element_css_size("#canvas", cssWidth, cssHeight);
 }
 

@@ -1,8 +1,7 @@
 // The browser host over emscripten: the game's one page, one canvas.
 //
-// Emscripten's GLFW port takes the canvas's WebGL context, which the page
-// made before the program arrived (or makes it), and delivers keys and typed
-// characters; html5.h
+// Emscripten's GLFW port makes the canvas's WebGL context and delivers keys
+// and typed characters; html5.h
 // gives the device pixel ratio, visibility, focus and the Gamepad API; the
 // page's touches, its name field and its buttons come in through small
 // exported entry points (tw_page_*), while the page itself

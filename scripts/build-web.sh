@@ -41,14 +41,8 @@ rm -rf "$site"
 mkdir -p "$site"
 # The page itself: what the game needs to start and play.
 page=(index.html tumblewick.js tumblewick.wasm tumblewick.data manifest.webmanifest)
-cp "$wasm"/tumblewick.js "$wasm"/tumblewick.wasm "$wasm"/tumblewick.data \
+cp "$wasm"/tumblewick.js "$wasm"/tumblewick.wasm "$wasm"/tumblewick.data data/web/index.html \
   data/web/manifest.webmanifest "$site"/
-# The page makes the program's WebGL context before the program arrives, so
-# it asks for the drawing buffer the build's program would: kept readable in
-# the tests' build (-sGL_TESTING), let go after each frame in a player's.
-keep_drawing_buffer=false
-[ "$testing" = ON ] && keep_drawing_buffer=true
-sed "s/@KEEP_DRAWING_BUFFER@/$keep_drawing_buffer/" data/web/index.html >"$site/index.html"
 icons=(icon-32.png icon-192.png icon-512.png maskable-192.png maskable-512.png apple-touch-icon.png)
 for icon in "${icons[@]}"; do cp "$native/icons/$icon" "$site/"; done
 # A browser downloads some icons on every visit and the others when it
