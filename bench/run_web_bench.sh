@@ -8,8 +8,9 @@
 #     Chromium, the page's again on DevTools' "Slow 4G" network profile, its
 #     files compressed as a real host sends them (the goal: under 3 s);
 #   - CPU over SECONDS, the whole browser's process tree: an empty page that
-#     only asks for animation frames, the game's idle title and a game in
-#     play; the ratios to the empty page (the goal: within 1.5 times).
+#     only asks for animation frames, the game's idle title, a game in play
+#     and the help card over a paused game (a still picture, which the page
+#     draws once); the ratios to the empty page (the goal: within 1.5 times).
 # Figures only on a quiet machine (load below 1.5); the script prints the
 # load before it starts.
 # Usage: scripts/with-xvfb.sh bench/run_web_bench.sh [DESKTOP_BUILD] [SITE] [RUNS] [SECONDS]
@@ -62,8 +63,9 @@ if [ "$engine" = chromium ]; then
     "$(printf '%s\n' "${slow[@]}" | median)" "$(printf '%.0f ' "${slow[@]}")"
 fi
 
-read -r empty title play title_passes play_passes < <(node bench/web_figures.mjs cpu "$site" "$seconds") ||
+read -r empty title play still title_passes play_passes still_passes < <(node bench/web_figures.mjs cpu "$site" "$seconds") ||
   { echo "the browser's CPU could not be measured" >&2; exit 1; }
-printf '%s CPU over %d s (s): empty animation page %.2f, idle title %.2f (%.2fx, %d passes), play %.2f (%.2fx, %d passes)\n' \
-  "$engine" "$seconds" "$empty" "$title" "$(echo "$title / $empty" | bc -l)" "$title_passes" "$play" \
-  "$(echo "$play / $empty" | bc -l)" "$play_passes"
+ratio() { echo "$1 / $empty" | bc -l; }
+printf '%s CPU over %d s (s): empty animation page %.2f, idle title %.2f (%.2fx, %d passes), play %.2f (%.2fx, %d passes), still picture %.2f (%.2fx, %d passes)\n' \
+  "$engine" "$seconds" "$empty" "$title" "$(ratio "$title")" "$title_passes" "$play" "$(ratio "$play")" "$play_passes" \
+  "$still" "$(ratio "$still")" "$still_passes"

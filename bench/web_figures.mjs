@@ -8,9 +8,11 @@
 //   node bench/web_figures.mjs cpu SITE SECONDS   CPU seconds of the whole
 //                                                 browser: an empty page that
 //                                                 only asks for animation
-//                                                 frames, the idle title, play
+//                                                 frames, the idle title, play,
+//                                                 the help card over a paused
+//                                                 game (a still picture)
 // Prints one line of figures.
-import { firstFrame, browserCpu, gameInPlay } from '../tests/web/support/figures.mjs';
+import { firstFrame, browserCpu, gameInPlay, stillPicture } from '../tests/web/support/figures.mjs';
 import { serve, openGame } from '../tests/web/support/page.mjs';
 
 const [what, site, third] = process.argv.slice(2);
@@ -32,7 +34,9 @@ try {
     const empty = await browserCpu(emptyLoop, s);
     const title = await browserCpu((browser) => openGame(browser, server.url), s);
     const play = await browserCpu((browser) => gameInPlay(browser, server.url), s);
-    console.log(`${empty.used.toFixed(2)} ${title.used.toFixed(2)} ${play.used.toFixed(2)} ${title.passes} ${play.passes}`);
+    const still = await browserCpu((browser) => stillPicture(browser, server.url), s);
+    console.log(`${empty.used.toFixed(2)} ${title.used.toFixed(2)} ${play.used.toFixed(2)} ${still.used.toFixed(2)} ` +
+      `${title.passes} ${play.passes} ${still.passes}`);
   } else {
     throw new Error('usage: node bench/web_figures.mjs first-frame SITE [PROFILE] | cpu SITE [SECONDS]');
   }

@@ -96,6 +96,12 @@ struct gxtkBatch {
 // keeps what only it has (projection, vertex source, texturing).
 class BatchBackend {
  public:
+  // Before a frame's first GL call and after its last: a backend may hold
+  // the frame's calls back, to leave out a frame that only repeats the one
+  // on screen (the browser's does; the desktop's draws as it goes, as a
+  // window whose buffers are swapped must).
+  virtual void BeginFrame() {}
+  virtual void EndFrame() {}
   // For the draws that follow: the batch's vertices are the vertex source,
   // one unit is one coordinate of a view `width` x `height`, y down, and no
   // texture is applied. Called at each frame's start, and again when the

@@ -36,6 +36,7 @@ int32_t gxtkGraphics::ViewHeight() { return viewHeight; }
 // FinishFrame shows it enlarged. Otherwise the frame is drawn straight to
 // the window, exactly as without scaling.
 int32_t gxtkGraphics::StartFrame() {
+  batchBackend->BeginFrame();
   int32_t fbWidth = 0, fbHeight = 0;
   placement = HostPicture();
   if (currentHost && currentHost->PicturePlacement(&placement)) {
@@ -141,6 +142,7 @@ int32_t gxtkGraphics::FinishFrame() {
     EnlargeState(*this, placement, &tw, &th);
     DrawEnlarged(*this, placement, tw, th);
   }
+  batchBackend->EndFrame();
   return 0;
 }
 

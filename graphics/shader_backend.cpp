@@ -9,11 +9,18 @@
 // device's blending, scissor, clears and textures are plain GL calls common
 // to both backends. Everything here is made once per GL context and made
 // again when the host makes a new one (glContextSerial).
+//
+// A frame's calls are held (graphics/held_frames.h) and made only when they
+// differ from the last drawn frame's: a still picture makes no GL call, and
+// the canvas goes on showing it.
+#include <algorithm>
 #include <cstddef>
 #include <string>
 
 #include "graphics/gl_calls.h"
 #include "graphics/graphics.h"
+#include "graphics/held_frames.h"
+#include "host/game_host.h"
 #include "runtime/errors.h"
 
 namespace {
@@ -120,6 +127,16 @@ GLenum Mode(BatchShape shape) {
 
 class ShaderBackend final : public BatchBackend {
  public:
+  void BeginFrame() override {
+    // The frame sets its program and projection itself, whatever the last
+    // one left, so that a frame's calls alone say what it draws.
+    current = 0;
+    plain.width = plain.height = textured.width = textured.height = 0;
+    BeginHeldFrame(currentHost ? currentHost->KeptFrameSerial() : 0);
+  }
+
+  void EndFrame() override { EndHeldFrame(); }
+
   void SetView(const gxtkBatch& batch, int32_t width, int32_t height) override {
     if (madeSerial != glContextSerial) Make(batch);
     viewWidth = width;
@@ -132,7 +149,7 @@ class ShaderBackend final : public BatchBackend {
     gxtkSurface* surface = batch.batchSurface;
     if (surface) surface->BindTexture();
     Use(surface ? textured : plain);
-    Upload(batch, batch.batchCount);
+    Upload(batch, batch.batchCount, surface != nullptr);
     batch.ForEachDraw([](const BatchDraw& draw) {
       if (draw.shape == BatchShape::Quads) {
         // Six indices a quad, two bytes each, from the quad that starts the draw.
@@ -147,7 +164,7 @@ class ShaderBackend final : public BatchBackend {
 
   void DrawPicture(const gxtkBatch& batch) override {
     Use(textured);
-    Upload(batch, 4);
+    Upload(batch, 4, true);
     glCalls.DrawArrays(GL_TRIANGLE_FAN, 0, 4);
   }
 
@@ -192,15 +209,25 @@ class ShaderBackend final : public BatchBackend {
                       -2.0f / static_cast<float>(viewHeight), -1.0f, 1.0f);
   }
 
-  void Upload(const gxtkBatch& batch, int32_t count) {
+  // An untextured batch's texture coordinates are whatever the buffer held
+  // (no plain draw reads them); they go as zeros, so that frames that draw
+  // the same send the same bytes and a repeated frame is seen as one.
+  void Upload(const gxtkBatch& batch, int32_t count, bool isTextured) {
+    const gxtkVertex* vertices = batch.vertexBuffer;
+    if (!isTextured) {
+      std::copy(vertices, vertices + count, plainVertices);
+      for (int32_t i = 0; i < count; ++i) plainVertices[i].u = plainVertices[i].v = 0;
+      vertices = plainVertices;
+    }
     glCalls.BufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(count) * sizeof(gxtkVertex),
-                          batch.vertexBuffer);
+                          vertices);
   }
 
   int32_t madeSerial = 0;  // the context the programs and buffers belong to
   Program plain, textured;
   GLuint current = 0;      // the program in use
   int32_t viewWidth = 1, viewHeight = 1;
+  gxtkVertex plainVertices[gxtkBatch::MaxVertices];  // an untextured batch as sent
 };
 
 ShaderBackend backend;

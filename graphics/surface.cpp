@@ -80,7 +80,9 @@ void gxtkSurface::BindTexture() {
   int32_t textureWidth = width, textureHeight = height;
   glCalls.TexImage2D(GL_TEXTURE_2D, 0, glFormat, textureWidth, textureHeight, 0, glFormat,
                      GL_UNSIGNED_BYTE, nullptr);
-  if (glCalls.GetError() != GL_NO_ERROR) {
+  // OpenGL ES 2 and WebGL 1 take any size without mipmaps, and asking a
+  // browser's GL for its error waits for the GPU: only OpenGL 1.1 is asked.
+  if (TW_GL_FIXED_FUNCTION && glCalls.GetError() != GL_NO_ERROR) {
     // A driver without non-power-of-two textures: the image takes the
     // top-left corner of a larger texture; texel sizes keep coordinates exact.
     textureWidth = PowerOfTwoAtLeast(width);

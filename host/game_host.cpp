@@ -94,6 +94,7 @@ bool QzGame::FramebufferSize(int32_t* width, int32_t* height) {
 }
 bool QzGame::PicturePlacement(HostPicture*) { return false; }
 void QzGame::PresentFrame() {}
+int32_t QzGame::KeptFrameSerial() { return 0; }
 void QzGame::RunGameLoop() {}
 
 std::string QzGame::NativePath(const String& path) { return NativePathBytes(MapPath(path)); }

@@ -266,6 +266,12 @@ class QzGame {
   virtual bool PicturePlacement(HostPicture* placement);
   // Puts the frame just rendered on screen.
   virtual void PresentFrame();
+  // Whether the window goes on showing the last frame drawn when the next
+  // draws nothing: a number that stays the same while it does and changes
+  // when that frame may be gone (a resized canvas, a page shown again); 0
+  // when every frame must be drawn whole, as into a window whose buffers are
+  // swapped (the base's answer).
+  virtual int32_t KeptFrameSerial();
 
   // ---- [SECTION] Uncaught throwables, the collector step, event entry points
   [[noreturn]] virtual void ReportUncaught(ThrowableObject* thrown);

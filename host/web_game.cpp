@@ -380,6 +380,8 @@ EM_BOOL OnResize(int, const EmscriptenUiEvent*, void*) {
 
 EM_BOOL OnVisibility(int, const EmscriptenVisibilityChangeEvent* event, void*) {
   currentWebHost->pageHidden = event->hidden != 0;
+  // A browser may let a hidden page's canvas go: the next frame is drawn.
+  if (!currentWebHost->pageHidden) currentWebHost->keptFrameSerial += 1;
   currentWebHost->FollowAttention();
   return EM_FALSE;
 }
@@ -474,7 +476,14 @@ void QzWebGame::FitCanvas() {
       cssHeight *= shrink;
     }
   }
-  emscripten_set_canvas_element_size("#canvas", canvasWidth, canvasHeight);
+  // Setting a canvas's size clears it and makes its drawing buffer anew,
+  // even at the same size: only a new size is set.
+  int shownWidth = 0, shownHeight = 0;
+  emscripten_get_canvas_element_size("#canvas", &shownWidth, &shownHeight);
+  if (shownWidth != canvasWidth || shownHeight != canvasHeight) {
+    emscripten_set_canvas_element_size("#canvas", canvasWidth, canvasHeight);
+    keptFrameSerial += 1;
+  }
   emscripten_set_element_css_size("#canvas", cssWidth, cssHeight);
 }
 
@@ -500,6 +509,8 @@ bool QzWebGame::PicturePlacement(HostPicture* placement) {
   placement->pictureOnly = false;
   return true;
 }
+
+int32_t QzWebGame::KeptFrameSerial() { return keptFrameSerial; }
 
 void QzWebGame::OfferTextEntry(int32_t x, int32_t y, int32_t width, int32_t height) {
   JsOfferTextEntry(x, y, width, height);

@@ -1,7 +1,7 @@
 // The browser host over emscripten: the game's one page, one canvas.
 //
-// Emscripten's GLFW port makes the canvas's WebGL context (drawn through the
-// fixed-function emulation) and delivers keys and typed characters; html5.h
+// Emscripten's GLFW port makes the canvas's WebGL context and delivers keys
+// and typed characters; html5.h
 // gives the device pixel ratio, visibility, focus and the Gamepad API; the
 // page's touches, its name field and its buttons come in through small
 // exported entry points (tw_page_*), while the page itself
@@ -40,6 +40,9 @@ class QzWebGame : public QzGame {
   int32_t canvasWidth = 0, canvasHeight = 0;  // the canvas's pixels
   bool pageHidden = false;                    // the tab is not shown
   bool pageBlurred = false;                   // the page does not have focus
+  // KeptFrameSerial's answer: raised whenever the canvas may have lost the
+  // frame it shows (resized, which clears it; the page shown again).
+  int32_t keptFrameSerial = 1;
   std::vector<int32_t> padIndexes;            // connected pads, in the browser's order
   // The browser tests' step mode (a page that sets twStepMode before the
   // game starts, in a build made with TW_WEB_TESTING): the page's own frames
@@ -76,6 +79,8 @@ class QzWebGame : public QzGame {
   bool CurrentWindowSize(int32_t* width, int32_t* height) override;
   bool FramebufferSize(int32_t* width, int32_t* height) override;
   bool PicturePlacement(HostPicture* placement) override;
+  // A WebGL canvas nobody draws on goes on showing its last frame.
+  int32_t KeptFrameSerial() override;
   void RunGameLoop() override;
   // In step mode, sleeps on the step clock (whole milliseconds, as a
   // blocking host does) until the next update is due; otherwise the base's.

@@ -1,6 +1,8 @@
 // The page in real time, as a player has it: a hidden tab or a page that
 // lost focus holds the game (no update runs) and gets it back without
-// catching up (a hidden tab's sound device is let sleep meanwhile), and M switches the sound off and on again, as the audio
+// catching up (a hidden tab's sound device is let sleep meanwhile), a still
+// picture (the help card over a paused game) costs no WebGL call after it is
+// drawn, and M switches the sound off and on again, as the audio
 // library's sources show.
 //
 // Each pass of the browser's frame loop is watched from the page: the
@@ -148,6 +150,48 @@ async function switchSound(page, on) {
   await page.keyboard.press('KeyM');
   await waitFor(`the sound switched ${on ? 'on' : 'off'}`, async () => (await probe(page)).soundOn === on);
 }
+
+// From now on, window.twGlCalls counts every call the page makes on its
+// WebGL context, and window.twGlCallPass is the frame loop's pass (counted
+// by emscripten's main loop) of the latest.
+async function countGlCalls(page) {
+  await page.evaluate(() => {
+    const gl = Module.ctx;
+    window.twGlCalls = 0;
+    window.twGlCallPass = -1;
+    for (const name of Object.getOwnPropertyNames(WebGLRenderingContext.prototype)) {
+      const plain = gl[name];
+      if (typeof plain !== 'function') continue;
+      gl[name] = function (...args) {
+        window.twGlCalls += 1;
+        window.twGlCallPass = Browser.mainLoop.currentFrameNumber;
+        return plain.apply(this, args);
+      };
+    }
+  });
+}
+const passNumber = (page) => page.evaluate(() => Browser.mainLoop.currentFrameNumber);
+
+test('a still picture is drawn once: the help card over a paused game makes no WebGL call until it goes', { timeout: 90000 }, async () => {
+  await withGame(async (page) => {
+    await startGame(page);
+    await countGlCalls(page);
+    await page.keyboard.press('F1');
+    await waitFor('the help card', async () => (await probe(page)).helpShown);
+    const shownAt = await passNumber(page);
+    await waitFor('the card drawn', async () => (await page.evaluate(() => window.twGlCallPass)) > shownAt);
+    const drawnAt = await passNumber(page);
+    const callsThen = await page.evaluate(() => window.twGlCalls);
+    // Sixty of the browser's frames: a second, a dozen of the game's.
+    await waitFor('a second of frames', async () => (await passNumber(page)) >= drawnAt + 60, { timeout: 10000 });
+    assert.equal(await page.evaluate(() => window.twGlCalls), callsThen, 'no WebGL call while the picture stands');
+    assert.equal((await probe(page)).helpShown, true);
+
+    await page.keyboard.press('ArrowLeft');
+    await waitFor('the card gone and the game drawn again', async () =>
+      !(await probe(page)).helpShown && (await page.evaluate(() => window.twGlCalls)) > callsThen);
+  });
+});
 
 test('M silences the game and M again brings its sound back', { timeout: 90000 }, async () => {
   await withGame(async (page) => {

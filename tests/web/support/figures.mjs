@@ -151,6 +151,14 @@ export async function gameInPlay(browser, url) {
   return page;
 }
 
+// A game in play paused under the help card: a still picture.
+export async function stillPicture(browser, url) {
+  const page = await gameInPlay(browser, url);
+  await page.keyboard.press('F1');
+  await waitFor('the help card', async () => (await probe(page)).helpShown);
+  return page;
+}
+
 // What a first visit downloads (the server's answers with a body: a file
 // the browser already holds and only checks comes back empty), each file
 // gzip'd as a server would send it (gzipSizes: pageSizes's), once the game
