@@ -6,6 +6,7 @@
 #include <GLFW/glfw3.h>
 
 #include <cstdio>
+#include <string>
 
 #include "host/game_host.h"
 #include "host/input_codes.h"
@@ -118,6 +119,10 @@ bool StartGlfw() {
 }
 
 void OnGlfwError(int error, const char* description) {
-  std::printf("GLFW Error: err=%i, msg=%s\n", error, description ? description : "");
+  // Put together by hand: a printf here would link its float formatting
+  // into the page.
+  std::string line = "GLFW Error: err=" + std::to_string(error) + ", msg=" +
+                     (description ? description : "") + "\n";
+  std::fputs(line.c_str(), stdout);
   std::fflush(stdout);
 }

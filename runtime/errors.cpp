@@ -53,8 +53,12 @@ void PrintBytesLine(const char* first, const char* second) {
 // address is only compared against the collector's lists, never followed
 // unless it names a live object.
 void DescribeAddress(const char* text) {
-  void* address = nullptr;
-  if (std::sscanf(text, "%p", &address) == 1 && GcIsLiveObject(address)) {
+  // Hexadecimal, "0x" optional, as "%p" prints it; strtoull rather than
+  // sscanf keeps a whole scanf out of the page for this one command.
+  char* end = nullptr;
+  unsigned long long number = std::strtoull(text, &end, 16);
+  void* address = reinterpret_cast<void*>(static_cast<uintptr_t>(number));
+  if (end != text && number <= UINTPTR_MAX && GcIsLiveObject(address)) {
     auto* object = dynamic_cast<Object*>(static_cast<gc_object*>(address));
     if (object) {
       WriteDebugLine(object->DebugText());
@@ -110,7 +114,9 @@ String CallStackText() {
 }
 
 void DebuggerStop() {
-  std::fprintf(stderr, "{{~~%s~~}}\n", stackInfoText ? stackInfoText : "");
+  std::fputs("{{~~", stderr);
+  std::fputs(stackInfoText ? stackInfoText : "", stderr);
+  std::fputs("~~}}\n", stderr);
   std::fputc('\n', stderr);  // WriteDebugLine of the empty string
   std::fflush(stderr);
   for (;;) {
@@ -133,7 +139,9 @@ void DebuggerStop() {
       case 'q':
         EndProcess(0);
       default:
-        std::fprintf(stdout, "????? %s ?????", line);
+        std::fputs("????? ", stdout);
+        std::fputs(line, stdout);
+        std::fputs(" ?????", stdout);
         std::fflush(stdout);
         EndProcess(-1);
     }

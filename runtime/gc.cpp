@@ -450,7 +450,11 @@ void GcEnqueueGlobals() {
 
 namespace {
 [[noreturn]] void HeapBreach(const char* where, const char* what) {
-  std::fprintf(stderr, "Collector heap check failed after %s: %s\n", where, what);
+  std::fputs("Collector heap check failed after ", stderr);
+  std::fputs(where, stderr);
+  std::fputs(": ", stderr);
+  std::fputs(what, stderr);
+  std::fputc('\n', stderr);
   std::fflush(stderr);
   std::abort();
 }

@@ -72,9 +72,18 @@ String String::FromText(const char* text) {
 }
 
 String String::FromInt(int32_t value) {
-  char text[16];
-  std::snprintf(text, sizeof text, "%i", value);
-  return FromText(text);
+  // Written out here rather than by snprintf, whose float formatting would
+  // otherwise be linked into the page for this one integer.
+  char text[12];
+  char* at = text + sizeof text;
+  *--at = 0;
+  uint32_t magnitude = value < 0 ? 0u - static_cast<uint32_t>(value) : static_cast<uint32_t>(value);
+  do {
+    *--at = static_cast<char>('0' + magnitude % 10);
+    magnitude /= 10;
+  } while (magnitude != 0);
+  if (value < 0) *--at = '-';
+  return FromText(at);
 }
 
 String String::FromUnit(int32_t code) {
