@@ -108,12 +108,12 @@ test('a new version of the page replaces the old files on the next visit, and th
   }
 });
 
-// A host that sends the files as they are gives their lengths; one that
-// compresses them gives only the compressed lengths, so the line counts
-// without a total there.
-for (const { host, compress, pattern } of [
-  { host: 'a host sending the files as they are', compress: false, pattern: /Loading the game… (\d+) of (\d+) KB/ },
-  { host: 'a compressing host', compress: true, pattern: /Loading the game… (\d+)() KB/ },
+// A host that sends the files as they are gives their lengths, and the
+// line counts out of their total once both are known; one that compresses
+// gives only the compressed lengths, so the line counts without a total.
+for (const { host, compress } of [
+  { host: 'a host sending the files as they are', compress: false },
+  { host: 'a compressing host', compress: true },
 ]) {
   test(`on a slow network the loading line counts the kilobytes of the program and its data as they come, from ${host}`,
     { timeout: 90000, skip: chromiumOnly('network throttling') }, async () => {
@@ -134,11 +134,17 @@ for (const { host, compress, pattern } of [
         await page.goto(new URL('index.html', server.url).href);
         await gameStarted(page, false);
         const seen = lines.filter((line) => line.startsWith('Loading the game… ') && /\d/.test(line));
-        const counts = seen.map((line) => pattern.exec(line));
+        const counts = seen.map((line) => /^Loading the game… (\d+)(?: of (\d+))? KB$/.exec(line));
         assert.ok(counts.length >= 3 && counts.every(Boolean), `the line counted as the files came: ${JSON.stringify(lines)}`);
         const done = counts.map((m) => Number(m[1]));
         assert.ok(done.every((n, i) => i === 0 || n >= done[i - 1]), `never backwards: ${done}`);
-        if (!compress) assert.ok(counts.every((m) => Number(m[1]) <= Number(m[2])), `never past the total: ${seen}`);
+        const totals = counts.filter((m) => m[2] !== undefined);
+        if (compress) {
+          assert.deepEqual(totals, [], 'no total from compressed lengths');
+        } else {
+          assert.ok(totals.every((m) => Number(m[1]) <= Number(m[2])), `never past the total: ${seen}`);
+          assert.equal(counts.at(-1)[1], counts.at(-1)[2], `ends on the whole total: ${seen}`);
+        }
         assert.equal(await page.$eval('#status', (line) => line.textContent), '', 'gone once the game runs');
       });
     } finally {
