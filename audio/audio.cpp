@@ -11,6 +11,7 @@
 #include <AL/al.h>
 #include <AL/alc.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <vector>
@@ -75,13 +76,45 @@ void CloseOpenDevices() {
   OpenDevices().clear();
 }
 
+// Devices made whose output is not yet open (the host opens it once the first
+// frame is on screen).
+std::vector<gxtkAudio*>& WaitingDevices() {
+  static std::vector<gxtkAudio*> waiting;
+  return waiting;
+}
+
+void OpenWaitingDevices() {
+  std::vector<gxtkAudio*> devices;
+  devices.swap(WaitingDevices());
+  for (gxtkAudio* device : devices) device->OpenOutput();
+}
+
 }  // namespace
 
 // ---- [SECTION] Set-up
 
+// Opening the output can take a browser a good part of a second (it starts
+// its audio service), so the host decides when; the desktop's opens it here.
+// Until then every operation is callable and nothing plays.
+gxtkAudio::gxtkAudio() : alDevice(nullptr), alContext(nullptr) {
+  WaitingDevices().push_back(this);
+  if (currentHost) {
+    currentHost->RunAfterFirstFrame(OpenWaitingDevices);
+  } else {
+    OpenWaitingDevices();
+  }
+}
+
+gxtkAudio::~gxtkAudio() {
+  std::vector<gxtkAudio*>& waiting = WaitingDevices();
+  waiting.erase(std::remove(waiting.begin(), waiting.end(), this), waiting.end());
+}
+
 // Never fails: a machine without sound gets a device whose sources cannot be
 // had, so every start returns -1 and every other call does nothing.
-gxtkAudio::gxtkAudio() : alDevice(nullptr), alContext(nullptr) {
+void gxtkAudio::OpenOutput() {
+  if (outputOpen) return;
+  outputOpen = true;
   ALCdevice* device = OpenAnyDevice();
   alDevice = device;
   bool sounding = false;
@@ -102,6 +135,7 @@ gxtkAudio::gxtkAudio() : alDevice(nullptr), alContext(nullptr) {
   alDistanceModel(AL_NONE);
   // Music claims first, so no sound channel can take the last source from it.
   ClaimSource(MusicSlot);
+  UploadWaitingSamples();
 }
 
 // ---- [SECTION] Sources
@@ -247,12 +281,8 @@ bool gxtkAudio::FillSampleFromFile(gxtkSample* sample, const String& path) {
       currentHost ? currentHost->ReadSoundData(path, &length, &channelCount, &format, &hertz)
                   : nullptr;
   if (!data) return false;
-  ALuint buffer = 0;
-  alGenBuffers(1, &buffer);
-  alBufferData(buffer, SampleBufferFormat(format, channelCount), data,
-               length * channelCount * format, hertz);
-  std::free(data);
-  sample->alBuffer = buffer;
+  sample->TakeData(data, length * channelCount * format, SampleBufferFormat(format, channelCount), hertz,
+                   outputOpen);
   return true;
 }
 

@@ -45,7 +45,14 @@ class gxtkAudio : public Object {
   void* alContext;  // ALCcontext*, or null
   VoiceSlot channels[ChannelCount + 1];
 
+  bool outputOpen = false;  // OpenOutput has run (whatever it found)
+
+  // Asks the host to open the output (RunAfterFirstFrame).
   gxtkAudio();
+  ~gxtkAudio() override;
+  // Opens OpenAL's default device and gives waiting samples their buffers;
+  // runs once.
+  void OpenOutput();
 
   virtual int32_t SuspendAll();
   virtual int32_t ResumeAll();

@@ -2,7 +2,20 @@
 
 #include <AL/al.h>
 
+#include <algorithm>
+#include <cstdlib>
+
 std::vector<uint32_t> releasedBuffers;
+
+namespace {
+
+// Samples whose data waits for the output to open, oldest first.
+std::vector<gxtkSample*>& WaitingSamples() {
+  static std::vector<gxtkSample*> waiting;
+  return waiting;
+}
+
+}  // namespace
 
 gxtkSample::gxtkSample() : alBuffer(0) {}
 
@@ -11,11 +24,52 @@ gxtkSample::gxtkSample(uint32_t buffer) : alBuffer(buffer) {}
 // The collector may free a sample whose buffer a source still plays (the
 // device's trace only keeps playing samples alive while they play): queue the
 // name rather than delete it.
-gxtkSample::~gxtkSample() { QueueBuffer(); }
+gxtkSample::~gxtkSample() {
+  QueueBuffer();
+  DropWaitingData();
+}
 
 int32_t gxtkSample::Release() {
   QueueBuffer();
+  DropWaitingData();
   return 0;
+}
+
+void gxtkSample::TakeData(void* data, int32_t bytes, int32_t alFormat, int32_t hertz, bool outputOpen) {
+  DropWaitingData();
+  const WaitingData pcm{data, bytes, alFormat, hertz};
+  if (outputOpen) {
+    Upload(pcm);
+    std::free(data);
+    return;
+  }
+  waiting = pcm;
+  WaitingSamples().push_back(this);
+}
+
+void gxtkSample::Upload(const WaitingData& pcm) {
+  ALuint buffer = 0;
+  alGenBuffers(1, &buffer);
+  alBufferData(buffer, pcm.alFormat, pcm.data, pcm.bytes, pcm.hertz);
+  alBuffer = buffer;
+}
+
+void gxtkSample::DropWaitingData() {
+  if (!waiting.data) return;
+  std::free(waiting.data);
+  waiting = WaitingData();
+  std::vector<gxtkSample*>& list = WaitingSamples();
+  list.erase(std::remove(list.begin(), list.end(), this), list.end());
+}
+
+void UploadWaitingSamples() {
+  std::vector<gxtkSample*> samples;
+  samples.swap(WaitingSamples());
+  for (gxtkSample* sample : samples) {
+    sample->Upload(sample->waiting);
+    std::free(sample->waiting.data);
+    sample->waiting = gxtkSample::WaitingData();
+  }
 }
 
 void gxtkSample::QueueBuffer() {

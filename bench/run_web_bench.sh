@@ -4,7 +4,10 @@
 #     black) and the page's (navigation to its first frame, a fresh browser
 #     each time: headless Chromium, or Firefox ESR with TW_BROWSER=firefox),
 #     alternately, RUNS times each; the medians and
-#     their ratio (the goal: the page within 2 times the desktop's); in
+#     their ratio (the goal: the page within 2 times the desktop's); then the
+#     page's in one browser already running, as a player's usually is, each
+#     run a first visit (the fresh browser's figure also counts the start of
+#     its graphics process, which the page's WebGL context waits for); in
 #     Chromium, the page's again on DevTools' "Slow 4G" network profile, its
 #     files compressed as a real host sends them (the goal: under 3 s);
 #   - CPU over SECONDS, the whole browser's process tree: an empty page that
@@ -56,6 +59,10 @@ p=$(printf '%s\n' "${page[@]}" | median)
 printf 'first frame (ms, median of %d): desktop %.0f, page in %s %.0f, page / desktop %.2f\n' "$runs" "$d" "$engine" "$p" \
   "$(echo "$p / $d" | bc -l)"
 printf '  desktop runs: %s\n  page runs:    %s\n' "$(printf '%.0f ' "${desktop[@]}")" "$(printf '%.0f ' "${page[@]}")"
+read -r -a running < <(node bench/web_figures.mjs first-frame-running "$site" "$runs")
+r=$(printf '%s\n' "${running[@]}" | median)
+printf 'first frame in a browser already running (ms, median of %d): page in %s %.0f, page / desktop %.2f (runs: %s)\n' \
+  "$runs" "$engine" "$r" "$(echo "$r / $d" | bc -l)" "${running[*]}"
 if [ "$engine" = chromium ]; then
   slow=()
   for ((i = 0; i < runs; ++i)); do slow+=("$(node bench/web_figures.mjs first-frame "$site" 'Slow 4G')"); done

@@ -94,6 +94,7 @@ bool QzGame::FramebufferSize(int32_t* width, int32_t* height) {
 }
 bool QzGame::PicturePlacement(HostPicture*) { return false; }
 void QzGame::PresentFrame() {}
+void QzGame::RunAfterFirstFrame(void (*step)()) { step(); }
 int32_t QzGame::KeptFrameSerial() { return 0; }
 void QzGame::RunGameLoop() {}
 

@@ -266,6 +266,11 @@ class QzGame {
   virtual bool PicturePlacement(HostPicture* placement);
   // Puts the frame just rendered on screen.
   virtual void PresentFrame();
+  // Runs start-up work that need not delay the first frame (opening the sound
+  // output): here at once; a host whose first frame waits on such work runs
+  // it once that frame is on screen, each step once however often it is
+  // asked for.
+  virtual void RunAfterFirstFrame(void (*step)());
   // Whether the window goes on showing the last frame drawn when the next
   // draws nothing: a number that stays the same while it does and changes
   // when that frame may be gone (a resized canvas, a page shown again); 0

@@ -512,6 +512,34 @@ bool QzWebGame::PicturePlacement(HostPicture* placement) {
 
 int32_t QzWebGame::KeptFrameSerial() { return keptFrameSerial; }
 
+namespace {
+
+void RunStepsAfterFirstFrame(void* host) {
+  QzWebGame* web = static_cast<QzWebGame*>(host);
+  web->firstFrameShown = true;
+  std::vector<void (*)()> steps;
+  steps.swap(web->afterFirstFrame);
+  for (void (*step)() : steps) step();
+}
+
+}  // namespace
+
+// A task posted from the animation frame runs after the browser has painted
+// that frame: the first picture is not held back by work that can wait.
+void QzWebGame::PresentFrame() {
+  if (firstFramePresented) return;
+  firstFramePresented = true;
+  emscripten_async_call(RunStepsAfterFirstFrame, this, 0);
+}
+
+void QzWebGame::RunAfterFirstFrame(void (*step)()) {
+  if (firstFrameShown) {
+    step();
+  } else if (std::find(afterFirstFrame.begin(), afterFirstFrame.end(), step) == afterFirstFrame.end()) {
+    afterFirstFrame.push_back(step);
+  }
+}
+
 void QzWebGame::OfferTextEntry(int32_t x, int32_t y, int32_t width, int32_t height) {
   JsOfferTextEntry(x, y, width, height);
 }

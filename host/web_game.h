@@ -43,6 +43,10 @@ class QzWebGame : public QzGame {
   // KeptFrameSerial's answer: raised whenever the canvas may have lost the
   // frame it shows (resized, which clears it; the page shown again).
   int32_t keptFrameSerial = 1;
+  // RunAfterFirstFrame's steps while the first frame is not yet on screen.
+  std::vector<void (*)()> afterFirstFrame;
+  bool firstFramePresented = false;
+  bool firstFrameShown = false;  // and its steps have run
   std::vector<int32_t> padIndexes;            // connected pads, in the browser's order
   // The browser tests' step mode (a page that sets twStepMode before the
   // game starts, in a build made with TW_WEB_TESTING): the page's own frames
@@ -81,6 +85,11 @@ class QzWebGame : public QzGame {
   bool PicturePlacement(HostPicture* placement) override;
   // A WebGL canvas nobody draws on goes on showing its last frame.
   int32_t KeptFrameSerial() override;
+  // The browser shows a frame when the animation frame that drew it ends.
+  // After the first, the steps waiting for it run in a task of their own,
+  // once the browser has painted it.
+  void PresentFrame() override;
+  void RunAfterFirstFrame(void (*step)()) override;
   void RunGameLoop() override;
   // In step mode, sleeps on the step clock (whole milliseconds, as a
   // blocking host does) until the next update is due; otherwise the base's.

@@ -5,7 +5,12 @@
 # Debian's i386 packages): natively where this machine runs 32-bit programs;
 # elsewhere through qemu-i386, without the end-to-end and install suites,
 # which play the real game in real time beside it (an emulated game is too
-# slow for that, and an emulated test cannot start a 32-bit program). Then
+# slow for that, and an emulated test cannot start a 32-bit program), and
+# without the window's attract-mode suite and the replays' frame-for-frame
+# comparison: an emulated software render costs some twenty-five times a native
+# one (three to four minutes each), and what a 32-bit build can change there,
+# the game's arithmetic, the kept recordings' replays and the title frames'
+# comparison check under the emulator too. Then
 # the 32-bit build must make what the 64-bit build makes: the generated
 # pictures and sounds byte for byte, and the title screen pixel for pixel
 # over its first hundred updates (tests/game/title_frames_display_test).
@@ -31,8 +36,9 @@ i386_before() {
   local emulator
   emulator=$(sed -n 's/^CMAKE_CROSSCOMPILING_EMULATOR:[A-Z]*=//p' "$1/CMakeCache.txt")
   if [ -n "$emulator" ]; then
-    echo "32-bit programs do not run natively here: every suite but e2e and install runs under $(basename "${emulator%%;*}")"
-    stage_ctest_args=(-LE 'e2e|install')
+    echo "32-bit programs do not run natively here: every suite but e2e, install and game_attract_display_test" \
+      "runs under $(basename "${emulator%%;*}") (game_replay_display_test without its frame-for-frame case)"
+    stage_ctest_args=(-LE 'e2e|install' -E '^game_attract_display_test$')
   fi
 }
 

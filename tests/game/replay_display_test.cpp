@@ -79,6 +79,11 @@ Outcome KeptOutcome(const std::string& name) {
 class ScriptedReplay : public ::testing::TestWithParam<Script> {};
 
 TEST_P(ScriptedReplay, PlaysBackFrameForFrame) {
+  // Under an emulator (the 32-bit build on a 64-bit machine) every rendered
+  // frame costs some twenty-five times more. What a 32-bit build can change, the
+  // game's arithmetic, the kept recordings below still check there.
+  if (const char* emulator = std::getenv("TW_TEST_EMULATOR"); emulator && *emulator)
+    GTEST_SKIP() << "frames are compared where the build runs natively (an emulated run takes minutes)";
   const Script& script = GetParam();
   const Outcome kept = KeptOutcome(KeptName(script));
   gametest::RemoveTable(game);

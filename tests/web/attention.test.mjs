@@ -1,4 +1,5 @@
-// The page in real time, as a player has it: a hidden tab or a page that
+// The page in real time, as a player has it: the sound device is made only
+// once the first frame is on screen; a hidden tab or a page that
 // lost focus holds the game (no update runs) and gets it back without
 // catching up (a hidden tab's sound device is let sleep meanwhile), a still
 // picture (the help card over a paused game) costs no WebGL call after it is
@@ -72,6 +73,31 @@ async function resumed(page, from, held) {
 }
 
 const soundState = (page) => page.evaluate(() => AL.currentCtx.audioCtx.state);
+
+// A browser can take most of a second to start its audio: the page's first
+// frame does not wait for it. The sound device is made after that frame
+// is on screen, and plays from then on.
+test('the sound device is made after the first frame is on screen', { timeout: 60000 }, async () => {
+  await withBrowser(async (browser) => {
+    const page = await openGame(browser, server.url, {
+      before: () => {
+        const Plain = window.AudioContext;
+        window.twAudioMadeAfterPasses = [];
+        window.AudioContext = function (options) {
+          window.twAudioMadeAfterPasses.push(typeof Browser === 'undefined' ? 0 : Browser.mainLoop.currentFrameNumber);
+          return new Plain(options);
+        };
+        window.AudioContext.prototype = Plain.prototype;
+      },
+    });
+    await waitFor('the sound device made', () => page.evaluate(() => window.twAudioMadeAfterPasses.length > 0));
+    const passes = await page.evaluate(() => window.twAudioMadeAfterPasses);
+    assert.equal(passes.length, 1, 'one audio context');
+    assert.ok(passes[0] >= 1, `made after ${passes[0]} passes of the frame loop`);
+    await startGame(page);
+    await waitFor('the sound running', async () => (await soundState(page)) === 'running', { timeout: 5000 });
+  });
+});
 
 test('a hidden tab runs no update and lets the sound device sleep; shown again it goes on without catching up', { timeout: 90000 }, async () => {
   await withGame(async (page, browser) => {

@@ -63,25 +63,34 @@ function pageSizes() {
 }
 
 // Milliseconds from navigation (the page's time origin) to the end of the
-// frame loop's first pass, as the page itself sees it: its first render.
+// animation frame in which the frame loop made its first pass, as the page
+// itself sees it: a task posted from each animation frame runs once that
+// frame has been rendered, and the first to find a pass made notes the time
+// (before any task the game's first pass posted: the watcher's animation
+// frame callback always runs before the game's, so its task comes first).
 // (bench/web_figures.mjs times it too, beside the desktop program's.)
 // network: one of DevTools' network profiles ('Slow 4G', ...), which only
 // Chromium's protocol can impose; the server compresses as a real host does,
 // so the throttled link carries what a player's would.
-export async function firstFrame(server, { network } = {}) {
-  const browser = await launch();
+// running: a browser already running (runningBrowser) to open the page in,
+// in a context of its own (no cache, no storage: a first visit); without
+// it, a fresh browser is launched and its own start-up counts too.
+export async function firstFrame(server, { network, running } = {}) {
+  const browser = running ?? await launch();
+  const context = running ? await running.createBrowserContext() : null;
   try {
-    const page = await browser.newPage();
+    const page = await (context ?? browser).newPage();
     if (network) {
       if (!PredefinedNetworkConditions[network]) throw new Error(`no network profile "${network}"`);
       await page.emulateNetworkConditions(PredefinedNetworkConditions[network]);
     }
     await page.evaluateOnNewDocument(() => {
+      const passMade = () => typeof Browser !== 'undefined' && Browser.mainLoop && Browser.mainLoop.currentFrameNumber > 0;
       const watch = () => {
-        if (typeof Browser !== 'undefined' && Browser.mainLoop && Browser.mainLoop.currentFrameNumber > 0) {
-          window.twFirstFrame = performance.now();
-          return;
-        }
+        if (passMade()) return;
+        setTimeout(() => {
+          if (window.twFirstFrame === undefined && passMade()) window.twFirstFrame = performance.now();
+        }, 0);
         requestAnimationFrame(watch);
       };
       requestAnimationFrame(watch);
@@ -89,8 +98,19 @@ export async function firstFrame(server, { network } = {}) {
     await page.goto(new URL('index.html', server.url).href);
     return await waitFor('the first frame', () => page.evaluate(() => window.twFirstFrame), { timeout: 60000 });
   } finally {
-    await browser.close();
+    await (context ?? browser).close();
   }
+}
+
+// A browser as a player's usually is when they open the page: running, its
+// graphics process started by a page that drew with WebGL.
+export async function runningBrowser() {
+  const browser = await launch();
+  const page = await browser.newPage();
+  await page.setContent('<canvas></canvas><script>const gl = document.querySelector("canvas").getContext("webgl");' +
+    'gl.clearColor(0, 0, 1, 1); gl.clear(gl.COLOR_BUFFER_BIT); gl.finish();</script>');
+  await page.close();
+  return browser;
 }
 
 // CPU seconds (user + system) of a process and all its descendants.
