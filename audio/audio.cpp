@@ -76,6 +76,22 @@ void CloseOpenDevices() {
   OpenDevices().clear();
 }
 
+// The page's output sleeps while the game holds its sounds (a paused game, a
+// hidden or unfocused page): the browser's audio thread and the library's
+// mixing timer would otherwise run on with nothing to play. The desktop's
+// mixer runs on as it always has.
+void SleepOutput(void* device, bool sleep) {
+#ifdef __EMSCRIPTEN__
+  if (!device) return;
+  using PauseOrResume = void (*)(ALCdevice*);
+  auto call = reinterpret_cast<PauseOrResume>(alcGetProcAddress(
+      static_cast<ALCdevice*>(device), sleep ? "alcDevicePauseSOFT" : "alcDeviceResumeSOFT"));
+  if (call) call(static_cast<ALCdevice*>(device));
+#else
+  (void)device, (void)sleep;
+#endif
+}
+
 // Devices made whose output is not yet open (the host opens it once the first
 // frame is on screen).
 std::vector<gxtkAudio*>& WaitingDevices() {
@@ -295,10 +311,12 @@ int32_t gxtkAudio::SuspendAll() {
     if (channels[i].state == VoicePlaying && SourceState(channels[i].source) == AL_PLAYING)
       alSourcePause(channels[i].source);
   }
+  SleepOutput(alDevice, true);
   return 0;
 }
 
 int32_t gxtkAudio::ResumeAll() {
+  SleepOutput(alDevice, false);
   for (int32_t i = 0; i <= MusicSlot; ++i) {
     if (channels[i].state == VoicePlaying && SourceState(channels[i].source) == AL_PAUSED)
       alSourcePlay(channels[i].source);

@@ -3,7 +3,7 @@
 // lost focus holds the game (no update runs) and gets it back without
 // catching up (a hidden tab's sound device is let sleep meanwhile), a still
 // picture (the help card over a paused game) costs no WebGL call after it is
-// drawn, and M switches the sound off and on again, as the audio
+// drawn and lets the sound device sleep, and M switches the sound off and on again, as the audio
 // library's sources show.
 //
 // Each pass of the browser's frame loop is watched from the page: the
@@ -198,9 +198,10 @@ async function countGlCalls(page) {
 }
 const passNumber = (page) => page.evaluate(() => Browser.mainLoop.currentFrameNumber);
 
-test('a still picture is drawn once: the help card over a paused game makes no WebGL call until it goes', { timeout: 90000 }, async () => {
+test('a still picture is drawn once: the help card over a paused game makes no WebGL call and lets the sound device sleep until it goes', { timeout: 90000 }, async () => {
   await withGame(async (page) => {
     await startGame(page);
+    await waitFor('the sound running', async () => (await soundState(page)) === 'running', { timeout: 5000 });
     await countGlCalls(page);
     await page.keyboard.press('F1');
     await waitFor('the help card', async () => (await probe(page)).helpShown);
@@ -212,10 +213,17 @@ test('a still picture is drawn once: the help card over a paused game makes no W
     await waitFor('a second of frames', async () => (await passNumber(page)) >= drawnAt + 60, { timeout: 10000 });
     assert.equal(await page.evaluate(() => window.twGlCalls), callsThen, 'no WebGL call while the picture stands');
     assert.equal((await probe(page)).helpShown, true);
+    await waitFor('the sound device asleep', async () => (await soundState(page)) === 'suspended', { timeout: 5000 });
+    // The page's own waking, on any touch, click or key, leaves it to the game
+    // (every key would take the card away: a click on the page stands in).
+    await page.evaluate(() => document.dispatchEvent(new MouseEvent('click')));
+    await new Promise((resolve) => setTimeout(resolve, 300));
+    assert.equal(await soundState(page), 'suspended', 'the page leaves the paused game\'s device asleep');
 
     await page.keyboard.press('ArrowLeft');
     await waitFor('the card gone and the game drawn again', async () =>
       !(await probe(page)).helpShown && (await page.evaluate(() => window.twGlCalls)) > callsThen);
+    await waitFor('the sound running again', async () => (await soundState(page)) === 'running', { timeout: 5000 });
   });
 });
 
