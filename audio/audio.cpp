@@ -93,10 +93,11 @@ void SleepOutput(void* device, bool sleep) {
 }
 
 // Devices made whose output is not yet open (the host opens it once the first
-// frame is on screen).
+// frame is on screen). Never destroyed: a device the collector frees at the
+// very end still finds it.
 std::vector<gxtkAudio*>& WaitingDevices() {
-  static std::vector<gxtkAudio*> waiting;
-  return waiting;
+  static std::vector<gxtkAudio*>* waiting = new std::vector<gxtkAudio*>;
+  return *waiting;
 }
 
 void OpenWaitingDevices() {

@@ -9,10 +9,11 @@ std::vector<uint32_t> releasedBuffers;
 
 namespace {
 
-// Samples whose data waits for the output to open, oldest first.
+// Samples whose data waits for the output to open, oldest first. Never
+// destroyed: a sample the collector frees at the very end still finds it.
 std::vector<gxtkSample*>& WaitingSamples() {
-  static std::vector<gxtkSample*> waiting;
-  return waiting;
+  static std::vector<gxtkSample*>* waiting = new std::vector<gxtkSample*>;
+  return *waiting;
 }
 
 }  // namespace
