@@ -22,6 +22,14 @@
 #include "runtime/assert.h"
 #include "runtime/errors.h"
 
+// The page's OpenAL (emscripten's) defines these; its headers do not declare them.
+#ifdef __EMSCRIPTEN__
+extern "C" {
+void emscripten_alcDevicePauseSOFT(ALCdevice* device);
+void emscripten_alcDeviceResumeSOFT(ALCdevice* device);
+}
+#endif
+
 namespace {
 
 // Slots that exist: the 32 sound channels and the music slot. Anything else
@@ -79,14 +87,17 @@ void CloseOpenDevices() {
 // The page's output sleeps while the game holds its sounds (a paused game, a
 // hidden or unfocused page): the browser's audio thread and the library's
 // mixing timer would otherwise run on with nothing to play. The desktop's
-// mixer runs on as it always has.
+// mixer runs on as it always has. The page's OpenAL has the device pause of
+// ALC_SOFT_pause_device under these names; they are called directly, as
+// alcGetProcAddress would link every function of the library (and a printf).
 void SleepOutput(void* device, bool sleep) {
 #ifdef __EMSCRIPTEN__
   if (!device) return;
-  using PauseOrResume = void (*)(ALCdevice*);
-  auto call = reinterpret_cast<PauseOrResume>(alcGetProcAddress(
-      static_cast<ALCdevice*>(device), sleep ? "alcDevicePauseSOFT" : "alcDeviceResumeSOFT"));
-  if (call) call(static_cast<ALCdevice*>(device));
+  if (sleep) {
+    emscripten_alcDevicePauseSOFT(static_cast<ALCdevice*>(device));
+  } else {
+    emscripten_alcDeviceResumeSOFT(static_cast<ALCdevice*>(device));
+  }
 #else
   (void)device, (void)sleep;
 #endif
